@@ -1,0 +1,83 @@
+#pragma once
+// Value-or-error results for everything that reads outside data.
+//
+//   Result<TIMOutput> r = LoadTIMStream(w, n);
+//   if (!r) return r.error();          // propagate
+//   TIMOutput tim = std::move(*r);
+//
+// Error carries a human-readable text; that text is what messages print after their prefix
+// (e.g. "Error loading player model: " + err.message).
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace dh::base {
+
+struct Error {
+  std::string message;
+  Error() = default;
+  explicit Error(std::string m) : message(std::move(m)) {}
+  const std::string& what() const { return message; }
+};
+
+// The two texts every short read reports: nothing left at all, or a record cut short.
+inline constexpr const char* kEOF = "EOF";
+inline constexpr const char* kUnexpectedEOF = "unexpected EOF";
+
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { return std::get<0>(v_); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T&& operator*() && { return std::move(*this).value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+  const Error& error() const { return std::get<1>(v_); }
+
+ private:
+  std::variant<T, Error> v_;
+};
+
+// Result of an operation with no value: success, or an error.
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  Status(Error error) : err_(std::move(error)), failed_(true) {}
+  static Status Ok() { return {}; }
+
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const Error& error() const { return err_; }
+
+ private:
+  Error err_;
+  bool failed_ = false;
+};
+
+}  // namespace dh::base
+
+// Propagate the error of a Status/Result expression from the enclosing function.
+#define DH_TRY(expr)                                        \
+  do {                                                      \
+    auto&& dh_try_result_ = (expr);                         \
+    if (!dh_try_result_.ok()) return dh_try_result_.error(); \
+  } while (0)
+
+#define DH_CONCAT_INNER_(a, b) a##b
+#define DH_CONCAT_(a, b) DH_CONCAT_INNER_(a, b)
+// DH_ASSIGN_OR_RETURN(auto x, expr): bind the value or propagate the error.
+#define DH_ASSIGN_OR_RETURN(lhs, expr) DH_ASSIGN_OR_RETURN_IMPL_(DH_CONCAT_(dh_r_, __LINE__), lhs, expr)
+#define DH_ASSIGN_OR_RETURN_IMPL_(tmp, lhs, expr) \
+  auto tmp = (expr);                              \
+  if (!tmp.ok()) return tmp.error();              \
+  lhs = std::move(*tmp)
