@@ -1,0 +1,106 @@
+#include "fileio/rdt_scd.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+
+namespace dh::fileio {
+
+void ScriptInstructionMap::Set(int64_t addr, std::span<const uint8_t> bytes) {
+  if (addr < 0) return;
+  const size_t a = static_cast<size_t>(addr);
+  if (a >= index_.size()) {
+    if (bytes.empty()) return;
+    index_.resize(a + 1);
+  }
+  Entry& e = index_[a];
+  if (e.Length == 0 && !bytes.empty()) ++count_;
+  if (e.Length != 0 && bytes.empty()) --count_;
+  if (bytes.empty()) {
+    e = Entry{};
+    return;
+  }
+  // Replaced entries leave their old bytes behind; decoding stores each address once, so this
+  // only costs anything for hand-edited maps.
+  e.Offset = static_cast<uint32_t>(bytes_.size());
+  e.Length = static_cast<uint32_t>(bytes.size());
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
+
+std::map<int64_t, std::vector<uint8_t>> ScriptInstructionMap::ToMap() const {
+  std::map<int64_t, std::vector<uint8_t>> m;
+  ForEach([&](int64_t a, std::span<const uint8_t> b) { m.emplace(a, std::vector<uint8_t>(b.begin(), b.end())); });
+  return m;
+}
+
+base::Result<std::vector<uint8_t>> readRemainingBytes(Window& reader, int64_t n) {
+  if (n <= 0) return std::vector<uint8_t>{};
+  if (n > reader.Remaining()) {
+    // Do not allocate what the window cannot hold; report the same errors a read would.
+    return base::Error(reader.Remaining() == 0 ? base::kEOF : base::kUnexpectedEOF);
+  }
+  std::vector<uint8_t> out(static_cast<size_t>(n));
+  DH_TRY(reader.ReadFull(out.data(), out.size()));
+  return out;
+}
+
+std::vector<uint8_t> generateScriptLine(Window& functionReader, int length, uint8_t opcode) {
+  std::vector<uint8_t> line;
+  line.reserve(static_cast<size_t>(std::max(length, 1)));
+  line.push_back(opcode);
+  if (length > 1) {
+    auto rest = readRemainingBytes(functionReader, length - 1);
+    if (!rest) base::Fatalf("Error reading script for opcode {}", opcode);
+    line.insert(line.end(), rest->begin(), rest->end());
+  }
+  return line;
+}
+
+base::Result<SCDOutput> LoadRDT_SCDStream(const Window& source, int64_t length) {
+  Window chunk = source.Sub(0, length);
+
+  uint8_t two[2];
+  DH_TRY(chunk.ReadFull(two, 2));
+  const int64_t firstOffset = int64_t{two[0]} | int64_t{two[1]} << 8;
+  std::vector<int64_t> offsets{firstOffset};
+  while (chunk.Position() < firstOffset) {
+    DH_TRY(chunk.ReadFull(two, 2));
+    offsets.push_back(int64_t{two[0]} | int64_t{two[1]} << 8);
+  }
+
+  SCDOutput out;
+  ScriptFunction& script = out.ScriptData;
+  script.StartProgramCounter.reserve(offsets.size());
+  int64_t address = 0;
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    script.StartProgramCounter.push_back(address);
+    const int64_t own = offsets[i];
+    const int64_t end = i + 1 < offsets.size() ? offsets[i + 1] : length;
+    // Offsets out of order give a negative length: such a function has no bytes to decode.
+    const int64_t byteLength = std::max<int64_t>(end - own, 0);
+    Window function = chunk.Sub(own, byteLength);
+    for (int64_t n = 0; n < byteLength; ++n) {
+      uint8_t opcode = 0;
+      DH_TRY(function.ReadFull(&opcode, 1));
+      const int len = scriptInstructionLength[opcode];
+      if (len == 0) {
+        fmt::print("Unknown opcode: {}\n", opcode);
+        break;
+      }
+      if (address + len > kMaxScriptAddresses) {
+        return base::Error(fmt::format("script chunk holds more than {} bytes of instructions", kMaxScriptAddresses));
+      }
+      std::vector<uint8_t> line = generateScriptLine(function, len, opcode);
+      script.Instructions.Set(address, line);
+      if (opcode == OP_SLEEP) script.Instructions.Set(address + 1, std::span<const uint8_t>(line).subspan(1));
+      address += len;
+      if (opcode == OP_EVT_END) break;
+    }
+  }
+  return out;
+}
+
+}  // namespace dh::fileio
