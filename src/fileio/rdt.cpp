@@ -1,0 +1,96 @@
+#include "fileio/rdt.hpp"
+
+#include <algorithm>
+
+#include "base/log.hpp"
+#include "fileio/rdt_esp.hpp"
+#include "fileio/rdt_flr.hpp"
+#include "fileio/rdt_msg.hpp"
+#include "fileio/rdt_vab.hpp"
+#include "fileio/streamreader.hpp"
+
+namespace dh::fileio {
+
+namespace {
+
+// The bytes from a chunk's offset to the end of the file. An offset past the end gives an empty
+// window, so the chunk's reader reports end of data.
+Window chunkToEnd(const Window& file, int64_t fileLength, uint32_t offset) {
+  return file.Sub(offset, std::max<int64_t>(0, fileLength - offset));
+}
+
+void loadItemModels(const Window& file, int64_t fileLength, const RDTHeader& header, const RDTOffsets& offsets,
+                    RDTOutput& out) {
+  StreamReader reader(file);
+  reader.SetPosition(offsets.OffsetItems);
+  std::vector<RDTItemOffsets> items(header.NumModels);  // at most 255 entries of 8 bytes
+  if (auto st = reader.ReadData(items); !st) {
+    base::Fatal("Error reading item model data " + st.error().message);
+  }
+
+  // Every texture is read through the same length: the file's tail from the model image offset.
+  const int64_t textureLength = std::max<int64_t>(0, fileLength - offsets.OffsetModelImage);
+  for (const RDTItemOffsets& item : items) {
+    auto tim = LoadTIMStream(file.Sub(item.OffsetTexture, textureLength), textureLength);
+    if (!tim) base::Fatal("Error reading item texture: " + tim.error().message);
+    out.ItemTextureData.push_back(std::make_shared<TIMOutput>(std::move(*tim)));
+  }
+
+  for (const RDTItemOffsets& item : items) {
+    if (item.OffsetModel == 0) {
+      out.ItemModelData.push_back(nullptr);
+      continue;
+    }
+    const int64_t modelLength = std::max<int64_t>(0, fileLength - item.OffsetModel);
+    auto md1 = LoadMD1Stream(file.Sub(item.OffsetModel, modelLength), modelLength);
+    if (!md1) base::Fatal("Error reading item model: " + md1.error().message);
+    out.ItemModelData.push_back(std::make_shared<MD1Output>(std::move(*md1)));
+  }
+}
+
+}  // namespace
+
+base::Result<RDTOutput> LoadRDT(const Window& source, int64_t fileLength) {
+  const Window file = source.Sub(0, fileLength);
+  RDTOutput out;
+
+  StreamReader reader(file);
+  DH_TRY(reader.ReadData(out.Header));
+  RDTOffsets offsets;
+  DH_TRY(reader.ReadData(offsets));
+  const RDTHeader& header = out.Header;
+
+  DH_ASSIGN_OR_RETURN(out.RIDOutput, LoadRDT_RID(file, fileLength, header, offsets));
+  DH_ASSIGN_OR_RETURN(out.CameraSwitchData, LoadRDT_RVD(file, fileLength, header, offsets));
+  DH_ASSIGN_OR_RETURN(out.CollisionData, LoadRDT_SCA(file, fileLength, header, offsets));
+  DH_ASSIGN_OR_RETURN(out.LightData, LoadRDT_LIT(file, fileLength, header, offsets));
+
+  if (header.NumModels > 0) loadItemModels(file, fileLength, header, offsets, out);
+
+  // The messages are only checked; a damaged message chunk must not keep the room from loading.
+  if (offsets.OffsetLang1 != 0) {
+    (void)LoadRDT_MSGStream(chunkToEnd(file, fileLength, offsets.OffsetLang1), fileLength);
+  }
+
+  DH_ASSIGN_OR_RETURN(out.InitScriptData,
+                      LoadRDT_SCDStream(chunkToEnd(file, fileLength, offsets.OffsetInitScript), fileLength));
+  DH_ASSIGN_OR_RETURN(out.RoomScriptData,
+                      LoadRDT_SCDStream(chunkToEnd(file, fileLength, offsets.OffsetExecuteScript), fileLength));
+  DH_ASSIGN_OR_RETURN(out.SpriteOutput, LoadRDT_ESP(file, fileLength, header, offsets));
+  DH_TRY(LoadRDT_VABStream(file, fileLength, header, offsets));
+  DH_TRY(LoadRDT_FLRStream(file, fileLength, offsets));
+  return out;
+}
+
+base::Result<RDTOutput> LoadRDTFile(const std::string& fileName) {
+  auto opened = FileSource::Open(fileName);
+  if (!opened) base::Fatal("RDT file doesn't exist. Filename:" + fileName);
+  // The size comes with the open file; the source closes the file when the window goes away,
+  // which is before this returns.
+  std::shared_ptr<const ByteSource> file = std::move(*opened);
+  const int64_t size = file->Size();
+  Window window(file, 0, size);
+  return LoadRDT(window, size);
+}
+
+}  // namespace dh::fileio
