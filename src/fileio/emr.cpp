@@ -1,0 +1,120 @@
+#include "fileio/emr.hpp"
+
+#include "base/log.hpp"
+#include "fileio/bitreader.hpp"
+#include "fileio/streamreader.hpp"
+
+namespace dh::fileio {
+namespace {
+
+constexpr const char* kNoBoneWarning = "Skeleton doesn't have bone to bind. Returning empty skeleton.";
+
+// Reads `count` records at the current position after checking that the data holds them, so a
+// count from the file never sizes an allocation beyond the data. A short list gives the error
+// that reading its records one by one would have given.
+template <class T>
+base::Status readList(StreamReader& r, std::vector<T>& out, uint64_t count) {
+  out.clear();
+  if (count == 0) return {};
+  const uint64_t size = RecordSize<T>();
+  const uint64_t remaining = static_cast<uint64_t>(r.Remaining());
+  if (count > remaining / size) return base::Error(remaining % size == 0 ? base::kEOF : base::kUnexpectedEOF);
+  out.resize(count);
+  return r.ReadData(out);
+}
+
+// The renderer poses the model by walking the child lists from bone 0, so every child must be a
+// bone of the skeleton and no bone may be reached twice (a loop would never end).
+void checkHierarchy(const std::vector<std::vector<uint8_t>>& children) {
+  const size_t numBones = children.size();
+  for (size_t b = 0; b < numBones; ++b) {
+    for (uint8_t c : children[b]) {
+      if (c >= numBones) {
+        base::Fatalf("EMR skeleton is corrupt: bone {} names child bone {} but there are only {} bones", b, c, numBones);
+      }
+    }
+  }
+  std::vector<bool> reached(numBones, false);
+  std::vector<size_t> pending{0};
+  reached[0] = true;
+  while (!pending.empty()) {
+    const size_t b = pending.back();
+    pending.pop_back();
+    for (uint8_t c : children[b]) {
+      if (reached[c]) base::Fatalf("EMR skeleton is corrupt: bone {} is reached twice from bone 0", c);
+      reached[c] = true;
+      pending.push_back(c);
+    }
+  }
+}
+
+}  // namespace
+
+float convertFrameAngleToRadians(int64_t v) {
+  return static_cast<float>(v) * (1.0f / 4096.0f) * 6.2831855f;
+}
+
+base::Result<EMROutput> LoadEMRStream(const Window& source, int64_t length, const EDDOutput& animations) {
+  StreamReader r(source.Sub(0, length));
+  EMROutput out;
+
+  EMRHeader header;
+  DH_TRY(r.ReadData(header));
+  DH_TRY(readList(r, out.RelativePositionData, header.Count));
+  r.SetPosition(header.OffsetArmatures);
+  DH_TRY(readList(r, out.ArmatureData, header.Count));
+
+  // Without bones there is no bone 0 to take the mesh id list from: the same empty skeleton as
+  // for a bone that claims more children than there are bones.
+  if (header.Count == 0) {
+    base::Log(kNoBoneWarning);
+    return EMROutput{};
+  }
+
+  // In a hierarchy every bone but the root has exactly one parent, so all child lists together
+  // hold at most Count - 1 entries; more can only come from lists that overlap, and would let a
+  // small file claim gigabytes of children.
+  const int64_t maxLinks = header.Count - 1;
+  int64_t links = 0;
+  out.ArmatureChildren.resize(header.Count);
+  for (size_t b = 0; b < header.Count; ++b) {
+    const EMRArmature& arm = out.ArmatureData[b];
+    if (arm.Count >= header.Count) {
+      base::Log(kNoBoneWarning);
+      return EMROutput{};
+    }
+    links += arm.Count;
+    if (links > maxLinks) {
+      base::Fatalf("EMR skeleton is corrupt: its bones list more than {} children, more than {} bones can have",
+                   maxLinks, header.Count);
+    }
+    r.SetPosition(int64_t{header.OffsetArmatures} + arm.Offset);
+    DH_TRY(readList(r, out.ArmatureChildren[b], arm.Count));
+  }
+  checkHierarchy(out.ArmatureChildren);
+
+  r.SetPosition(int64_t{header.OffsetArmatures} + out.ArmatureData[0].Offset);
+  DH_TRY(readList(r, out.MeshIdList, header.Count));
+
+  // Whole 36-bit groups (three 12-bit angles) after the 12-byte frame header.
+  const int64_t anglesPerFrame = header.ElementSize > 12 ? (int64_t{header.ElementSize} - 12) * 8 / 36 : 0;
+
+  // Frame k's header must be in the data, and frame records do not overlap, so the angle lists
+  // stay within a small multiple of the data's size.
+  for (int64_t k = 0; k < animations.NumFrames; ++k) {
+    AnimationFrame& frame = out.FrameData.emplace_back();
+    r.SetPosition(int64_t{header.OffsetFrames} + k * header.ElementSize);
+    DH_TRY(r.ReadData(frame.FrameHeader));
+    BitReader bits(&r.GetWindow());
+    frame.RotationAngles.resize(static_cast<size_t>(anglesPerFrame));
+    for (auto& v : frame.RotationAngles) {
+      v.x = convertFrameAngleToRadians(bits.UnsafeReadNumBitsLittleEndian(12));
+      v.y = convertFrameAngleToRadians(bits.UnsafeReadNumBitsLittleEndian(12));
+      v.z = convertFrameAngleToRadians(bits.UnsafeReadNumBitsLittleEndian(12));
+    }
+  }
+  return out;
+}
+
+}  // namespace dh::fileio
+

@@ -1,0 +1,88 @@
+#include "fileio/esp.hpp"
+
+#include <utility>
+
+#include "base/log.hpp"
+#include "fileio/streamreader.hpp"
+
+namespace dh::fileio {
+namespace {
+
+// Reads `count` records at the current position after checking that the data holds them. A
+// short list gives the error that reading its records one by one would have given.
+template <class T>
+base::Status readList(StreamReader& r, std::vector<T>& out, uint64_t count) {
+  out.clear();
+  if (count == 0) return {};
+  const uint64_t size = RecordSize<T>();
+  const uint64_t remaining = static_cast<uint64_t>(r.Remaining());
+  if (count > remaining / size) return base::Error(remaining % size == 0 ? base::kEOF : base::kUnexpectedEOF);
+  out.resize(count);
+  return r.ReadData(out);
+}
+
+base::Status readBlock(StreamReader& r, int64_t blockOffset, fileio::SpriteData& effect) {
+  r.SetPosition(blockOffset);
+  AnimBlockHeader header;
+  DH_TRY(r.ReadData(header));
+  DH_TRY(readList(r, effect.FrameData, header.NumFrames));
+  DH_TRY(readList(r, effect.FramePositions, header.NumSprites));
+  const int64_t tableStart = r.Position();
+  AnimMovementTable table;
+  DH_TRY(r.ReadData(table));
+  for (uint16_t offset : table.Offsets) {
+    if (offset == 0) break;
+    // The offset counts 4-byte units and wraps within 16 bits.
+    r.SetPosition(tableStart + static_cast<uint16_t>(offset * 4));
+    AnimMovementPrefix prefix;
+    DH_TRY(r.ReadData(prefix));
+    DH_TRY(r.ReadData(effect.AnimMovements.emplace_back()));
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Result<ESPOutput> LoadESPStream(const Window& source, int64_t length, int64_t tableEnd) {
+  StreamReader r(source.Sub(0, length));
+  ESPHeader header;
+  DH_TRY(r.ReadData(header));
+
+  // Block offsets run backwards from the table end, one per slot, read for the used slots only.
+  std::vector<std::pair<int, uint32_t>> used;  // slot, block offset
+  for (int slot = 0; slot < kESPSlots; ++slot) {
+    if (header.Ids[slot] == kESPEmptySlot) continue;
+    const int64_t at = tableEnd - 4 * int64_t{slot};
+    // A table that would start before the data cannot be read; moving there would silently
+    // read whatever follows the ids instead.
+    if (at < 0) {
+      base::Fatalf("ESP data is corrupt: the block offset of slot {} would lie at {}, before the start of the data",
+                   slot, at);
+    }
+    r.SetPosition(at);
+    uint32_t offset = 0;
+    DH_TRY(r.ReadData(offset));
+    used.emplace_back(slot, offset);
+  }
+
+  ESPOutput out;
+  for (const auto& [slot, offset] : used) {
+    fileio::SpriteData& effect = out.SpriteData.emplace_back();
+    // An effect keeps the id of the slot whose table entry located its block.
+    effect.Id = header.Ids[slot];
+    DH_TRY(readBlock(r, offset, effect));
+  }
+  out.ValidSpriteCount = static_cast<int>(out.SpriteData.size());
+  return out;
+}
+
+ESPOutput LoadESPFile(const std::string& fileName) {
+  auto bytes = ReadWholeFile(fileName);
+  if (!bytes) base::Fatal("ESP file doesn't exist: " + fileName);
+  const int64_t size = static_cast<int64_t>(bytes->size());
+  auto out = LoadESPStream(Window::FromBytes(std::move(*bytes)), size, size - 4);
+  if (!out) base::Fatal("Failed to load ESP file: " + out.error().message);
+  return std::move(*out);
+}
+
+}  // namespace dh::fileio
