@@ -1,0 +1,101 @@
+#pragma once
+// The room's trigger zones ("AOTs"), registered by the room scripts: doors to other rooms, item
+// zones, generic triggers that start script events, and the sprite effects scripts switch on.
+//
+// Lists keep insertion order and are never searched for duplicates: a script that sets one zone
+// twice leaves two records, and lookups see the older one first. A door transition replaces the
+// whole manager with an empty one.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "fileio/scd_instructions.hpp"
+#include "geometry/quad.hpp"
+
+namespace dh::world {
+
+// Zone kinds (AotHeader::Id).
+inline constexpr uint8_t kAotIdDoor = 1;
+inline constexpr uint8_t kAotIdItem = 2;
+inline constexpr uint8_t kAotIdEvent = 5;
+
+struct AotHeader {
+  uint8_t Aot = 0;  // the zone's index within the room
+  uint8_t Id = 0;   // kind: 1 door, 2 item, 5 event trigger
+  uint8_t Type = 0;
+  uint8_t Floor = 0;
+  uint8_t Super = 0;
+};
+
+struct AotDoor {
+  AotHeader Header;
+  geometry::Quad Bounds;  // outline on the floor plane at height 0
+  int16_t NextX = 0;      // where the player arrives
+  int16_t NextY = 0;
+  int16_t NextZ = 0;
+  int16_t NextDir = 0;
+  uint8_t Stage = 0;  // destination, stage 0-based
+  uint8_t Room = 0;
+  uint8_t Camera = 0;
+  uint8_t NextFloor = 0;
+  uint8_t TextureType = 0;
+  uint8_t DoorType = 0;
+  uint8_t KnockType = 0;
+  uint8_t KeyId = 0;
+  uint8_t KeyType = 0;
+  uint8_t Free = 0;
+};
+
+struct AotItem {
+  AotHeader Header;
+  geometry::Quad Bounds;
+  uint16_t ItemId = 0;
+  uint16_t Amount = 0;
+  uint16_t ItemPickedIndex = 0;
+  uint8_t Md1ModelId = 0;
+  uint8_t Act = 0;
+};
+
+struct AotObject {
+  AotHeader Header;
+  geometry::Quad Bounds;
+  std::array<uint8_t, 6> Data{};  // opaque here; the event trigger reads bytes 0 and 3
+};
+
+class AotManager {
+ public:
+  std::vector<AotDoor> Doors;
+  std::vector<AotItem> Items;
+  std::vector<fileio::ScriptInstrSceEsprOn> Sprites;
+  std::vector<AotObject> AotTriggers;
+
+  // Each Add prints two lines on standard output (the zone and its outline) and appends.
+  void AddDoorAot(const fileio::ScriptInstrDoorAotSet& door);
+  void AddDoorAot4p(const fileio::ScriptInstrDoorAotSet4p& door);
+  void AddItemAot(const fileio::ScriptInstrItemAotSet& item);
+  void AddItemAot4p(const fileio::ScriptInstrItemAotSet4p& item);
+  void AddAotTrigger(const fileio::ScriptInstrAotSet& aot);
+  void AddAotTrigger4p(const fileio::ScriptInstrAotSet4p& aot);
+
+  // Updates the first generic trigger with the instruction's Aot index (Id, Type and Data
+  // replaced; Floor, Super and Bounds kept), or appends one with empty bounds at the origin,
+  // which no position lies inside.
+  void ResetAotTrigger(const fileio::ScriptInstrAotReset& aot);
+
+  void AddScriptSprite(const fileio::ScriptInstrSceEsprOn& sprite);
+
+  // Copies of the first door / generic trigger whose outline strictly contains the position
+  // on the floor plan; height, Floor and Type play no part.
+  std::optional<AotDoor> GetDoorNearPlayer(glm::vec3 position) const;
+  std::optional<AotObject> GetAotTriggerNearPlayer(glm::vec3 position) const;
+};
+
+AotManager NewAotManager();
+
+// Whether the position lies strictly inside the zone outline (X/Z plane).
+bool IsPointInBounds(const geometry::Quad& bounds, glm::vec3 position);
+
+}  // namespace dh::world
