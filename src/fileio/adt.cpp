@@ -1,0 +1,404 @@
+#include "fileio/adt.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "base/log.hpp"
+
+namespace dh::fileio {
+
+namespace {
+
+constexpr int kRingSize = 0x4000;
+constexpr int kLiteralSymbols = 512;
+constexpr int kSmallSymbols = 16;
+// Tree paths shorter than these are decoded with one table look-up instead of a walk.
+constexpr int kLiteralLookupBits = 11;
+constexpr int kDistanceLookupBits = 8;
+// Zero bytes after the data: every look-ahead between two end-of-data checks stays inside them.
+constexpr size_t kPadding = 64;
+
+const char* const kErrEndsInBlock = "ADT data ends inside a block";
+const char* const kErrNotPrefixCode = "ADT code lengths do not form a prefix code";
+const char* const kErrRunPastEnd = "ADT code length run passes entry 512";
+const char* const kErrNoCode = "ADT data holds a bit pattern that has no code";
+const char* const kErrNumberTooLarge = "ADT number is too large";
+
+// The compressed bits, most significant bit of each byte first, held in memory. Bits past the
+// end read as 0 without moving anything of value, the way an unchecked bit read behaves at the
+// end of its window; callers compare Position() with End() to know the data ran out.
+class adtBits {
+ public:
+  explicit adtBits(std::vector<uint8_t> bytes) : end_(static_cast<uint64_t>(bytes.size()) * 8), buf_(std::move(bytes)) {
+    buf_.resize(buf_.size() + kPadding, 0);
+  }
+
+  uint64_t Position() const { return pos_; }
+  uint64_t End() const { return end_; }
+  bool PastEnd() const { return pos_ > end_; }
+
+  // The next 57 or more bits, left-aligned. Only valid while the position is within the padding,
+  // which every caller ensures by checking PastEnd() after each symbol.
+  uint64_t Peek() const {
+    uint64_t v;
+    std::memcpy(&v, buf_.data() + (pos_ >> 3), sizeof v);
+    return __builtin_bswap64(v) << (pos_ & 7);
+  }
+  void Skip(int n) { pos_ += static_cast<uint64_t>(n); }
+
+  // Past the end these read 0 bits but still move on, so PastEnd() tells that data was missing.
+  int UnsafeReadBit() {
+    int bit = pos_ < end_ ? (buf_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1 : 0;
+    ++pos_;
+    return bit;
+  }
+  // n of at most 32 bits, first bit the most significant. Only valid within the padding.
+  uint32_t UnsafeReadNumBits(int n) {
+    if (n <= 0) return 0;
+    uint32_t v = static_cast<uint32_t>(Peek() >> (64 - n));
+    pos_ += static_cast<uint64_t>(n);
+    return v;
+  }
+  uint8_t UnsafeReadByte() { return static_cast<uint8_t>(UnsafeReadNumBits(8)); }
+  // The checked read: at the end it fails with the window's end-of-data text.
+  base::Result<int> ReadBit() {
+    if (pos_ >= end_) return base::Error(base::kEOF);
+    return UnsafeReadBit();
+  }
+
+ private:
+  uint64_t pos_ = 0;
+  uint64_t end_;
+  std::vector<uint8_t> buf_;
+};
+
+struct UnpackArray8 {
+  int64_t start = -1;
+  int64_t length = -1;
+};
+
+struct Node {
+  std::array<int64_t, 2> ChildNodes{-1, -1};
+};
+
+struct lookupEntry {
+  int16_t value = -1;  // symbol (or -1), or the inner node to continue from
+  uint8_t length = 0;  // bits used
+  uint8_t inner = 0;   // 1: the code is longer than the table; walk on from `value`
+};
+
+// A table of canonical prefix codes and its decoding tree (node numSymbols is the root).
+struct UnpackArray {
+  int64_t numSymbols = 0;
+  std::vector<UnpackArray8> codes;
+  std::vector<Node> nodes;
+  int lookupBits = 0;
+  std::vector<lookupEntry> lookup;
+};
+
+UnpackArray newUnpackArray(int n) {
+  UnpackArray a;
+  a.numSymbols = n;
+  a.codes.resize(n);
+  a.nodes.resize(2 * static_cast<size_t>(n));
+  return a;
+}
+
+// Canonical code values from the code lengths, as deflate assigns them (lengths up to 16).
+void initArrayStart(UnpackArray& table) {
+  std::array<uint16_t, 18> count{};
+  for (const auto& c : table.codes) {
+    if (c.length >= 0 && c.length <= 16) ++count[c.length];
+  }
+  std::array<uint16_t, 18> next{};
+  for (int b = 2; b <= 17; ++b) next[b] = static_cast<uint16_t>((next[b - 1] + count[b - 1]) << 1);
+  for (int len = 0; len <= 17; ++len) {
+    for (auto& c : table.codes) {
+      if (c.length == len) c.start = next[len]++;
+    }
+  }
+}
+
+// Builds the decoding tree. Lengths the node list cannot hold, or a code that runs through
+// another symbol's leaf, are not a prefix code: the data is refused rather than decoded wrongly.
+base::Status initArrayTree(UnpackArray& table) {
+  const int64_t n = table.numSymbols;
+  table.nodes[n] = Node{};
+  table.nodes[n + 1] = Node{};
+  int64_t nextFree = n + 1;
+  for (int64_t j = 0; j < n; ++j) {
+    const int64_t len = table.codes[j].length;
+    if (len <= 0) continue;
+    // A path of len bits passes len inner nodes; there are only n of them.
+    if (len > n) return base::Error(kErrNotPrefixCode);
+    const auto code = static_cast<uint64_t>(table.codes[j].start);
+    int64_t node = n;
+    for (int64_t i = len - 1; i >= 1; --i) {
+      const int bit = static_cast<int>((code >> i) & 1);
+      int64_t child = table.nodes[node].ChildNodes[bit];
+      if (child == -1) {
+        if (nextFree >= 2 * n) return base::Error(kErrNotPrefixCode);
+        child = nextFree++;
+        table.nodes[child] = Node{};
+        table.nodes[node].ChildNodes[bit] = child;
+      } else if (child < n) {
+        return base::Error(kErrNotPrefixCode);
+      }
+      node = child;
+    }
+    table.nodes[node].ChildNodes[code & 1] = j;
+  }
+  return {};
+}
+
+void fillLookup(UnpackArray& table, int64_t node, int depth, uint32_t prefix) {
+  const int bits = table.lookupBits;
+  for (int bit = 0; bit < 2; ++bit) {
+    const int64_t child = table.nodes[node].ChildNodes[bit];
+    const uint32_t p = (prefix << 1) | static_cast<uint32_t>(bit);
+    const int d = depth + 1;
+    if (child < table.numSymbols) {
+      const uint32_t first = p << (bits - d);
+      const uint32_t last = (p + 1) << (bits - d);
+      for (uint32_t k = first; k < last; ++k) {
+        table.lookup[k] = lookupEntry{static_cast<int16_t>(child), static_cast<uint8_t>(d), 0};
+      }
+    } else if (d == bits) {
+      table.lookup[p] = lookupEntry{static_cast<int16_t>(child), static_cast<uint8_t>(bits), 1};
+    } else {
+      fillLookup(table, child, d, p);
+    }
+  }
+}
+
+// The tree flattened into a table indexed by the next lookupBits bits. It gives exactly what a
+// bit-by-bit walk from the root gives.
+void buildLookup(UnpackArray& table, int bits) {
+  table.lookupBits = bits;
+  table.lookup.assign(size_t{1} << bits, lookupEntry{});
+  fillLookup(table, table.numSymbols, 0, 0);
+}
+
+// One symbol by walking the tree from `root`; -1 for an empty branch.
+int64_t readBitFieldArray(adtBits& bits, const UnpackArray& table, int64_t root) {
+  int64_t node = root;
+  for (;;) {
+    const int64_t next = table.nodes[node].ChildNodes[bits.UnsafeReadBit()];
+    if (next < table.numSymbols) return next;
+    node = next;
+  }
+}
+
+inline int64_t readSymbol(adtBits& bits, const UnpackArray& table) {
+  const lookupEntry e = table.lookup[bits.Peek() >> (64 - table.lookupBits)];
+  if (!e.inner) {
+    bits.Skip(e.length);
+    return e.value;
+  }
+  bits.Skip(table.lookupBits);
+  return readBitFieldArray(bits, table, e.value);
+}
+
+// Elias gamma code: z zero bits, a one bit, then z bits; the number is 2^z plus those bits.
+base::Result<int64_t> readBinaryNumber(adtBits& bits) {
+  int z = 0;
+  for (;;) {
+    // Past the end every bit reads 0: without this the count would never end.
+    if (bits.Position() >= bits.End()) return base::Error(kErrEndsInBlock);
+    if (bits.UnsafeReadBit()) break;
+    if (++z > 62) return base::Error(kErrNumberTooLarge);
+  }
+  int64_t v = 0;
+  for (int i = 0; i < z; ++i) v = (v << 1) | bits.UnsafeReadBit();
+  if (bits.PastEnd()) return base::Error(kErrEndsInBlock);
+  return (int64_t{1} << z) + v;
+}
+
+// A 16-symbol table whose lengths are a running XOR, each symbol flagged as changing it or not.
+base::Result<UnpackArray> readSmallTable(adtBits& bits) {
+  UnpackArray table = newUnpackArray(kSmallSymbols);
+  int64_t v = 0;
+  for (auto& c : table.codes) {
+    DH_ASSIGN_OR_RETURN(int flag, bits.ReadBit());
+    if (flag) {
+      DH_ASSIGN_OR_RETURN(int64_t x, readBinaryNumber(bits));
+      v ^= x;
+    }
+    c.length = v;
+  }
+  initArrayStart(table);
+  DH_TRY(initArrayTree(table));
+  return table;
+}
+
+struct blockTables {
+  UnpackArray literal;
+  UnpackArray distance;
+};
+
+base::Result<blockTables> initUnpackBlock(adtBits& bits) {
+  DH_ASSIGN_OR_RETURN(UnpackArray lengths, readSmallTable(bits));
+
+  blockTables t;
+  t.literal = newUnpackArray(kLiteralSymbols);
+  DH_ASSIGN_OR_RETURN(int mode, bits.ReadBit());
+  std::array<int64_t, kLiteralSymbols> entries{};
+  int64_t p = 0;
+  while (p < kLiteralSymbols) {
+    DH_ASSIGN_OR_RETURN(int64_t r, readBinaryNumber(bits));
+    if (r > kLiteralSymbols - p) return base::Error(kErrRunPastEnd);
+    if (mode == 1) {
+      for (int64_t i = 0; i < r; ++i) {
+        const int64_t s = readBitFieldArray(bits, lengths, lengths.numSymbols);
+        if (bits.PastEnd()) return base::Error(kErrEndsInBlock);
+        if (s < 0) return base::Error(kErrNoCode);
+        entries[p + i] = s;
+      }
+      mode = 0;
+    } else {
+      mode = 1;
+    }
+    p += r;
+  }
+  if (bits.PastEnd()) return base::Error(kErrEndsInBlock);
+  int64_t running = 0;
+  for (int i = 0; i < kLiteralSymbols; ++i) {
+    running ^= entries[i];
+    t.literal.codes[i].length = running;
+  }
+  initArrayStart(t.literal);
+  DH_TRY(initArrayTree(t.literal));
+  buildLookup(t.literal, kLiteralLookupBits);
+
+  DH_ASSIGN_OR_RETURN(t.distance, readSmallTable(bits));
+  buildLookup(t.distance, kDistanceLookupBits);
+  return t;
+}
+
+}  // namespace
+
+base::Result<UnpackedADT> unpackADT(const Window& source) {
+  Window w = source.Sub(4, kADTMaxStreamBytes);
+  std::vector<uint8_t> compressed(static_cast<size_t>(w.Length()));
+  compressed.resize(w.Read(compressed.data(), compressed.size()));
+  adtBits bits(std::move(compressed));
+
+  // The output doubles as the sliding window: the ring of 16 KiB that the format describes
+  // always holds the last 16 KiB of output, and zeros before the first byte.
+  std::vector<uint8_t> out(size_t{1} << 18);
+  size_t n = 0;
+
+  for (;;) {
+    const uint32_t lo = bits.UnsafeReadByte();
+    const uint32_t hi = bits.UnsafeReadByte();
+    const uint32_t count = lo | (hi << 8);
+    if (count == 0) break;
+
+    DH_ASSIGN_OR_RETURN(blockTables t, initUnpackBlock(bits));
+    for (uint32_t k = 0; k < count; ++k) {
+      if (n + 258 > out.size()) out.resize(out.size() * 2);
+      const int64_t s = readSymbol(bits, t.literal);
+      if (s < 256) {
+        if (s < 0) return base::Error(kErrNoCode);
+        out[n++] = static_cast<uint8_t>(s);
+      } else {
+        const size_t length = static_cast<size_t>(s - 253);
+        const int64_t d = readSymbol(bits, t.distance);
+        if (d < 0) return base::Error(kErrNoCode);
+        uint32_t dist = 0;
+        if (d > 0) dist = (uint32_t{1} << (d - 1)) + bits.UnsafeReadNumBits(static_cast<int>(d - 1));
+        // Bytes back from the write position, as the 16 KiB ring sees it.
+        const size_t back = ((dist & 0xFFFF) & (kRingSize - 1)) + 1;
+        uint8_t* dst = out.data() + n;
+        if (back > n) {
+          // Reaches before the first byte: the fresh ring is all zeros.
+          for (size_t i = 0; i < length; ++i) {
+            const size_t at = n + i;
+            dst[i] = at >= back ? out[at - back] : 0;
+          }
+        } else if (back >= length) {
+          std::memcpy(dst, dst - back, length);
+        } else {
+          // Overlapping: each byte is stored before the next is taken, so the run repeats.
+          const uint8_t* src = dst - back;
+          for (size_t i = 0; i < length; ++i) dst[i] = src[i];
+        }
+        n += length;
+      }
+      if (bits.PastEnd()) return base::Error(kErrEndsInBlock);
+    }
+  }
+  out.resize(n);
+
+  UnpackedADT r;
+  // An odd last byte is paired with a zero high byte.
+  r.Values.assign(n / 2 + 1, 0);
+  for (size_t k = 0; 2 * k < n; ++k) {
+    const uint16_t hiByte = 2 * k + 1 < n ? out[2 * k + 1] : 0;
+    r.Values[k] = static_cast<uint16_t>(out[2 * k] | (hiByte << 8));
+  }
+  r.Bytes = std::move(out);
+  return r;
+}
+
+std::vector<std::vector<uint16_t>> restoreImage(const std::vector<uint16_t>& v) {
+  std::vector<std::vector<uint16_t>> rows(kADTHeight, std::vector<uint16_t>(kADTWidth));
+  if (v.size() < 256 * 320) return rows;
+  auto stored = [&](int row, int col) { return v[static_cast<size_t>(row) * 256 + col]; };
+  for (int y = 0; y < kADTHeight; ++y) {
+    for (int x = 0; x < 256; ++x) rows[y][x] = stored(y, x);
+  }
+  for (int k = 0; k < 64; ++k) {
+    for (int x = 0; x < 64; ++x) {
+      rows[2 * k][256 + x] = stored(256 + k, x);
+      rows[2 * k + 1][256 + x] = stored(256 + k, 128 + x);
+    }
+  }
+  for (int k = 0; k < 56; ++k) {
+    for (int x = 0; x < 64; ++x) {
+      rows[128 + 2 * k][256 + x] = stored(256 + k, 64 + x);
+      rows[129 + 2 * k][256 + x] = stored(256 + k, 192 + x);
+    }
+  }
+  return rows;
+}
+
+base::Result<ADTOutput> LoadADTStream(const Window& source, int64_t length) {
+  auto unpacked = unpackADT(source.Sub(0, length));
+  if (!unpacked) {
+    std::printf("Error unpacking ADT: %s\n", unpacked.error().message.c_str());
+    return unpacked.error();
+  }
+  ADTOutput out;
+  if (unpacked->Values.size() < 256 * 320) {
+    std::printf("Warning: the ADT file doesn't contain a 320x240 image\n");
+  } else {
+    out.PixelData = restoreImage(unpacked->Values);
+  }
+  out.RawData = std::move(unpacked->Bytes);
+  return out;
+}
+
+base::Result<ADTOutput> LoadADTFile(const std::string& path) {
+  auto file = FileSource::Open(path);
+  if (!file) base::Fatal("ADT file doesn't exist");
+  std::shared_ptr<const ByteSource> src = std::move(*file);
+  const int64_t size = src->Size();
+  return LoadADTStream(Window(std::move(src), 0, size));
+}
+
+std::vector<uint16_t> ADTOutput::ConvertToRenderData() const {
+  std::vector<uint16_t> out;
+  if (PixelData.empty()) return out;
+  const size_t w = PixelData[0].size();
+  out.resize(w * PixelData.size());
+  for (size_t y = 0; y < PixelData.size(); ++y) {
+    const auto& row = PixelData[y];
+    for (size_t x = 0; x < row.size() && x < w; ++x) out[y * w + x] = row[x];
+  }
+  return out;
+}
+
+}  // namespace dh::fileio
