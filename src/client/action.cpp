@@ -1,0 +1,22 @@
+#include "client/action.hpp"
+
+namespace dh::client {
+
+std::map<Action, int> NewActionToKeyMap() {
+  return {
+      {ActionConfirm, KeyEnter},
+      {ActionMenuUp, KeyUp},
+      {ActionMenuDown, KeyDown},
+      {ActionMenuLeft, KeyLeft},
+      {ActionMenuRight, KeyRight},
+      {ActionPlayerForward, KeyW},
+      {ActionPlayerBackward, KeyS},
+      {ActionPlayerRotateLeft, KeyA},
+      {ActionPlayerRotateRight, KeyD},
+      {ActionInventory, KeyTab},
+      {ActionDebugDump, KeyBackslash},
+      {ActionQuit, KeyEscape},
+  };
+}
+
+}  // namespace dh::client

@@ -1,0 +1,78 @@
+#include "game/filevalidation.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+
+namespace dh::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kRequiredFolders[] = {
+    "data/", "data/Common/", "data/Common/bin/", "data/Common/Door/", "data/Pl0/",
+};
+
+// Keys name the folders only in the messages below; readers use their own fixed paths.
+// Walked in this fixed order so runs are reproducible.
+constexpr std::pair<std::string_view, std::string_view> kRegionFolders[] = {
+    {"RDT_FOLDER", "data/Pl0/RDP/"},
+    {"COMMON_DATA_FOLDER", "data/Common/DATP/"},
+};
+
+std::string errorText(const std::optional<std::string>& error) { return error ? *error : "<nil>"; }
+
+// Lists the folder and prints its entry count (subfolders count too). A path that exists but
+// cannot be listed, such as a regular file, ends the run with the listing error.
+void reportFolder(std::string_view folder) {
+  std::error_code ec;
+  fs::directory_iterator it(fs::path(folder), ec);
+  size_t count = 0;
+  while (!ec && it != fs::directory_iterator()) {
+    ++count;
+    it.increment(ec);
+  }
+  if (ec) base::Fatal(fmt::format("open {}: {}", folder, ec.message()));
+  fmt::print("Folder {} exists and has {} files\n", folder, count);
+  // The fatal logger may end the process on the next folder; keep the lines already reported.
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+PathExistsResult PathExists(const std::string& path) {
+  std::error_code ec;
+  fs::file_status st = fs::status(fs::path(path), ec);
+  if (st.type() == fs::file_type::not_found) return {false, std::nullopt};
+  if (ec) return {false, ec.message()};
+  return {true, std::nullopt};
+}
+
+void ValidateFilesExist() {
+  for (std::string_view folder : kRequiredFolders) {
+    PathExistsResult r = PathExists(std::string(folder));
+    if (!r.Exists) {
+      base::Fatal(fmt::format("Missing data error: Unable to find folder: {}. Error: {}", folder,
+                              errorText(r.Error)));
+    }
+    reportFolder(folder);
+  }
+  for (const auto& [key, folder] : kRegionFolders) {
+    PathExistsResult r = PathExists(std::string(folder));
+    if (!r.Exists) {
+      base::Fatal(fmt::format(
+          "Missing data error: Unable to find region specific folder. You might need to change the "
+          "value of this variable of {} in resource. Current value of key {} = {}. Error: {}",
+          key, key, folder, errorText(r.Error)));
+    }
+    reportFolder(folder);
+  }
+}
+
+}  // namespace dh::game
