@@ -1,0 +1,236 @@
+#pragma once
+// The room script interpreter: 20 cooperative script threads running decoded script bytecode.
+//
+// A thread runs instructions from its program counter until one yields (Sleep, the end of its
+// function), its function ends, or a condition fails outside any if-block. The host calls
+// RunScript once per frame; a pass runs only once more than 1/30 s has accumulated, and then
+// gives every running thread one tick, in thread order.
+//
+// Each thread has four subroutine levels. A level keeps its own stack of if-block jump addresses
+// (8 entries), its own four records for open for/switch/sleep blocks and the address to return
+// to when the next level ends. These sizes are hard limits: scripts that would go past one end
+// the program through the fatal logger with a message saying which limit, rather than write past
+// the end of an array.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fileio/rdt_scd.hpp"
+#include "fileio/scd_instructions.hpp"
+#include "script/renderhooks.hpp"
+
+namespace dh::game {
+struct GameDef;
+}
+
+namespace dh::script {
+
+#ifdef DUSKHAVEN_SCRIPT_TRACE
+inline constexpr bool scriptDebugEnabled = true;
+#else
+inline constexpr bool scriptDebugEnabled = false;
+#endif
+
+inline constexpr int kScriptThreadCount = 20;
+inline constexpr int kScriptLevelCount = 4;
+inline constexpr int kScriptStackSize = 8;
+inline constexpr int kScriptLoopCount = 4;
+
+// What every instruction handler returns.
+inline constexpr int ScriptReturnFalse = 0;             // condition false / thread stopped
+inline constexpr int ScriptReturnContinue = 1;          // go on with the next instruction
+inline constexpr int ScriptReturnBreakControlFlow = 2;  // the thread yields for this tick
+
+using Instructions = fileio::ScriptInstructionMap;
+using StartProgramCounters = std::vector<int64_t>;
+
+// One open for/switch/sleep block.
+struct LoopState {
+  int64_t Counter = 0;         // passes left in a for loop, ticks left in a sleep
+  int64_t Break = 0;           // address where the block ends
+  int64_t LevelIfCounter = 0;  // the level's IfElseCounter when the block was entered
+  int64_t StackValue = 0;      // first instruction of a for loop's body
+};
+
+LoopState NewLoopState();
+void ResetLoopState(LoopState& loop);
+
+// One subroutine level of a thread.
+struct LevelState {
+  int64_t IfElseCounter = 0;  // open if-blocks minus one; -1 when none is open
+  int64_t LoopLevel = 0;      // innermost open loop record; -1 when none
+  int64_t ReturnAddress = 0;  // where this level resumes when the next one ends
+  std::array<int64_t, kScriptStackSize> Stack{};
+  std::array<dh::script::LoopState, kScriptLoopCount> LoopState{};
+};
+
+// Level 0 starts with nothing open (-1/-1); the deeper levels are set to -1/-1 by Gosub.
+LevelState NewLevelState(bool topLevel);
+
+struct ScriptThread {
+  ScriptThread() { Reset(); }
+
+  bool RunStatus = false;
+  int64_t WorkSetComponent = 0;  // 1 = player, 4 = item model; survives Reset
+  int64_t WorkSetIndex = 0;      // survives Reset
+  int64_t ProgramCounter = 0;
+  int64_t StackIndex = 0;  // next free entry of the current level's Stack
+  int64_t SubLevel = 0;
+  std::array<dh::script::LevelState, kScriptLevelCount> LevelState{};
+  bool OverrideProgramCounter = false;
+  std::vector<int64_t> FunctionIds{-1};  // call chain, innermost last (for the trace)
+
+  // Back to idle at the start of nothing; keeps WorkSetComponent and WorkSetIndex.
+  void Reset();
+  // The thread stops for this tick: it yielded, or a condition failed with no open if-block.
+  bool ShouldTerminate(int result) const;
+  // Pops the current level's stack into ProgramCounter and closes that if-block.
+  void JumpToNextLocationOnStack();
+  void IncrementProgramCounter(uint8_t opcode);
+  void PushStack(int64_t value);
+  int64_t PopStackTop();
+
+  dh::script::LevelState& Level() { return LevelState[static_cast<size_t>(SubLevel)]; }
+  const dh::script::LevelState& Level() const { return LevelState[static_cast<size_t>(SubLevel)]; }
+  // The current level's innermost open loop record; fatal when none is open. `what` names the
+  // instruction for the message.
+  dh::script::LoopState& CurrentLoop(const char* what);
+  // Opens a new loop record on the current level; fatal past the fourth.
+  dh::script::LoopState& OpenLoop(const char* what);
+  // Closes the innermost loop record.
+  void CloseLoop(const char* what);
+};
+
+ScriptThread NewScriptThread();
+
+class ScriptDef {
+ public:
+  ScriptDef() = default;
+  // Handlers keep a pointer to the thread being run, so a ScriptDef stays where it was made.
+  ScriptDef(const ScriptDef&) = delete;
+  ScriptDef& operator=(const ScriptDef&) = delete;
+
+  std::array<ScriptThread, kScriptThreadCount> ScriptThreads{};
+  // Flags: bit-array index -> bit number -> value. Never cleared.
+  std::map<int64_t, std::map<int64_t, int64_t>> ScriptBitArray;
+
+  // --- scheduling (one ScriptDef per program run) ---
+  void Reset();
+  void InitScript(const Instructions& instructions, const StartProgramCounters& startPCs, int64_t threadNum,
+                  int64_t functionNum);
+  void RunScript(const Instructions& instructions, const StartProgramCounters& startPCs, game::GameDef* gameDef,
+                 RenderHooks* renderDef, double elapsedSeconds);
+  void RunScript(const fileio::ScriptFunction& script, game::GameDef* gameDef, RenderHooks* renderDef,
+                 double elapsedSeconds) {
+    RunScript(script.Instructions, script.StartProgramCounter, gameDef, renderDef, elapsedSeconds);
+  }
+  void RunScriptThread(int64_t threadNum, ScriptThread& thread, const Instructions& instructions,
+                       const StartProgramCounters& startPCs, game::GameDef* gameDef, RenderHooks* renderDef);
+  int RunScriptUntilBreakControlFlow(int64_t threadNum, ScriptThread& thread, const Instructions& instructions,
+                                     const StartProgramCounters& startPCs, game::GameDef* gameDef,
+                                     RenderHooks* renderDef);
+  int ExecuteSingleInstruction(int64_t threadNum, ScriptThread& thread, std::span<const uint8_t> instr,
+                               game::GameDef* gameDef, RenderHooks* renderDef, const Instructions& instructions,
+                               const StartProgramCounters& startPCs);
+
+  // The thread being run (null before the first tick).
+  ScriptThread* CurrentScriptThread() const { return currentScriptThread_; }
+  // Makes thread threadNum the one the handlers work on (RunScriptThread does this itself).
+  void SetCurrentScriptThread(int64_t threadNum);
+  // Seconds gathered towards the next pass.
+  double ScriptTimeAccumulator() const { return scriptTimeAccumulator_; }
+
+  // --- flags and variables ---
+  int64_t GetBitArray(int64_t bitArray, int64_t bitNumber);
+  void SetBitArray(int64_t bitArray, int64_t bitNumber, int64_t value);
+  int64_t GetScriptVariable(int64_t id) const;
+  void SetScriptVariable(int64_t id, int64_t value);
+  bool HasScriptVariable(int64_t id) const;
+  // Every variable ever written, by id.
+  std::map<int64_t, int64_t> ScriptVariable() const;
+  static int64_t ScriptVariableCalculator(int64_t operation, int64_t left, int64_t right);
+
+  // --- control flow and events (work on the current thread) ---
+  int ScriptEvtEnd(std::span<const uint8_t> instr, int64_t threadNum);
+  int ScriptEvtExec(std::span<const uint8_t> instr, const Instructions& instructions,
+                    const StartProgramCounters& startPCs);
+  int ScriptIfBlockStart(ScriptThread& thread, std::span<const uint8_t> instr);
+  int ScriptElseCheck(ScriptThread& thread, std::span<const uint8_t> instr);
+  int ScriptEndIf();
+  int ScriptSleep(std::span<const uint8_t> instr);
+  int ScriptSleeping();
+  int ScriptForLoopBegin(std::span<const uint8_t> instr);
+  int ScriptForLoopEnd();
+  int ScriptSwitchBegin(std::span<const uint8_t> instr, const Instructions& instructions);
+  int ScriptSwitchEnd();
+  int ScriptGoto(std::span<const uint8_t> instr);
+  int ScriptGoSub(std::span<const uint8_t> instr, const Instructions& instructions,
+                  const StartProgramCounters& startPCs);
+  int ScriptBreak();
+
+  // --- conditions and variables ---
+  int ScriptCheckBit(std::span<const uint8_t> instr);
+  int ScriptSetBit(std::span<const uint8_t> instr);
+  int ScriptCompare(std::span<const uint8_t> instr);
+  int ScriptSave(std::span<const uint8_t> instr);
+  int ScriptCopy(std::span<const uint8_t> instr);
+  int ScriptCalc(std::span<const uint8_t> instr);
+
+  // --- the game world ---
+  int ScriptCameraChange(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  int ScriptAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  int ScriptObjectModelSet(std::span<const uint8_t> instr, RenderHooks* renderDef);
+  int ScriptWorkSet(std::span<const uint8_t> instr);
+  int ScriptPositionSet(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  int ScriptMemberSet(std::span<const uint8_t> instr, game::GameDef* gameDef, RenderHooks* renderDef);
+  int ScriptScaIdSet(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  int ScriptSceEsprOn(std::span<const uint8_t> instr, game::GameDef* gameDef, RenderHooks* renderDef);
+  int ScriptDoorAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  int ScriptMemberCompare(std::span<const uint8_t> instr);
+  int ScriptPlcMotion(std::span<const uint8_t> instr);
+  int ScriptPlcDest(std::span<const uint8_t> instr);
+  int ScriptPlcNeck(std::span<const uint8_t> instr);
+  int ScriptSceEmSet(std::span<const uint8_t> instr);
+  int ScriptAotReset(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  int ScriptSceEsprKill(std::span<const uint8_t> instr);
+  int ScriptItemAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  int ScriptSceBgmControl(std::span<const uint8_t> instr);
+  int ScriptAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  int ScriptDoorAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  int ScriptItemAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef);
+
+  // --- trace ---
+  // Prints text as a line on standard output when the script trace is built in.
+  void ScriptDebugLine(const std::string& text) const;
+  // Prints the instruction line for instr when the script trace is built in.
+  void ScriptDebugFunction(int64_t threadNum, const std::vector<int64_t>& functionIds,
+                           std::span<const uint8_t> instr) const;
+
+ private:
+  // The function's start address; fatal when the number is outside the table.
+  static int64_t functionStart(const StartProgramCounters& startPCs, int64_t functionNum, const char* what);
+
+  ScriptThread* currentScriptThread_ = nullptr;
+  double scriptTimeAccumulator_ = 0;
+  // Variables 0-255 (all the bytecode can name) live in a flat table; other ids in the map.
+  std::array<int64_t, 256> smallVariables_{};
+  std::array<bool, 256> smallVariableSet_{};
+  std::map<int64_t, int64_t> otherVariables_;
+};
+
+std::unique_ptr<ScriptDef> NewScriptDef();
+
+// --- trace text, built whether or not the trace is printed ---
+// The instruction's name, or "" for an opcode the bytecode does not define.
+std::string getFunctionNameFromOpcode(uint8_t opcode);
+// The operand text "(...);" of an instruction.
+std::string showParameters(std::span<const uint8_t> instr);
+// "[ScriptThread T][Function F] Name(operands);"
+std::string ScriptInstructionLine(int64_t threadNum, const std::vector<int64_t>& functionIds,
+                                  std::span<const uint8_t> instr);
+
+}  // namespace dh::script

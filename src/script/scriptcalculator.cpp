@@ -1,0 +1,138 @@
+// Flag bit arrays, variables, the condition instructions and the variable calculator.
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+#include "script/script.hpp"
+
+namespace dh::script {
+
+using namespace fileio;
+
+int64_t ScriptDef::GetBitArray(int64_t bitArray, int64_t bitNumber) {
+  auto arr = ScriptBitArray.find(bitArray);
+  if (arr == ScriptBitArray.end()) {
+    arr = ScriptBitArray.emplace(bitArray, std::map<int64_t, int64_t>{}).first;
+    fmt::print("Initialize bit array index {}\n", bitArray);
+  }
+  auto bit = arr->second.find(bitNumber);
+  if (bit == arr->second.end()) {
+    arr->second.emplace(bitNumber, 0);
+    fmt::print("Initialize bit array {} with bit number  {}\n", bitArray, bitNumber);
+    return 0;
+  }
+  return bit->second;
+}
+
+void ScriptDef::SetBitArray(int64_t bitArray, int64_t bitNumber, int64_t value) {
+  ScriptBitArray[bitArray][bitNumber] = value;
+}
+
+int64_t ScriptDef::GetScriptVariable(int64_t id) const {
+  if (id >= 0 && id < 256) return smallVariables_[static_cast<size_t>(id)];
+  auto it = otherVariables_.find(id);
+  return it == otherVariables_.end() ? 0 : it->second;
+}
+
+void ScriptDef::SetScriptVariable(int64_t id, int64_t value) {
+  if (id >= 0 && id < 256) {
+    smallVariables_[static_cast<size_t>(id)] = value;
+    smallVariableSet_[static_cast<size_t>(id)] = true;
+    return;
+  }
+  otherVariables_[id] = value;
+}
+
+bool ScriptDef::HasScriptVariable(int64_t id) const {
+  if (id >= 0 && id < 256) return smallVariableSet_[static_cast<size_t>(id)];
+  return otherVariables_.count(id) != 0;
+}
+
+std::map<int64_t, int64_t> ScriptDef::ScriptVariable() const {
+  std::map<int64_t, int64_t> all = otherVariables_;
+  for (size_t i = 0; i < 256; ++i) {
+    if (smallVariableSet_[i]) all[static_cast<int64_t>(i)] = smallVariables_[i];
+  }
+  return all;
+}
+
+int64_t ScriptDef::ScriptVariableCalculator(int64_t operation, int64_t left, int64_t right) {
+  // Arithmetic wraps in 64-bit two's complement; unsigned operations make that defined.
+  const auto ul = static_cast<uint64_t>(left);
+  const auto ur = static_cast<uint64_t>(right);
+  switch (operation) {
+    case 0: return static_cast<int64_t>(ul + ur);
+    case 1: return static_cast<int64_t>(ul - ur);
+    case 2: return static_cast<int64_t>(ul * ur);
+    case 3:
+      if (right == 0) base::Fatalf("Script variable calculator: division of {} by zero", left);
+      if (right == -1) return static_cast<int64_t>(0 - ul);  // INT64_MIN / -1 wraps
+      return left / right;
+    case 4:
+      if (right == 0) base::Fatalf("Script variable calculator: remainder of {} by zero", left);
+      if (right == -1) return 0;
+      return left % right;
+    case 5: return left | right;
+    case 6: return left & right;
+    case 7: return left ^ right;
+    case 8: return ~left;
+    case 9: return static_cast<int64_t>(ul << (right & 31));
+    case 10:
+    case 11: return left >> (right & 31);
+    default: base::Fatalf("Script variable calculator operation {} is invalid.", operation);
+  }
+}
+
+int ScriptDef::ScriptCheckBit(std::span<const uint8_t> instr) {
+  const auto rec = DecodeScriptInstruction<ScriptInstrCheckBitTest>(instr);
+  return GetBitArray(rec.BitArray, rec.BitNumber) == rec.Value ? ScriptReturnContinue : ScriptReturnFalse;
+}
+
+int ScriptDef::ScriptSetBit(std::span<const uint8_t> instr) {
+  const auto rec = DecodeScriptInstruction<ScriptInstrSetBit>(instr);
+  switch (rec.Operation) {
+    case 0: SetBitArray(rec.BitArray, rec.BitNumber, 0); break;
+    case 1: SetBitArray(rec.BitArray, rec.BitNumber, 1); break;
+    case 7: SetBitArray(rec.BitArray, rec.BitNumber, GetBitArray(rec.BitArray, rec.BitNumber) ^ 1); break;
+    default: base::Fatalf("Set bit operation {} is invalid.", rec.Operation);
+  }
+  return ScriptReturnContinue;
+}
+
+int ScriptDef::ScriptCompare(std::span<const uint8_t> instr) {
+  const auto rec = DecodeScriptInstruction<ScriptInstrCompare>(instr);
+  const int64_t v = GetScriptVariable(rec.VarId);
+  const int64_t x = rec.Value;
+  bool ok;
+  switch (rec.Operation) {
+    case 0: ok = v == x; break;
+    case 1: ok = v > x; break;
+    case 2: ok = v >= x; break;
+    case 3: ok = v < x; break;
+    case 4: ok = v <= x; break;
+    case 5: ok = v != x; break;
+    case 6: ok = (v & x) != 0; break;
+    default: ok = true; break;
+  }
+  return ok ? ScriptReturnContinue : ScriptReturnFalse;
+}
+
+int ScriptDef::ScriptSave(std::span<const uint8_t> instr) {
+  const auto rec = DecodeScriptInstruction<ScriptInstrSave>(instr);
+  SetScriptVariable(rec.VarId, rec.Value);
+  return ScriptReturnContinue;
+}
+
+int ScriptDef::ScriptCopy(std::span<const uint8_t> instr) {
+  const auto rec = DecodeScriptInstruction<ScriptInstrCopy>(instr);
+  SetScriptVariable(rec.DestVarId, GetScriptVariable(rec.SourceVarId));
+  return ScriptReturnContinue;
+}
+
+int ScriptDef::ScriptCalc(std::span<const uint8_t> instr) {
+  // A Calc2 is shorter than the record and decodes as all zero: variable 0 plus 0.
+  const auto rec = DecodeScriptInstruction<ScriptInstrCalc>(instr);
+  SetScriptVariable(rec.VarId, ScriptVariableCalculator(rec.Operation, GetScriptVariable(rec.VarId), rec.Value));
+  return ScriptReturnContinue;
+}
+
+}  // namespace dh::script
