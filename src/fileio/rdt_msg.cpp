@@ -42,12 +42,12 @@ std::vector<std::string> convertBytesToText(const std::vector<uint8_t>& bytes) {
 base::Status LoadRDT_MSGStream(const Window& source, int64_t fileLength) {
   StreamReader reader(source.Sub(0, fileLength));
 
-  // The first offset is also the table's size in bytes.
+  // The first offset is also the table's size in bytes: entries are read while the table bytes
+  // read so far are below it (so an odd size takes one entry more, as the script table does).
   uint16_t first = 0;
   DH_TRY(reader.ReadData(first));
   std::vector<uint16_t> offsets{first};
-  const int entries = first / 2;
-  while (static_cast<int>(offsets.size()) < entries) {
+  while (reader.Position() < first) {
     uint16_t next = 0;
     DH_TRY(reader.ReadData(next));
     offsets.push_back(next);
