@@ -63,7 +63,7 @@ TEST(fileio_MD1, ReadsEveryListOfEveryComponent) {
   EXPECT_EQ(c0.QuadIndices[0].IndexNormal3, 7);
   EXPECT_EQ(c0.QuadIndices[0].IndexVertex3, 8);
   ASSERT_EQ(c0.QuadTextures.size(), 1u);
-  EXPECT_EQ(c0.QuadTextures[0].Page, 6 | 0 << 8);
+  EXPECT_EQ(c0.QuadTextures[0].Page, 6);
   EXPECT_EQ(c0.QuadTextures[0].U3, 9);
   EXPECT_EQ(c0.QuadTextures[0].V3, 10);
 
