@@ -25,12 +25,22 @@ struct GameStateManager {
   // The clock the times above are read from (the window's clock in the program).
   const client::InputSource* Clock = nullptr;
 
-  bool CanUpdateGameState() const;
-  void UpdateGameState(int64_t newState);
-  void UpdateLastTimeChangeState();
+  // At least the delay since the last change (exactly the delay passes).
+  bool CanUpdateGameState() const { return Clock->GetCurrentTime() - LastTimeChangeState >= kStateChangeDelay; }
+  // Leaves the time alone: callers pair it with UpdateLastTimeChangeState.
+  void UpdateGameState(int64_t newState) {
+    CurrentState = newState;
+    StateInitialized = false;
+  }
+  void UpdateLastTimeChangeState() { LastTimeChangeState = Clock->GetCurrentTime(); }
 };
 
-GameStateManager NewGameStateManager(const client::InputSource& clock);
+inline GameStateManager NewGameStateManager(const client::InputSource& clock) {
+  GameStateManager m;
+  m.Clock = &clock;
+  m.LastTimeChangeState = clock.GetCurrentTime();
+  return m;
+}
 
 void handleMainMenu(GameStateManager& manager);
 void handleInventory(GameStateManager& manager);
