@@ -47,8 +47,13 @@ void reportFolder(std::string_view folder) {
 }  // namespace
 
 PathExistsResult PathExists(const std::string& path) {
+  // The folders are named with a trailing slash. Looked up with it, a regular file of that name
+  // would read as absent; without it the file is found and the listing step reports the real
+  // problem ("not a directory") instead of a misleading "missing folder".
+  std::string bare = path;
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
   std::error_code ec;
-  fs::file_status st = fs::status(fs::path(path), ec);
+  fs::file_status st = fs::status(fs::path(bare), ec);
   if (st.type() == fs::file_type::not_found) return {false, std::nullopt};
   if (ec) return {false, ec.message()};
   return {true, std::nullopt};

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the engine, prepares run/ with the demo data (forged when the toolchain can) and the
+# shaders, then starts the game from inside run/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+bash scripts/install-deps.sh
+bash scripts/build.sh default
+
+mkdir -p run
+forge="$root/build/default/duskhaven-forge"
+if [[ -x "$forge" ]] && "$forge" demo --help >/dev/null 2>&1; then
+  # Re-forge only when the demo sources or the forge itself changed.
+  stamp="$( (find forge/content -type f -print0 | sort -z | xargs -0 sha256sum; sha256sum "$forge") \
+            | sha256sum | cut -d' ' -f1)"
+  if [[ ! -d run/data || "$(cat run/.forge-stamp 2>/dev/null || true)" != "$stamp" ]]; then
+    echo "Forging the demo game data into run/data ..."
+    rm -rf run/data
+    "$forge" demo run
+    echo "$stamp" > run/.forge-stamp
+  fi
+else
+  if [[ ! -d run/data ]]; then
+    echo "duskhaven-forge is not available: creating an empty data tree in run/data."
+    echo "Copy your game's data/ folder into run/ to play it."
+  fi
+  mkdir -p run/data/Common/bin run/data/Common/Door run/data/Common/DATP run/data/Pl0/RDP
+fi
+
+mkdir -p run/render
+for f in src/render/duskhaven.vert src/render/duskhaven.frag; do
+  if [[ -f "$f" ]]; then cp "$f" run/render/; fi
+done
+
+cd run
+exec ../build/default/duskhaven
