@@ -1,30 +1,53 @@
 #include "script/gameaccess.hpp"
 
 #include "base/log.hpp"
+#include "game/gamemain.hpp"
 
 namespace dh::script::gameaccess {
 
-// The game definition is still being built; until it lands every world-facing instruction that
-// needs it stops the program rather than pretend to have worked.
+namespace {
 
-world::AotManager& AotManager(game::GameDef* /*gameDef*/, const char* what) {
-  base::Fatalf("not implemented: {}", what);
+game::GameDef& need(game::GameDef* gameDef, const char* what) {
+  if (gameDef == nullptr) base::Fatalf("{} needs the game definition", what);
+  return *gameDef;
 }
 
-std::vector<fileio::CollisionEntity>& CollisionEntities(game::GameDef* /*gameDef*/, const char* what) {
-  base::Fatalf("not implemented: {}", what);
+world::GameWorld& needWorld(game::GameDef* gameDef, const char* what) {
+  game::GameDef& g = need(gameDef, what);
+  if (!g.GameWorld) base::Fatalf("{} needs the game world", what);
+  return *g.GameWorld;
 }
 
-void ChangeCamera(game::GameDef* /*gameDef*/, int64_t /*cameraId*/, const char* what) {
-  base::Fatalf("not implemented: {}", what);
+game::Player& needPlayer(game::GameDef* gameDef, const char* what) {
+  game::GameDef& g = need(gameDef, what);
+  if (!g.Player) base::Fatalf("{} needs the player", what);
+  return *g.Player;
 }
 
-glm::vec3& PlayerPosition(game::GameDef* /*gameDef*/, const char* what) {
-  base::Fatalf("not implemented: {}", what);
+}  // namespace
+
+world::AotManager& AotManager(game::GameDef* gameDef, const char* what) {
+  world::GameWorld& w = needWorld(gameDef, what);
+  if (!w.AotManager) base::Fatalf("{} needs the trigger-zone manager", what);
+  return *w.AotManager;
 }
 
-float& PlayerRotationAngle(game::GameDef* /*gameDef*/, const char* what) {
-  base::Fatalf("not implemented: {}", what);
+std::vector<fileio::CollisionEntity>& CollisionEntities(game::GameDef* gameDef, const char* what) {
+  world::GameWorld& w = needWorld(gameDef, what);
+  if (!w.GameRoom) base::Fatalf("{} needs a loaded room", what);
+  return w.GameRoom->CollisionEntities;
+}
+
+void ChangeCamera(game::GameDef* gameDef, int64_t cameraId, const char* what) {
+  // The camera is limited to the current room's, so a room must be loaded.
+  if (!needWorld(gameDef, what).GameRoom) base::Fatalf("{} needs a loaded room", what);
+  gameDef->ChangeCamera(cameraId);
+}
+
+glm::vec3& PlayerPosition(game::GameDef* gameDef, const char* what) { return needPlayer(gameDef, what).Position; }
+
+float& PlayerRotationAngle(game::GameDef* gameDef, const char* what) {
+  return needPlayer(gameDef, what).RotationAngle;
 }
 
 }  // namespace dh::script::gameaccess
