@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/log.hpp"
+#include "fileio/rdt.hpp"
+#include "support/bytes.hpp"
+#include "support/mutate.hpp"
+
+namespace dh::fileio {
+namespace {
+
+// A 4 x 1 pixel 4-bit TIM with one 16-colour palette (66 bytes).
+std::vector<uint8_t> tinyTIM() {
+  std::vector<uint8_t> t = test::Hex("10 00 00 00  08 00 00 00  2c 00 00 00  00 00 00 00  10 00 01 00");
+  for (int c = 0; c < 16; ++c) test::PutLE(t, 0x100 + c, 2);
+  auto image = test::Hex("0e 00 00 00  00 00 00 00  01 00 01 00  21 43");
+  t.insert(t.end(), image.begin(), image.end());
+  return t;
+}
+
+// Lays chunks out after the 100-byte header and offset table, which are written last.
+struct RoomBuilder {
+  RDTHeader Header;
+  RDTOffsets Offsets;
+  std::vector<uint8_t> Bytes = std::vector<uint8_t>(kRDTHeaderSize, 0);
+
+  uint32_t Add(const std::vector<uint8_t>& chunk) {
+    const auto at = static_cast<uint32_t>(Bytes.size());
+    Bytes.insert(Bytes.end(), chunk.begin(), chunk.end());
+    return at;
+  }
+  template <class T>
+  uint32_t AddRecord(const T& record) { return Add(EncodeRecord(record)); }
+
+  std::vector<uint8_t> Finish() const {
+    std::vector<uint8_t> head = EncodeRecord(Header);
+    EncodeRecord(Offsets, head);
+    std::vector<uint8_t> out = Bytes;
+    std::copy(head.begin(), head.end(), out.begin());
+    return out;
+  }
+};
+
+// A small room with every chunk the loader reads: one camera with one mask, one switch zone, one
+// collision shape, one light, one item model with texture and mesh, messages, two scripts, one
+// sprite effect with its image, a sound bank and one floor sound.
+RoomBuilder smallRoom() {
+  RoomBuilder b;
+  b.Header.NumCameras = 1;
+  b.Header.NumModels = 1;
+  b.Header.NumSprites = 9;  // not used by the loader
+
+  RIDHeader camera{0, 6656, -2000, -1800, 3000, 100, -900, 0, 0};
+  const uint32_t rid = b.AddRecord(camera);
+  camera.MaskOffset = b.Add(test::Hex("01 00 01 00  01 00 00 00 64 00 32 00  05 06 14 0a 23 01 00 00 20 00 10 00"));
+  std::vector<uint8_t> ridBytes = EncodeRecord(camera);
+  std::copy(ridBytes.begin(), ridBytes.end(), b.Bytes.begin() + rid);
+  b.Offsets.OffsetCameraPosition = rid;
+
+  b.Offsets.OffsetCameraSwitches = b.Add(test::Hex(
+      "00 00 00 01  18 fc 10 27  e8 03 10 27  e8 03 f0 d8  18 fc f0 d8"
+      "ff ff ff ff  00 00 00 00  00 00 00 00  00 00 00 00  00 00 00 00"));
+  b.Offsets.OffsetCollisionData = b.Add(test::Hex(
+      "00 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00"
+      "f6 ff 14 00 e8 03 d0 07 2b 00 a0 00 05 00 00 00"));
+  LITCameraLight light;
+  light.AmbientColor = {10, 20, 30};
+  b.Offsets.OffsetLights = b.AddRecord(light);
+
+  const uint32_t items = b.AddRecord(RDTItemOffsets{});
+  RDTItemOffsets item;
+  item.OffsetTexture = b.Add(tinyTIM());
+  // A one-component mesh with empty lists: 12-byte header, one 56-byte object header.
+  std::vector<uint8_t> md1 = test::Hex("00 00 00 00  00 00 00 00  02 00 00 00");
+  md1.resize(12 + 56, 0);
+  item.OffsetModel = b.Add(md1);
+  std::vector<uint8_t> itemBytes = EncodeRecord(item);
+  std::copy(itemBytes.begin(), itemBytes.end(), b.Bytes.begin() + items);
+  b.Offsets.OffsetItems = items;
+  b.Offsets.OffsetModelImage = item.OffsetTexture;
+
+  b.Offsets.OffsetLang1 = b.Add(test::Hex("04 00 07 00  24 45 fc  41 fe"));
+  b.Offsets.OffsetInitScript = b.Add(test::Hex("02 00 01"));                 // one function: EvtEnd
+  b.Offsets.OffsetExecuteScript = b.Add(test::Hex("04 00 06 00 00 01 01"));  // NoOp EvtEnd | EvtEnd
+
+  // Effect id 7 in slot 0; its block (1 frame, 1 sprite, no movements) at 8; the offset table's
+  // end (slot 0's entry) at 44.
+  b.Offsets.OffsetSpriteAnimations = b.Add(test::Hex(
+      "07 ff ff ff ff ff ff ff"
+      "01 00 01 00 10 10 00 00  00 01 02 10 05 00 06 00  01 02 03 04"
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+      "08 00 00 00"));
+  b.Offsets.OffsetSpriteAnimationsOffset = b.Offsets.OffsetSpriteAnimations + 44;
+  b.Offsets.OffsetSpriteImage = b.Add(tinyTIM());
+
+  // Sound bank: header, 128 programs, no tones, WaveformCount 0 (one size: 1 unit of 8 bytes).
+  std::vector<uint8_t> vab = test::Hex("70 42 41 56");
+  vab.resize(32 + 128 * 16 + 2, 0);
+  vab[32 + 128 * 16] = 1;
+  b.Offsets.OffsetRoomVABHeader = b.Add(vab);
+  b.Offsets.OffsetRoomVABData = b.Add(std::vector<uint8_t>(8, 0x5A));
+
+  b.Offsets.OffsetFloorSound = b.Add(test::Hex("01 00  9c ff 64 00 e8 03 d0 07 05 00 0a 00"));
+  return b;
+}
+
+base::Result<RDTOutput> load(const std::vector<uint8_t>& bytes) {
+  return LoadRDT(test::WindowOf(bytes), static_cast<int64_t>(bytes.size()));
+}
+
+TEST(fileio_Rdt, SmallRoomGathersEveryChunk) {
+  const RoomBuilder b = smallRoom();
+  EXPECT_EQ(b.Offsets.OffsetCameraPosition, 100u);  // the first chunk can start right after the table
+  auto r = load(b.Finish());
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  const RDTOutput& room = *r;
+
+  EXPECT_EQ(room.Header.NumCameras, 1);
+  EXPECT_EQ(room.Header.NumSprites, 9);
+  ASSERT_EQ(room.RIDOutput.CameraPositions.size(), 1u);
+  EXPECT_EQ(room.RIDOutput.CameraPositions[0].CameraFrom, (std::array<float, 3>{-2000, -1800, 3000}));
+  EXPECT_NEAR(room.RIDOutput.CameraPositions[0].CameraFov, 133.149f, 0.01f);
+  ASSERT_EQ(room.RIDOutput.CameraMasks.size(), 1u);
+  EXPECT_EQ(room.RIDOutput.CameraMasks[0], (std::vector<MaskRectangle>{{5, 6, 120, 60, 0x123, 0, 32, 16}}));
+
+  ASSERT_EQ(room.CameraSwitchData.CameraSwitches.size(), 1u);
+  EXPECT_EQ(room.CameraSwitchData.CameraSwitches[0].Cam1, 1);
+  EXPECT_EQ(room.CameraSwitchData.CameraSwitches[0].X1, -1000);
+
+  ASSERT_EQ(room.CollisionData.CollisionEntities.size(), 1u);
+  EXPECT_EQ(room.CollisionData.CollisionEntities[0].Shape, 11);
+  EXPECT_EQ(room.CollisionData.CollisionEntities[0].RampBottom, 20.0f);
+
+  ASSERT_EQ(room.LightData.Lights.size(), 1u);
+  EXPECT_EQ(room.LightData.Lights[0].AmbientColor, (LITLightColor{10, 20, 30}));
+
+  ASSERT_EQ(room.ItemTextureData.size(), 1u);
+  ASSERT_TRUE(room.ItemTextureData[0]);
+  EXPECT_EQ(room.ItemTextureData[0]->ImageWidth, 4);
+  EXPECT_EQ(room.ItemTextureData[0]->PixelData[0], (std::vector<uint16_t>{0x101, 0x102, 0x103, 0x104}));
+  ASSERT_EQ(room.ItemModelData.size(), 1u);
+  ASSERT_TRUE(room.ItemModelData[0]);
+  EXPECT_EQ(room.ItemModelData[0]->Components.size(), 1u);
+
+  EXPECT_EQ(room.InitScriptData.ScriptData.StartProgramCounter, (std::vector<int64_t>{0}));
+  EXPECT_EQ(room.RoomScriptData.ScriptData.StartProgramCounter, (std::vector<int64_t>{0, 2}));
+
+  EXPECT_EQ(room.SpriteOutput.ValidSpriteCount, 1);
+  ASSERT_EQ(room.SpriteOutput.SpriteData.size(), 1u);
+  EXPECT_EQ(room.SpriteOutput.SpriteData[0].Id, 7);
+}
+
+TEST(fileio_Rdt, ItemModelsAndMessagesThatAreAbsentOrBroken) {
+  {
+    RoomBuilder b = smallRoom();
+    b.Header.NumModels = 0;
+    b.Offsets.OffsetItems = 0xFFFFFFF0;  // not read at all
+    auto r = load(b.Finish());
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_TRUE(r->ItemTextureData.empty());
+    EXPECT_TRUE(r->ItemModelData.empty());
+  }
+  {
+    // A model without a mesh keeps its place (entry i of both lists is model i).
+    RoomBuilder b = smallRoom();
+    std::vector<uint8_t> noMesh = EncodeRecord(RDTItemOffsets{b.Offsets.OffsetModelImage, 0});
+    std::copy(noMesh.begin(), noMesh.end(), b.Bytes.begin() + b.Offsets.OffsetItems);
+    auto r = load(b.Finish());
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    ASSERT_EQ(r->ItemTextureData.size(), 1u);
+    ASSERT_EQ(r->ItemModelData.size(), 1u);
+    EXPECT_TRUE(r->ItemTextureData[0]);
+    EXPECT_FALSE(r->ItemModelData[0]);
+  }
+  // No message chunk, or one that cannot be read, never stops the room from loading.
+  for (uint32_t lang : {0u, 0xFFFFFF00u}) {
+    SCOPED_TRACE(lang);
+    RoomBuilder b = smallRoom();
+    b.Offsets.OffsetLang1 = lang;
+    EXPECT_TRUE(load(b.Finish()).ok());
+  }
+  {
+    RoomBuilder b = smallRoom();
+    b.Bytes[b.Offsets.OffsetLang1 + 2] = 0x30;  // a message table 4, 48: the first message runs past the end
+    EXPECT_TRUE(load(b.Finish()).ok());
+  }
+}
+
+TEST(fileio_Rdt, ChunkErrorsAreReturnedAndItemErrorsEndTheProgram) {
+  base::ScopedFatalThrow guard;
+  const uint32_t past = 1u << 20;
+  struct Case {
+    const char* name;
+    std::function<void(RoomBuilder&)> damage;
+    std::string error;  // the returned error, or the fatal message when fatal is set
+    bool fatal;
+  };
+  const Case cases[] = {
+      {"cameras past the end", [&](RoomBuilder& b) { b.Offsets.OffsetCameraPosition = past; }, "EOF", false},
+      {"switch zones past the end", [&](RoomBuilder& b) { b.Offsets.OffsetCameraSwitches = past; }, "EOF", false},
+      {"collision past the end", [&](RoomBuilder& b) { b.Offsets.OffsetCollisionData = past; }, "EOF", false},
+      {"lights past the end", [&](RoomBuilder& b) { b.Offsets.OffsetLights = past; }, "EOF", false},
+      {"init script past the end", [&](RoomBuilder& b) { b.Offsets.OffsetInitScript = past; }, "EOF", false},
+      {"room script past the end", [&](RoomBuilder& b) { b.Offsets.OffsetExecuteScript = past; }, "EOF", false},
+      {"sprite effects past the end", [&](RoomBuilder& b) { b.Offsets.OffsetSpriteAnimations = past; }, "EOF", false},
+      {"sound bank past the end", [&](RoomBuilder& b) { b.Offsets.OffsetRoomVABHeader = past; }, "EOF", false},
+      {"floor sounds past the end", [&](RoomBuilder& b) { b.Offsets.OffsetFloorSound = past; }, "EOF", false},
+      {"mask out of bounds",
+       [&](RoomBuilder& b) { b.Bytes[b.Offsets.OffsetCameraPosition + 32 + 4 + 8 + 2] = 0xFF; },
+       "Mask rect is out of bounds. {5 6 355 60 291 0 32 16}", false},
+      {"item table past the end", [&](RoomBuilder& b) { b.Offsets.OffsetItems = past; },
+       "Error reading item model data EOF", true},
+      {"item texture past the end",
+       [&](RoomBuilder& b) { b.Bytes[b.Offsets.OffsetItems + 2] = 0x10; },
+       "Error reading item texture: EOF", true},
+      {"item mesh past the end", [&](RoomBuilder& b) { b.Bytes[b.Offsets.OffsetItems + 6] = 0x10; },
+       "Error reading item model: EOF", true},
+      {"unsorted messages", [&](RoomBuilder& b) { b.Bytes[b.Offsets.OffsetLang1 + 2] = 0x04; },
+       "MSG offsets are not sorted", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoomBuilder b = smallRoom();
+    c.damage(b);
+    const std::vector<uint8_t> bytes = b.Finish();
+    if (c.fatal) {
+      try {
+        (void)load(bytes);
+        ADD_FAILURE() << "no fatal end";
+      } catch (const base::FatalError& e) {
+        EXPECT_EQ(e.what(), c.error);
+      }
+    } else {
+      auto r = load(bytes);
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error().message, c.error);
+    }
+  }
+  // Anything shorter than the header and offset table.
+  for (size_t n : {0, 7, 8, 99}) {
+    SCOPED_TRACE(n);
+    std::vector<uint8_t> bytes = smallRoom().Finish();
+    bytes.resize(n);
+    auto r = load(bytes);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, n == 0 || n == 8 ? "EOF" : "unexpected EOF");
+  }
+}
+
+TEST(fileio_Rdt, LoadsFromAFileAndEndsTheProgramWithoutOne) {
+  base::ScopedFatalThrow guard;
+  const std::filesystem::path path = std::filesystem::path(DH_BINARY_DIR) / "fileio_rdt_test_ROOM1000.RDT";
+  const std::vector<uint8_t> bytes = smallRoom().Finish();
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  auto r = LoadRDTFile(path.string());
+  std::filesystem::remove(path);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r->RIDOutput.CameraMasks[0].size(), 1u);
+  EXPECT_EQ(r->ItemTextureData.size(), 1u);
+
+  try {
+    (void)LoadRDTFile(path.string());
+    ADD_FAILURE() << "no fatal end";
+  } catch (const base::FatalError& e) {
+    EXPECT_EQ(e.what(), "RDT file doesn't exist. Filename:" + path.string());
+  }
+}
+
+// Every truncation and a few thousand seeded mutations of the small room: each either loads,
+// returns an error or ends through the fatal logger; none may crash, hang or over-allocate.
+TEST(fileio_Rdt, DamagedRoomsEndCleanly) {
+  base::ScopedFatalThrow guard;
+  const std::vector<uint8_t> valid = smallRoom().Finish();
+  int loaded = 0, errors = 0, fatals = 0;
+  // The script decoder reports unknown opcodes on stdout; thousands of them are only noise here.
+  testing::internal::CaptureStdout();
+  test::ForEachDamagedCopy(valid, 20261215, 4000, [&](const std::vector<uint8_t>& bytes) {
+    try {
+      auto r = load(bytes);
+      (r.ok() ? loaded : errors)++;
+    } catch (const base::FatalError&) {
+      ++fatals;
+    }
+  });
+  (void)testing::internal::GetCapturedStdout();
+  // All three outcomes must actually occur, or the damage did not reach the readers.
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(errors, 0);
+  EXPECT_GT(fatals, 0);
+}
+
+}  // namespace
+}  // namespace dh::fileio
