@@ -1,0 +1,530 @@
+#include "formats/scd_asm.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "base/log.hpp"
+#include "fileio/scd_instructions.hpp"
+
+namespace dh::forge {
+namespace {
+
+struct FieldDesc {
+  std::string name;
+  int width = 1;  // bytes per element
+  bool isSigned = false;
+  int count = 1;  // elements (arrays)
+};
+
+struct InstrDesc {
+  uint8_t opcode = 0;
+  int length = 0;
+  std::string name;
+  std::vector<FieldDesc> fields;  // operand fields after the opcode byte, in byte order
+  // Block instructions: the block length counts from the instruction's address plus this.
+  int blockBase = -1;
+};
+
+template <class T>
+void addField(std::vector<FieldDesc>& out, const T&) {
+  if constexpr (fileio::detail::IsStdArray<T>::value) {
+    using E = typename T::value_type;
+    out.push_back({"", static_cast<int>(sizeof(E)), std::is_signed_v<E>, static_cast<int>(std::tuple_size_v<T>)});
+  } else {
+    out.push_back({"", static_cast<int>(sizeof(T)), std::is_signed_v<T>, 1});
+  }
+}
+
+// Field widths and signedness come from the engine's own records; the names are their field
+// list as written there. A mismatch in count means the two lists have drifted apart.
+template <class R>
+std::vector<FieldDesc> layoutOf(const char* names) {
+  std::vector<FieldDesc> fields;
+  R r{};
+  r.VisitFields([&](const auto&... fs) { (addField(fields, fs), ...); });
+  std::vector<std::string> list;
+  std::string cur;
+  for (const char* p = names;; ++p) {
+    if (*p == ',' || *p == 0) {
+      list.push_back(cur);
+      cur.clear();
+      if (*p == 0) break;
+    } else if (*p != ' ') {
+      cur.push_back(*p);
+    }
+  }
+  if (list.size() != fields.size())
+    base::Fatalf("script assembler: record layout with {} fields but {} names ({})", fields.size(), list.size(), names);
+  for (size_t i = 0; i < list.size(); ++i) fields[i].name = list[i];
+  fields.erase(fields.begin());  // the opcode is the instruction's name
+  return fields;
+}
+
+#define DH_LAYOUT(T, ...) layoutOf<fileio::T>(#__VA_ARGS__)
+
+int byteSize(const std::vector<FieldDesc>& fs) {
+  int n = 0;
+  for (const auto& f : fs) n += f.width * f.count;
+  return n;
+}
+
+const std::array<InstrDesc, 256>& instructionTable() {
+  static const std::array<InstrDesc, 256> table = [] {
+    std::map<uint8_t, std::vector<FieldDesc>> records;
+    using namespace fileio;
+    records[OP_EVT_EXEC] = DH_LAYOUT(ScriptInstrEventExec, Opcode, ThreadNum, ExOpcode, Event);
+    records[OP_IF_START] = DH_LAYOUT(ScriptInstrIfElseStart, Opcode, Dummy, BlockLength);
+    records[OP_ELSE_START] = DH_LAYOUT(ScriptInstrElseStart, Opcode, Dummy, BlockLength);
+    records[OP_SLEEP] = DH_LAYOUT(ScriptInstrSleep, Opcode, Dummy, Count);
+    records[OP_FOR_START] = DH_LAYOUT(ScriptInstrForStart, Opcode, Dummy, BlockLength, Count);
+    records[OP_SWITCH] = DH_LAYOUT(ScriptInstrSwitch, Opcode, VarId, BlockLength);
+    records[OP_CASE] = DH_LAYOUT(ScriptInstrSwitchCase, Opcode, Dummy, BlockLength, Value);
+    records[OP_GOTO] = DH_LAYOUT(ScriptInstrGoto, Opcode, IfElseCounter, LoopLevel, Unknown, Offset);
+    records[OP_GOSUB] = DH_LAYOUT(ScriptInstrGoSub, Opcode, Event);
+    records[OP_CHECK_BIT] = DH_LAYOUT(ScriptInstrCheckBitTest, Opcode, BitArray, BitNumber, Value);
+    records[OP_SET_BIT] = DH_LAYOUT(ScriptInstrSetBit, Opcode, BitArray, BitNumber, Operation);
+    records[OP_COMPARE] = DH_LAYOUT(ScriptInstrCompare, Opcode, Dummy, VarId, Operation, Value);
+    records[OP_SAVE] = DH_LAYOUT(ScriptInstrSave, Opcode, VarId, Value);
+    records[OP_COPY] = DH_LAYOUT(ScriptInstrCopy, Opcode, DestVarId, SourceVarId);
+    records[OP_CALC] = DH_LAYOUT(ScriptInstrCalc, Opcode, Dummy, Operation, VarId, Value);
+    records[OP_CUT_CHG] = DH_LAYOUT(ScriptInstrCutChg, Opcode, CameraId);
+    records[OP_AOT_SET] = DH_LAYOUT(ScriptInstrAotSet, Opcode, Aot, Id, Type, Floor, Super, X, Z, Width, Depth, Data);
+    records[OP_OBJ_MODEL_SET] = DH_LAYOUT(ScriptInstrObjModelSet, Opcode, ObjectIndex, ObjectId, Counter, Wait, Num, Floor,
+                                          Flag0, Type, Flag1, Attribute, Position, Direction, Offset, Dimensions);
+    records[OP_WORK_SET] = DH_LAYOUT(ScriptInstrWorkSet, Opcode, Component, Index);
+    records[OP_POS_SET] = DH_LAYOUT(ScriptInstrPosSet, Opcode, Dummy, X, Y, Z);
+    records[OP_MEMBER_SET] = DH_LAYOUT(ScriptInstrMemberSet, Opcode, MemberIndex, Value);
+    records[OP_SCA_ID_SET] = DH_LAYOUT(ScriptInstrScaIdSet, Opcode, Id, Flag);
+    records[OP_SCE_ESPR_ON] = DH_LAYOUT(ScriptInstrSceEsprOn, Opcode, Dummy, Id, Type, Work, Unknown1, X, Y, Z, DirY);
+    records[OP_DOOR_AOT_SET] =
+        DH_LAYOUT(ScriptInstrDoorAotSet, Opcode, Aot, Id, Type, Floor, Super, X, Z, Width, Depth, NextX, NextY, NextZ,
+                  NextDir, Stage, Room, Camera, NextFloor, TextureType, DoorType, KnockType, KeyId, KeyType, Free);
+    records[OP_MEMBER_CMP] = DH_LAYOUT(ScriptInstrMemberCompare, Opcode, Unknown0, MemberIndex, CompareOperation, Value);
+    records[OP_PLC_MOTION] = DH_LAYOUT(ScriptInstrPlcMotion, Opcode, Action, MoveNumber, SceneFlag);
+    records[OP_PLC_DEST] = DH_LAYOUT(ScriptInstrPlcDest, Opcode, Dummy, Action, FlagNumber, DestX, DestZ);
+    records[OP_PLC_NECK] = DH_LAYOUT(ScriptInstrPlcNeck, Opcode, Operation, NeckX, NeckY, NeckZ, Unknown);
+    records[OP_SCE_EM_SET] = DH_LAYOUT(ScriptInstrSceEmSet, Opcode, Dummy, Aot, Id, Type, Status, Floor, SoundFlag,
+                                       ModelType, EmSetFlag, X, Y, Z, DirY, Motion, CtrFlag);
+    records[OP_AOT_RESET] = DH_LAYOUT(ScriptInstrAotReset, Opcode, Aot, Id, Type, Data);
+    records[OP_SCE_ESPR_KILL] = DH_LAYOUT(ScriptInstrSceEsprKill, Opcode, Id, Type, WorkComponent, WorkIndex);
+    records[OP_ITEM_AOT_SET] = DH_LAYOUT(ScriptInstrItemAotSet, Opcode, Aot, Id, Type, Floor, Super, X, Z, Width, Depth,
+                                         ItemId, Amount, ItemPickedIndex, Md1ModelId, Act);
+    records[OP_SCE_BGM_CONTROL] =
+        DH_LAYOUT(ScriptInstrSceBgmControl, Opcode, Id, Operation, Type, LeftVolume, RightVolume);
+    records[OP_AOT_SET4P] =
+        DH_LAYOUT(ScriptInstrAotSet4p, Opcode, Aot, Id, Type, Floor, Super, X1, Z1, X2, Z2, X3, Z3, X4, Z4, Data);
+    records[OP_DOOR_AOT_SET4P] =
+        DH_LAYOUT(ScriptInstrDoorAotSet4p, Opcode, Aot, Id, Type, Floor, Super, X1, Z1, X2, Z2, X3, Z3, X4, Z4, NextX,
+                  NextY, NextZ, NextDir, Stage, Room, Camera, NextFloor, TextureType, DoorType, KnockType, KeyId,
+                  KeyType, Free);
+    records[OP_ITEM_AOT_SET4P] = DH_LAYOUT(ScriptInstrItemAotSet4p, Opcode, Aot, Id, Type, Floor, Super, X1, Z1, X2, Z2,
+                                           X3, Z3, X4, Z4, ItemId, Amount, ItemPickedIndex, Md1ModelId, Act);
+
+    std::array<InstrDesc, 256> t{};
+    for (const auto& e : kScriptOpcodeList) {
+      InstrDesc& d = t[e.Opcode];
+      d.opcode = e.Opcode;
+      d.length = e.Length;
+      d.name = e.Name;
+      auto it = records.find(e.Opcode);
+      // A record longer than the instruction (Calc2 read as Calc) describes nothing of it.
+      if (it != records.end() && 1 + byteSize(it->second) <= e.Length) {
+        d.fields = it->second;
+        int extra = e.Length - 1 - byteSize(d.fields);
+        if (extra > 0) d.fields.push_back({"Extra", 1, false, extra});
+      } else if (e.Length > 1) {
+        d.fields.push_back({"Bytes", 1, false, e.Length - 1});
+      }
+    }
+    t[OP_IF_START].blockBase = 4;
+    t[OP_ELSE_START].blockBase = 0;
+    t[OP_FOR_START].blockBase = 6;
+    t[OP_SWITCH].blockBase = 4;
+    t[OP_CASE].blockBase = 6;
+    return t;
+  }();
+  return table;
+}
+
+// The value a field takes when the source leaves it out: a Sleep must carry the Sleeping opcode
+// in its second byte, which the interpreter steps onto.
+int64_t defaultValue(uint8_t opcode, const FieldDesc& f) {
+  if (opcode == fileio::OP_SLEEP && f.name == "Dummy") return fileio::OP_SLEEPING;
+  return 0;
+}
+
+bool isEventField(uint8_t opcode, const FieldDesc& f) {
+  return f.name == "Event" && (opcode == fileio::OP_EVT_EXEC || opcode == fileio::OP_GOSUB);
+}
+
+std::optional<int64_t> parseNumber(std::string_view s) {
+  bool neg = false;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    base = 16;
+    s.remove_prefix(2);
+  }
+  if (s.empty()) return std::nullopt;
+  int64_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  if (ec != std::errc{} || p != s.data() + s.size()) return std::nullopt;
+  return neg ? -v : v;
+}
+
+bool isIdentifier(std::string_view s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+std::vector<std::string_view> splitList(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i)
+    if (i == s.size() || s[i] == ',') {
+      out.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  return out;
+}
+
+struct Line {
+  int number = 0;
+  enum Kind { Instruction, Bytes } kind = Instruction;
+  uint8_t opcode = 0;
+  std::vector<std::string_view> operands;
+  int size = 0;
+  int offset = 0;  // byte offset in the chunk
+  int function = 0;
+};
+
+class Assembler {
+ public:
+  Assembler(std::string_view source, std::string_view fileName) : src_(source), file_(fileName) {}
+
+  base::Result<std::vector<uint8_t>> Run() {
+    if (auto st = parse(); !st) return st.error();
+    if (functions_.empty()) return fail(0, "no function: a chunk needs at least one 'func NAME'");
+    // Offsets of the functions follow the table of one u16 per function.
+    int offset = 2 * static_cast<int>(functions_.size());
+    size_t li = 0;
+    std::vector<int> funcOffset;
+    for (size_t f = 0; f < functions_.size(); ++f) {
+      funcOffset.push_back(offset);
+      for (auto& [name, at] : pendingLabels_)
+        if (at.function == static_cast<int>(f) && at.lineIndex == -1) labels_[name] = {offset, static_cast<int>(f)};
+      for (; li < lines_.size() && lines_[li].function == static_cast<int>(f); ++li) {
+        for (auto& [name, at] : pendingLabels_)
+          if (at.lineIndex == static_cast<int>(li)) labels_[name] = {offset, static_cast<int>(f)};
+        lines_[li].offset = offset;
+        offset += lines_[li].size;
+      }
+      for (auto& [name, at] : pendingLabels_)
+        if (at.function == static_cast<int>(f) && at.lineIndex == -2) labels_[name] = {offset, static_cast<int>(f)};
+    }
+    if (offset > 0xFFFF) return fail(0, fmt::format("chunk of {} bytes: function offsets are 16-bit", offset));
+    std::vector<uint8_t> out;
+    for (int o : funcOffset) {
+      out.push_back(static_cast<uint8_t>(o));
+      out.push_back(static_cast<uint8_t>(o >> 8));
+    }
+    for (const Line& l : lines_) {
+      auto bytes = encode(l);
+      if (!bytes) return bytes.error();
+      out.insert(out.end(), bytes->begin(), bytes->end());
+    }
+    return out;
+  }
+
+ private:
+  struct LabelAt {
+    int function;
+    int lineIndex;  // line the label precedes; -1 at the function's start, -2 at its end
+  };
+
+  base::Error fail(int line, const std::string& msg) const {
+    return base::Error{fmt::format("{}:{}: {}", file_, line, msg)};
+  }
+
+  base::Status parse() {
+    int number = 0;
+    size_t pos = 0;
+    std::vector<std::pair<std::string, int>> waiting;  // labels not yet followed by a line
+    while (pos <= src_.size()) {
+      size_t end = src_.find('\n', pos);
+      if (end == std::string_view::npos) end = src_.size();
+      std::string_view text = src_.substr(pos, end - pos);
+      pos = end + 1;
+      ++number;
+      if (size_t c = text.find_first_of(";#"); c != std::string_view::npos) text = text.substr(0, c);
+      std::vector<std::string_view> tok;
+      for (size_t i = 0; i < text.size();) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        size_t j = i;
+        while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+        if (j > i) tok.push_back(text.substr(i, j - i));
+        i = j;
+      }
+      while (!tok.empty() && tok[0].size() > 1 && tok[0].back() == ':') {
+        std::string name(tok[0].substr(0, tok[0].size() - 1));
+        if (!isIdentifier(name)) return fail(number, fmt::format("bad label name '{}'", name));
+        if (functions_.empty()) return fail(number, fmt::format("label '{}' before the first function", name));
+        if (pendingLabels_.count(name) || functionIndex_.count(name))
+          return fail(number, fmt::format("'{}' is defined twice", name));
+        pendingLabels_[name] = {static_cast<int>(functions_.size()) - 1, -2};
+        waiting.push_back({name, number});
+        tok.erase(tok.begin());
+      }
+      if (tok.empty()) {
+        if (pos > src_.size()) break;
+        continue;
+      }
+      if (tok[0] == "func") {
+        if (tok.size() != 2 || !isIdentifier(tok[1])) return fail(number, "expected 'func NAME'");
+        std::string name(tok[1]);
+        if (functionIndex_.count(name) || pendingLabels_.count(name))
+          return fail(number, fmt::format("'{}' is defined twice", name));
+        if (!waiting.empty() && !functions_.empty()) {
+          // Labels written just before a new function belong to the end of the previous one.
+          waiting.clear();
+        }
+        functionIndex_[name] = static_cast<int>(functions_.size());
+        functions_.push_back(name);
+        continue;
+      }
+      if (functions_.empty()) return fail(number, "instruction before the first 'func NAME'");
+      Line l;
+      l.number = number;
+      l.function = static_cast<int>(functions_.size()) - 1;
+      if (tok[0] == ".bytes") {
+        l.kind = Line::Bytes;
+        for (size_t i = 1; i < tok.size(); ++i)
+          for (auto v : splitList(tok[i])) l.operands.push_back(v);
+        l.size = static_cast<int>(l.operands.size());
+      } else {
+        auto op = fileio::ScriptOpcodeByName(tok[0]);
+        if (!op) return fail(number, fmt::format("unknown instruction '{}'", tok[0]));
+        l.opcode = *op;
+        l.size = instructionTable()[*op].length;
+        l.operands.assign(tok.begin() + 1, tok.end());
+      }
+      for (auto& [name, n] : waiting) pendingLabels_[name].lineIndex = static_cast<int>(lines_.size());
+      waiting.clear();
+      lines_.push_back(std::move(l));
+      if (pos > src_.size()) break;
+    }
+    return {};
+  }
+
+  base::Result<int64_t> value(const Line& l, const FieldDesc& f, std::string_view text, int elementSize) {
+    if (auto n = parseNumber(text)) {
+      int64_t lo = f.isSigned ? -(int64_t{1} << (8 * elementSize - 1)) : 0;
+      int64_t hi = (int64_t{1} << (8 * elementSize)) - 1;
+      // Signed fields also take their unsigned spelling (0xFFFF for -1).
+      if (f.isSigned) lo = -(int64_t{1} << (8 * elementSize - 1));
+      if (*n < lo || *n > hi) return fail(l.number, fmt::format("{} = {} does not fit {} bits", f.name, text, 8 * elementSize));
+      return *n;
+    }
+    if (isEventField(l.opcode, f)) {
+      auto it = functionIndex_.find(std::string(text));
+      if (it == functionIndex_.end()) return fail(l.number, fmt::format("unknown function '{}'", text));
+      return it->second;
+    }
+    if (f.name == "BlockLength" && instructionTable()[l.opcode].blockBase >= 0) return blockLength(l, text);
+    return fail(l.number, fmt::format("{}: '{}' is not a number", f.name, text));
+  }
+
+  base::Result<int64_t> blockLength(const Line& l, std::string_view label) {
+    auto it = labels_.find(std::string(label));
+    if (it == labels_.end()) return fail(l.number, fmt::format("unknown label '{}'", label));
+    if (it->second.second != l.function)
+      return fail(l.number, fmt::format("label '{}' is in another function", label));
+    int64_t len = it->second.first - (l.offset + instructionTable()[l.opcode].blockBase);
+    if (len < 0 || len > 0xFFFF)
+      return fail(l.number, fmt::format("block end '{}' lies before the block's start", label));
+    return len;
+  }
+
+  base::Result<std::vector<uint8_t>> encode(const Line& l) {
+    std::vector<uint8_t> out;
+    if (l.kind == Line::Bytes) {
+      for (auto t : l.operands) {
+        auto n = parseNumber(t);
+        if (!n || *n < 0 || *n > 255) return fail(l.number, fmt::format(".bytes: '{}' is not a byte", t));
+        out.push_back(static_cast<uint8_t>(*n));
+      }
+      return out;
+    }
+    const InstrDesc& d = instructionTable()[l.opcode];
+    std::vector<std::vector<int64_t>> values(d.fields.size());
+    for (size_t i = 0; i < d.fields.size(); ++i)
+      values[i].assign(static_cast<size_t>(d.fields[i].count), defaultValue(l.opcode, d.fields[i]));
+    std::set<std::string> seen;
+    for (auto op : l.operands) {
+      size_t eq = op.find('=');
+      std::string_view name = eq == std::string_view::npos ? std::string_view{} : op.substr(0, eq);
+      std::string_view text = eq == std::string_view::npos ? op : op.substr(eq + 1);
+      if (eq == std::string_view::npos) {
+        if (d.blockBase < 0 || !isIdentifier(op))
+          return fail(l.number, fmt::format("operand '{}' should be Field=value", op));
+        name = "BlockLength";
+      }
+      auto fi = std::find_if(d.fields.begin(), d.fields.end(), [&](const FieldDesc& f) { return f.name == name; });
+      if (fi == d.fields.end()) {
+        std::string known;
+        for (const auto& f : d.fields) known += (known.empty() ? "" : ", ") + f.name;
+        return fail(l.number, fmt::format("{} has no operand '{}' (operands: {})", d.name, name,
+                                          known.empty() ? "none" : known));
+      }
+      if (!seen.insert(std::string(name)).second) return fail(l.number, fmt::format("{} given twice", name));
+      auto parts = splitList(text);
+      if (static_cast<int>(parts.size()) != fi->count)
+        return fail(l.number, fmt::format("{} takes {} value{}, got {}", fi->name, fi->count, fi->count == 1 ? "" : "s",
+                                          parts.size()));
+      size_t idx = static_cast<size_t>(fi - d.fields.begin());
+      for (size_t k = 0; k < parts.size(); ++k) {
+        auto v = value(l, *fi, parts[k], fi->width);
+        if (!v) return v.error();
+        values[idx][k] = *v;
+      }
+    }
+    out.push_back(l.opcode);
+    for (size_t i = 0; i < d.fields.size(); ++i)
+      for (int64_t v : values[i])
+        for (int b = 0; b < d.fields[i].width; ++b) out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * b)));
+    return out;
+  }
+
+  std::string_view src_;
+  std::string file_;
+  std::vector<std::string> functions_;
+  std::map<std::string, int> functionIndex_;
+  std::map<std::string, LabelAt> pendingLabels_;
+  std::map<std::string, std::pair<int, int>> labels_;  // name -> (offset, function)
+  std::vector<Line> lines_;
+};
+
+int64_t readField(std::span<const uint8_t> bytes, size_t at, const FieldDesc& f) {
+  uint64_t u = 0;
+  for (int b = 0; b < f.width; ++b) u |= uint64_t{bytes[at + static_cast<size_t>(b)]} << (8 * b);
+  if (f.isSigned && (u >> (8 * f.width - 1)) & 1) return static_cast<int64_t>(u) - (int64_t{1} << (8 * f.width));
+  return static_cast<int64_t>(u);
+}
+
+}  // namespace
+
+base::Result<std::vector<uint8_t>> AssembleSCD(std::string_view source, std::string_view fileName) {
+  return Assembler(source, fileName).Run();
+}
+
+base::Result<std::string> DisassembleSCD(std::span<const uint8_t> chunk) {
+  auto u16 = [&](size_t at) { return static_cast<int>(chunk[at] | chunk[at + 1] << 8); };
+  if (chunk.size() < 2) return base::Error{"script chunk shorter than its offset table"};
+  const int first = u16(0);
+  if (first < 2 || first % 2 != 0 || static_cast<size_t>(first) > chunk.size())
+    return base::Error{fmt::format("script chunk: first function offset {} is not a table size", first)};
+  std::vector<int> offsets;
+  for (int i = 0; i < first; i += 2) offsets.push_back(u16(static_cast<size_t>(i)));
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    int next = i + 1 < offsets.size() ? offsets[i + 1] : static_cast<int>(chunk.size());
+    if (offsets[i] > next || static_cast<size_t>(offsets[i]) > chunk.size() || (i == 0 && offsets[0] != first))
+      return base::Error{fmt::format("script chunk: function {} at offset {} is out of order; only chunks whose "
+                                     "functions follow the table one after another can be written as text",
+                                     i, offsets[i])};
+  }
+  const auto& table = instructionTable();
+  struct Instr {
+    int offset;
+    int length;  // 0: raw bytes up to the function's end
+  };
+  std::vector<std::vector<Instr>> funcs(offsets.size());
+  std::set<int> boundaries;
+  std::map<int, std::string> labels;
+  for (size_t f = 0; f < offsets.size(); ++f) {
+    int end = f + 1 < offsets.size() ? offsets[f + 1] : static_cast<int>(chunk.size());
+    int p = offsets[f];
+    bool ended = false;
+    while (p < end) {
+      uint8_t op = chunk[static_cast<size_t>(p)];
+      int len = table[op].length;
+      if (ended || len == 0 || p + len > end) {
+        funcs[f].push_back({p, 0});
+        break;
+      }
+      funcs[f].push_back({p, len});
+      boundaries.insert(p);
+      p += len;
+      if (op == fileio::OP_EVT_END) ended = true;
+    }
+    boundaries.insert(p < end ? p : end);
+  }
+  auto funcName = [](size_t f) { return fmt::format("f{}", f); };
+  // Block ends that land on an instruction of the same function become labels.
+  auto blockTarget = [&](const Instr& in, size_t f) -> std::optional<int> {
+    const InstrDesc& d = table[chunk[static_cast<size_t>(in.offset)]];
+    if (in.length == 0 || d.blockBase < 0) return std::nullopt;
+    int len = u16(static_cast<size_t>(in.offset) + 2);
+    int target = in.offset + d.blockBase + len;
+    int start = offsets[f];
+    int end = f + 1 < offsets.size() ? offsets[f + 1] : static_cast<int>(chunk.size());
+    if (target < start || target > end || !boundaries.count(target)) return std::nullopt;
+    return target;
+  };
+  for (size_t f = 0; f < funcs.size(); ++f)
+    for (const Instr& in : funcs[f])
+      if (auto t = blockTarget(in, f)) labels[*t] = fmt::format("L{}", *t);
+
+  std::string out;
+  for (size_t f = 0; f < funcs.size(); ++f) {
+    out += fmt::format("func {}\n", funcName(f));
+    int end = f + 1 < offsets.size() ? offsets[f + 1] : static_cast<int>(chunk.size());
+    for (const Instr& in : funcs[f]) {
+      if (auto it = labels.find(in.offset); it != labels.end() && in.offset != offsets[f]) out += it->second + ":\n";
+      if (in.length == 0) {
+        out += "  .bytes ";
+        for (int i = in.offset; i < end; ++i) out += fmt::format("{}{}", i == in.offset ? "" : ",", chunk[static_cast<size_t>(i)]);
+        out += "\n";
+        continue;
+      }
+      std::span<const uint8_t> bytes = chunk.subspan(static_cast<size_t>(in.offset), static_cast<size_t>(in.length));
+      const InstrDesc& d = table[bytes[0]];
+      std::string line = "  " + d.name;
+      std::optional<int> target = blockTarget(in, f);
+      size_t at = 1;
+      for (const FieldDesc& fd : d.fields) {
+        std::vector<int64_t> vals;
+        for (int k = 0; k < fd.count; ++k, at += static_cast<size_t>(fd.width)) vals.push_back(readField(bytes, at, fd));
+        if (fd.name == "BlockLength" && target) continue;
+        bool allDefault = std::all_of(vals.begin(), vals.end(), [&](int64_t v) { return v == defaultValue(bytes[0], fd); });
+        if (allDefault && (fd.name == "Dummy" || fd.name == "Bytes" || fd.name == "Extra")) continue;
+        std::string text;
+        for (size_t k = 0; k < vals.size(); ++k) {
+          if (k) text += ",";
+          if (isEventField(bytes[0], fd) && vals[k] < static_cast<int64_t>(offsets.size())) text += funcName(static_cast<size_t>(vals[k]));
+          else text += fmt::format("{}", vals[k]);
+        }
+        line += fmt::format(" {}={}", fd.name, text);
+      }
+      if (target) line += " " + labels[*target];
+      out += line + "\n";
+    }
+    // A label at the very end of the function (a block that closes the function).
+    int last = funcs[f].empty() ? offsets[f] : funcs[f].back().offset + (funcs[f].back().length ? funcs[f].back().length : end - funcs[f].back().offset);
+    if (auto it = labels.find(last); it != labels.end() && last != offsets[f]) {
+      // Only labels not already written before an instruction of this function.
+      bool written = std::any_of(funcs[f].begin(), funcs[f].end(), [&](const Instr& in) { return in.offset == last; });
+      if (!written) out += it->second + ":\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace dh::forge

@@ -1,0 +1,247 @@
+// Script assembler and disassembler: text -> chunk bytes the engine decodes as written, and
+// disassembly that assembles back to the same bytes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "fileio/rdt_scd.hpp"
+#include "fileio/scd_instructions.hpp"
+#include "formats/scd_asm.hpp"
+#include "support/bytes.hpp"
+
+namespace dh {
+namespace {
+
+std::vector<uint8_t> assemble(const std::string& text) {
+  auto r = forge::AssembleSCD(text, "test.s");
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
+  return r.ok() ? *r : std::vector<uint8_t>{};
+}
+
+fileio::ScriptFunction decode(const std::vector<uint8_t>& chunk) {
+  auto r = fileio::LoadRDT_SCDStream(test::WindowOf(chunk), static_cast<int64_t>(chunk.size()));
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().message);
+  return r.ok() ? std::move(r->ScriptData) : fileio::ScriptFunction{};
+}
+
+TEST(forge_AsmScd, SleepThenEndInTwoFunctions) {
+  std::vector<uint8_t> chunk = assemble(
+      "func main   ; waits 30 ticks\n"
+      "  Sleep Count=30\n"
+      "  EvtEnd\n"
+      "# the second function only ends\n"
+      "func other\n"
+      "  EvtEnd\n");
+  EXPECT_EQ(chunk, test::Hex("04 00 09 00 09 0A 1E 00 01 01"));
+  fileio::ScriptFunction f = decode(chunk);
+  EXPECT_EQ(f.StartProgramCounter, (std::vector<int64_t>{0, 5}));
+  EXPECT_EQ(f.Instructions.ToMap().at(1), test::Hex("0A 1E 00"));
+}
+
+TEST(forge_AsmScd, BlockEndsAreComputedFromLabels) {
+  // The if/else layout: IfStart's length runs from after it to the else part, ElseStart's from
+  // itself to the end; for and switch/case lengths run from after each instruction.
+  std::vector<uint8_t> chunk = assemble(
+      "func main\n"
+      "  IfStart else_part\n"
+      "    CheckBit BitArray=1 BitNumber=2 Value=1\n"
+      "    SetBit BitArray=1 BitNumber=3 Operation=1\n"
+      "  ElseStart done\n"
+      "else_part:\n"
+      "    SetBit BitArray=1 BitNumber=4 Operation=1\n"
+      "done:\n"
+      "  ForStart BlockLength=loop_end Count=3\n"
+      "    SetBit BitArray=0 BitNumber=0 Operation=2\n"
+      "  ForEnd\n"
+      "loop_end: Switch VarId=7 switch_end\n"
+      "  Case Value=2 next_case\n"
+      "    Break\n"
+      "next_case: Default\n"
+      "    Break\n"
+      "  EndSwitch\n"
+      "switch_end:\n"
+      "  EvtEnd\n");
+  fileio::ScriptFunction f = decode(chunk);
+  auto m = f.Instructions.ToMap();
+  EXPECT_EQ(fileio::DecodeScriptInstruction<fileio::ScriptInstrIfElseStart>(m.at(0)).BlockLength, 12);
+  EXPECT_EQ(fileio::DecodeScriptInstruction<fileio::ScriptInstrElseStart>(m.at(12)).BlockLength, 8);
+  EXPECT_EQ(fileio::DecodeScriptInstruction<fileio::ScriptInstrForStart>(m.at(20)).BlockLength, 6);
+  EXPECT_EQ(fileio::DecodeScriptInstruction<fileio::ScriptInstrForStart>(m.at(20)).Count, 3);
+  auto sw = fileio::DecodeScriptInstruction<fileio::ScriptInstrSwitch>(m.at(32));
+  EXPECT_EQ(sw.VarId, 7);
+  EXPECT_EQ(32 + 4 + sw.BlockLength, 50);  // past EndSwitch, onto EvtEnd
+  EXPECT_EQ(m.at(50), test::Hex("01"));
+  auto cs = fileio::DecodeScriptInstruction<fileio::ScriptInstrSwitchCase>(m.at(36));
+  EXPECT_EQ(36 + 6 + cs.BlockLength, 44);  // the Default
+  EXPECT_EQ(m.at(44)[0], fileio::OP_DEFAULT);
+}
+
+TEST(forge_AsmScd, OperandsGoToTheirRecordFields) {
+  std::vector<uint8_t> chunk = assemble(
+      "func main\n"
+      "  AotSet Aot=3 Id=5 Type=2 Floor=1 X=-100 Z=200 Width=1000 Depth=0x320 Data=1,0,0,4,0,255\n"
+      "  Gosub Event=helper\n"
+      "  EvtExec ThreadNum=255 Event=helper\n"
+      "  Compare VarId=4 Operation=2 Value=-7\n"
+      "  Calc Operation=1 VarId=2 Value=9 Extra=6\n"
+      "  SeOn Bytes=1,2,3,4,5,6,7,8,9,10,11\n"
+      "  EvtEnd\n"
+      "func helper\n"
+      "  EvtEnd\n");
+  auto m = decode(chunk).Instructions.ToMap();
+  auto aot = fileio::DecodeScriptInstruction<fileio::ScriptInstrAotSet>(m.at(0));
+  EXPECT_EQ(aot.Aot, 3);
+  EXPECT_EQ(aot.Id, 5);
+  EXPECT_EQ(aot.Floor, 1);
+  EXPECT_EQ(aot.X, -100);
+  EXPECT_EQ(aot.Z, 200);
+  EXPECT_EQ(aot.Depth, 800);
+  EXPECT_EQ(aot.Data, (std::array<uint8_t, 6>{1, 0, 0, 4, 0, 255}));
+  EXPECT_EQ(m.at(20), test::Hex("18 01"));
+  EXPECT_EQ(m.at(22), test::Hex("04 FF 00 01"));
+  EXPECT_EQ(fileio::DecodeScriptInstruction<fileio::ScriptInstrCompare>(m.at(26)).Value, -7);
+  EXPECT_EQ(m.at(32), test::Hex("26 00 01 02 09 06"));
+  EXPECT_EQ(m.at(38), test::Hex("36 01 02 03 04 05 06 07 08 09 0A 0B"));
+}
+
+TEST(forge_AsmScd, BadSourcesNameFileAndLine) {
+  struct Case {
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"  EvtEnd\n", "test.s:1: instruction before the first 'func NAME'"},
+      {"func a\n  Jump\n", "test.s:2: unknown instruction 'Jump'"},
+      {"func a\n\n  CutChg Camera=1\n", "test.s:3: CutChg has no operand 'Camera' (operands: CameraId)"},
+      {"func a\n  CutChg CameraId=256\n", "test.s:2: CameraId = 256 does not fit 8 bits"},
+      {"func a\n  PosSet X=-32769\n", "test.s:2: X = -32769 does not fit 16 bits"},
+      {"func a\n  IfStart nowhere\n  EvtEnd\n", "test.s:2: unknown label 'nowhere'"},
+      {"func a\nback:\n  IfStart back\n", "test.s:3: block end 'back' lies before the block's start"},
+      {"func a\n  AotSet Data=1,2\n", "test.s:2: Data takes 6 values, got 2"},
+      {"func a\n  Gosub Event=b\n", "test.s:2: unknown function 'b'"},
+      {"func a\n  Save VarId=1 VarId=2\n", "test.s:2: VarId given twice"},
+      {"func a\n  EvtEnd 5\n", "test.s:2: operand '5' should be Field=value"},
+      {"func a\nfunc a\n", "test.s:2: 'a' is defined twice"},
+      {"; nothing\n", "test.s:0: no function"},
+  };
+  for (const Case& c : cases) {
+    auto r = forge::AssembleSCD(c.source, "test.s");
+    ASSERT_FALSE(r.ok()) << c.source;
+    EXPECT_EQ(r.error().message.rfind(c.message, 0), 0u) << r.error().message;
+  }
+}
+
+// Random scripts over every instruction of the table, with nested blocks: the disassembly
+// assembles back to the same bytes, and the engine decodes every function where it was written.
+std::string randomScript(std::mt19937& rng, int& labelCounter) {
+  std::string out;
+  int functions = 1 + static_cast<int>(rng() % 4);
+  for (int f = 0; f < functions; ++f) {
+    out += "func fn" + std::to_string(f) + "\n";
+    std::vector<std::string> open;
+    int count = static_cast<int>(rng() % 40);
+    for (int i = 0; i < count; ++i) {
+      const auto& e = fileio::kScriptOpcodeList[rng() % fileio::kScriptOpcodeCount];
+      if (e.Opcode == fileio::OP_EVT_END) continue;
+      std::string line = std::string("  ") + e.Name;
+      switch (e.Opcode) {
+        case fileio::OP_IF_START:
+        case fileio::OP_FOR_START:
+        case fileio::OP_SWITCH:
+        case fileio::OP_CASE:
+        case fileio::OP_ELSE_START: {
+          std::string label = "end" + std::to_string(labelCounter++);
+          line += " " + label;
+          open.push_back(label);
+          break;
+        }
+        case fileio::OP_AOT_SET:
+          line += " Aot=" + std::to_string(rng() % 256) + " X=" + std::to_string(static_cast<int>(rng() % 65536) - 32768) +
+                  " Data=" + std::to_string(rng() % 256) + ",0,0,0,0," + std::to_string(rng() % 256);
+          break;
+        case fileio::OP_SLEEP:
+          line += " Count=" + std::to_string(rng() % 65536);
+          break;
+        case fileio::OP_GOSUB:
+          line += " Event=fn0";
+          break;
+        default:
+          break;
+      }
+      out += line + "\n";
+      if (!open.empty() && rng() % 3 == 0) {
+        out += open.back() + ":\n";
+        open.pop_back();
+      }
+    }
+    for (auto it = open.rbegin(); it != open.rend(); ++it) out += *it + ":\n";
+    out += "  EvtEnd\n";
+  }
+  return out;
+}
+
+TEST(forge_AsmScd, RandomScriptsSurviveDisassemblyAndDecoding) {
+  std::mt19937 rng(21);
+  int labels = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::string text = randomScript(rng, labels);
+    std::vector<uint8_t> chunk = assemble(text);
+    ASSERT_FALSE(chunk.empty()) << text;
+    auto dis = forge::DisassembleSCD(chunk);
+    ASSERT_TRUE(dis.ok()) << dis.error().message;
+    auto again = forge::AssembleSCD(*dis, "disassembly");
+    ASSERT_TRUE(again.ok()) << again.error().message << "\n" << *dis;
+    ASSERT_EQ(*again, chunk) << text << "\n---\n" << *dis;
+    fileio::ScriptFunction f = decode(chunk);
+    ASSERT_EQ(f.StartProgramCounter.size(), static_cast<size_t>(chunk[0] | chunk[1] << 8) / 2);
+  }
+}
+
+// Chunks built byte by byte: random operands everywhere (block lengths pointing anywhere,
+// signed fields with their top bit set), junk after EvtEnd, functions cut short.
+TEST(forge_AsmScd, RandomChunksDisassembleToTextThatAssemblesBack) {
+  std::mt19937 rng(33);
+  for (int round = 0; round < 300; ++round) {
+    int functions = 1 + static_cast<int>(rng() % 4);
+    std::vector<std::vector<uint8_t>> bodies(static_cast<size_t>(functions));
+    for (auto& body : bodies) {
+      int count = static_cast<int>(rng() % 20);
+      for (int i = 0; i < count; ++i) {
+        const auto& e = fileio::kScriptOpcodeList[rng() % fileio::kScriptOpcodeCount];
+        if (e.Opcode == fileio::OP_EVT_END) continue;
+        body.push_back(e.Opcode);
+        for (int k = 1; k < e.Length; ++k) body.push_back(static_cast<uint8_t>(rng() % 4 == 0 ? rng() % 64 : rng()));
+      }
+      if (rng() % 5) body.push_back(fileio::OP_EVT_END);
+      for (int junk = static_cast<int>(rng() % 3); junk > 0; --junk) body.push_back(static_cast<uint8_t>(rng()));
+    }
+    std::vector<uint8_t> chunk;
+    size_t offset = 2 * bodies.size();
+    for (const auto& b : bodies) {
+      test::PutLE(chunk, offset, 2);
+      offset += b.size();
+    }
+    for (const auto& b : bodies) chunk.insert(chunk.end(), b.begin(), b.end());
+    auto dis = forge::DisassembleSCD(chunk);
+    ASSERT_TRUE(dis.ok()) << dis.error().message;
+    auto again = forge::AssembleSCD(*dis, "disassembly");
+    ASSERT_TRUE(again.ok()) << again.error().message << "\n" << *dis;
+    ASSERT_EQ(*again, chunk) << *dis;
+  }
+}
+
+TEST(forge_AsmScd, DisassemblyKeepsBytesThatAreNotInstructions) {
+  // Function 0 has two bytes after its EvtEnd; function 1 holds an unknown opcode (0x1B).
+  std::vector<uint8_t> chunk = test::Hex("04 00 09 00  29 02 01 AA BB  1B 05 01");
+  auto dis = forge::DisassembleSCD(chunk);
+  ASSERT_TRUE(dis.ok());
+  EXPECT_NE(dis->find("CutChg CameraId=2"), std::string::npos) << *dis;
+  EXPECT_NE(dis->find(".bytes 170,187"), std::string::npos) << *dis;
+  auto again = forge::AssembleSCD(*dis);
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  EXPECT_EQ(*again, chunk);
+}
+
+}  // namespace
+}  // namespace dh
