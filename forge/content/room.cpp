@@ -1,0 +1,384 @@
+#include "content/room.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "raster/shapes.hpp"
+
+namespace dh::forge {
+
+using nlohmann::json;
+
+std::string ContentError::Text() const { return fmt::format("{}:{}: {}", file, line, message); }
+
+namespace {
+
+int lineAtOffset(const std::string& text, size_t offset) {
+  int line = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i)
+    if (text[i] == '\n') ++line;
+  return line;
+}
+
+// JSON keeps no positions, so an element is found again by its "name" value in the text.
+int lineOfName(const std::string& text, const std::string& name) {
+  size_t pos = text.find("\"" + name + "\"");
+  return pos == std::string::npos ? 0 : lineAtOffset(text, pos);
+}
+
+struct Fail {
+  int line;
+  std::string message;
+};
+
+glm::vec3 vec3Of(const json& j, int line, const char* what) {
+  if (!j.is_array() || j.size() != 3) throw Fail{line, fmt::format("{} must be [x, y, z]", what)};
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+
+Pattern patternOf(const std::string& s, int line) {
+  static const std::map<std::string, Pattern> kPatterns = {
+      {"plain", Pattern::kPlain},   {"tiles", Pattern::kTiles},   {"planks", Pattern::kPlanks},
+      {"bricks", Pattern::kBricks}, {"stone", Pattern::kStone},   {"carpet", Pattern::kCarpet},
+      {"metal", Pattern::kMetal}};
+  auto it = kPatterns.find(s);
+  if (it == kPatterns.end()) throw Fail{line, "unknown pattern \"" + s + "\""};
+  return it->second;
+}
+
+void parseRoom(RoomDesc& r, const json& j) {
+  const std::string& t = r.text;
+  r.name = j.value("name", "");
+  r.stage = j.value("stage", 1);
+  r.room = j.value("room", 0);
+  const json& fl = j.at("floor");
+  r.floorRect = {fl.at("x0").get<int>(), fl.at("z0").get<int>(), fl.at("x1").get<int>(), fl.at("z1").get<int>()};
+  r.floorMaterial = fl.at("material").get<std::string>();
+  r.ceilingY = j.at("ceiling").at("y").get<float>();
+  r.ceilingMaterial = j.at("ceiling").at("material").get<std::string>();
+  r.wallMaterial = j.at("wallMaterial").get<std::string>();
+  for (auto& [name, m] : j.at("materials").items()) {
+    int line = lineOfName(t, name);
+    Material mat;
+    mat.color = vec3Of(m.at("color"), line, "color");
+    mat.color2 = vec3Of(m.at("color2"), line, "color2");
+    mat.pattern = patternOf(m.value("pattern", "plain"), line);
+    mat.scale = m.value("scale", 600.0f);
+    mat.emissive = m.value("emissive", 0.0f);
+    r.materials[name] = mat;
+  }
+  r.ambient = vec3Of(j.at("ambient"), lineOfName(t, "ambient"), "ambient");
+  if (j.contains("fog")) {
+    r.fogColor = vec3Of(j["fog"].at("color"), lineOfName(t, "fog"), "fog colour");
+    r.fogStart = j["fog"].value("start", 14000.0f);
+    r.fogEnd = j["fog"].value("end", 40000.0f);
+  }
+  for (const json& l : j.at("lights")) {
+    r.lights.push_back({vec3Of(l.at("pos"), lineOfName(t, "lights"), "light position"),
+                        vec3Of(l.at("color"), lineOfName(t, "lights"), "light colour"), l.value("range", 8000.0f)});
+  }
+  for (const json& s : j.at("shapes")) {
+    RoomShape sh;
+    sh.name = s.at("name").get<std::string>();
+    sh.line = lineOfName(t, sh.name);
+    sh.shape = s.at("shape").get<int>();
+    sh.x = s.at("x").get<int>();
+    sh.z = s.at("z").get<int>();
+    sh.w = s.at("w").get<int>();
+    sh.d = s.at("d").get<int>();
+    sh.floors = 0;
+    for (const json& f : s.at("floors")) {
+      int fi = f.get<int>();
+      if (fi < 0 || fi > 31) throw Fail{sh.line, fmt::format("floor {} is outside 0-31", fi)};
+      sh.floors |= 1u << fi;
+    }
+    if (s.contains("slope")) {
+      sh.slopeType = s["slope"].at("type").get<int>();
+      sh.slopeLevel = s["slope"].at("level").get<int>();
+    }
+    if (s.contains("look")) {
+      const json& l = s["look"];
+      if (l.is_string()) {
+        sh.look.kind = l.get<std::string>();
+      } else {
+        sh.look.kind = l.at("kind").get<std::string>();
+        sh.look.material = l.value("material", "");
+        sh.look.height = l.value("height", 0.0f);
+        sh.look.base = l.value("base", 0.0f);
+        sh.look.mask = l.value("mask", false);
+      }
+    }
+    r.shapes.push_back(sh);
+  }
+  for (const json& s : j.value("scenery", json::array())) {
+    SceneryPiece p;
+    p.name = s.at("name").get<std::string>();
+    p.line = lineOfName(t, p.name);
+    p.kind = s.at("kind").get<std::string>();
+    p.material = s.at("material").get<std::string>();
+    p.mask = s.value("mask", false);
+    if (p.kind == "box") {
+      p.lo = vec3Of(s.at("lo"), p.line, "lo");
+      p.hi = vec3Of(s.at("hi"), p.line, "hi");
+    } else if (p.kind == "quad") {
+      for (const json& q : s.at("points")) p.points.push_back(vec3Of(q, p.line, "point"));
+      if (p.points.size() != 4) throw Fail{p.line, "a quad needs four points"};
+    } else if (p.kind == "cylinder") {
+      p.centre = {s.at("centre")[0].get<float>(), s.at("centre")[1].get<float>()};
+      p.radius = s.at("radius").get<float>();
+      p.top = s.at("top").get<float>();
+      p.bottom = s.at("bottom").get<float>();
+    } else {
+      throw Fail{p.line, "unknown scenery kind \"" + p.kind + "\""};
+    }
+    r.scenery.push_back(p);
+  }
+  for (const json& c : j.at("cameras")) {
+    RoomCamera cam;
+    cam.name = c.at("name").get<std::string>();
+    cam.line = lineOfName(t, cam.name);
+    cam.spec.from = vec3Of(c.at("from"), cam.line, "from");
+    cam.spec.to = vec3Of(c.at("to"), cam.line, "to");
+    cam.spec.distanceToScreen = c.at("distance").get<uint16_t>();
+    for (const json& reg : c.at("regions")) {
+      CameraRegion cr;
+      cr.floor = reg.at("floor").get<int>();
+      const json& q = reg.at("quad");
+      if (q.size() != 4) throw Fail{cam.line, "a camera region needs four corners"};
+      for (int k = 0; k < 4; ++k) cr.quad[k] = {q[k][0].get<int>(), q[k][1].get<int>()};
+      cam.regions.push_back(cr);
+    }
+    r.cameras.push_back(cam);
+  }
+  for (const json& q : j.value("upperFloor", json::array())) {
+    std::array<glm::ivec2, 4> quad;
+    for (int k = 0; k < 4; ++k) quad[k] = {q[k][0].get<int>(), q[k][1].get<int>()};
+    r.upperFloor.push_back(quad);
+  }
+  r.itemModels = j.value("itemModels", std::vector<std::string>{});
+  r.effects = j.value("effects", std::vector<std::string>{});
+  r.messages = j.value("messages", std::vector<std::string>{});
+  for (const json& f : j.value("floorSounds", json::array())) {
+    r.floorSounds.push_back({f.at("x").get<int>(), f.at("y").get<int>(), f.at("width").get<int>(),
+                             f.at("depth").get<int>(), f.at("sound").get<int>(), f.at("height").get<int>()});
+  }
+  if (j.contains("sound"))
+    for (const json& tone : j["sound"].at("tones")) r.soundTones.push_back({tone[0].get<float>(), tone[1].get<float>()});
+  r.initScript = j.at("scripts").at("init").get<std::string>();
+  r.mainScript = j.at("scripts").at("main").get<std::string>();
+}
+
+bool fitsInt16(int v) { return v >= -32768 && v <= 32767; }
+
+void checkRoom(const RoomDesc& r) {
+  auto material = [&](const std::string& m, int line) {
+    if (!m.empty() && !r.materials.count(m)) throw Fail{line, "unknown material \"" + m + "\""};
+  };
+  material(r.floorMaterial, lineOfName(r.text, "floor"));
+  material(r.ceilingMaterial, lineOfName(r.text, "ceiling"));
+  material(r.wallMaterial, lineOfName(r.text, "wallMaterial"));
+  for (const RoomShape& s : r.shapes) {
+    if (s.shape < 0 || s.shape > 15) throw Fail{s.line, fmt::format("shape {} is not a collision shape (0-15)", s.shape)};
+    if (!fitsInt16(s.x) || !fitsInt16(s.z) || s.w < 0 || s.w > 65535 || s.d < 0 || s.d > 65535)
+      throw Fail{s.line, "shape position or size does not fit the collision record"};
+    if ((s.shape == 11 || s.shape == 12) && (s.slopeType < 0 || s.slopeType > 3 || s.slopeLevel < 0 || s.slopeLevel > 31))
+      throw Fail{s.line, "a ramp needs a slope type 0-3 and a level 0-31"};
+    material(s.look.material, s.line);
+  }
+  for (const SceneryPiece& p : r.scenery) material(p.material, p.line);
+  if (r.cameras.empty()) throw Fail{lineOfName(r.text, "cameras"), "a room needs at least one camera"};
+  for (size_t c = 0; c < r.cameras.size(); ++c) {
+    const RoomCamera& cam = r.cameras[c];
+    if (cam.spec.distanceToScreen < 128) throw Fail{cam.line, "distance below 128 gives a 180 degree view"};
+    if (cam.regions.empty()) throw Fail{cam.line, "a camera needs at least one floor region"};
+    for (const CameraRegion& reg : cam.regions) {
+      if (reg.floor != 255 && (reg.floor < 0 || reg.floor > 31)) throw Fail{cam.line, "region floor must be 0-31 or 255"};
+      for (const glm::ivec2& p : reg.quad)
+        if (!fitsInt16(p.x) || !fitsInt16(p.y)) throw Fail{cam.line, "region corner does not fit a 16-bit zone record"};
+    }
+  }
+  // The engine tests only the last of a camera's zones that lead back to camera 0, so camera 0
+  // can only be reached through one quadrilateral.
+  if (r.cameras.size() > 1 && r.cameras[0].regions.size() != 1)
+    throw Fail{r.cameras[0].line, "camera 0 must have exactly one floor region"};
+}
+
+}  // namespace
+
+std::optional<RoomDesc> LoadRoomDesc(const std::string& path, ContentError* error) {
+  RoomDesc r;
+  r.path = path;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = {path, 0, "cannot open the room description"};
+    return std::nullopt;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.text = ss.str();
+  json j;
+  try {
+    j = json::parse(r.text);
+  } catch (const json::parse_error& e) {
+    *error = {path, lineAtOffset(r.text, e.byte), std::string("JSON syntax: ") + e.what()};
+    return std::nullopt;
+  }
+  try {
+    parseRoom(r, j);
+    checkRoom(r);
+  } catch (const Fail& f) {
+    *error = {path, f.line, f.message};
+    return std::nullopt;
+  } catch (const json::exception& e) {
+    *error = {path, 0, e.what()};
+    return std::nullopt;
+  }
+  return r;
+}
+
+namespace {
+
+uint16_t materialIndex(const RoomDesc& r, const std::string& name, std::map<std::string, uint16_t>& ids, Scene& s) {
+  auto it = ids.find(name);
+  if (it != ids.end()) return it->second;
+  uint16_t id = static_cast<uint16_t>(s.materials.size());
+  s.materials.push_back(r.materials.at(name));
+  ids[name] = id;
+  return id;
+}
+
+void addPrism(Scene& s, const RoomShape& sh, float top, float bottom, uint16_t mat, int32_t obj) {
+  glm::vec2 A(sh.x, sh.z), B(sh.x, sh.z + sh.d), C(sh.x + sh.w, sh.z + sh.d), E(sh.x + sh.w, sh.z);
+  std::array<glm::vec2, 3> t;
+  if (sh.shape == 1) t = {B, C, E};
+  else if (sh.shape == 2) t = {A, B, C};
+  else t = {A, C, E};
+  for (int k = 0; k < 3; ++k) {
+    glm::vec2 p = t[k], q = t[(k + 1) % 3];
+    AddQuad(s, {p.x, top, p.y}, {q.x, top, q.y}, {q.x, bottom, q.y}, {p.x, bottom, p.y}, mat, obj);
+  }
+  Vertex v[3];
+  for (int k = 0; k < 3; ++k) v[k] = {{t[k].x, top, t[k].y}, {0, -1, 0}, t[k]};
+  s.triangles.push_back({{v[0], v[1], v[2]}, mat, obj});
+}
+
+}  // namespace
+
+RoomScene BuildRoomScene(const RoomDesc& r) {
+  RoomScene out;
+  Scene& s = out.scene;
+  std::map<std::string, uint16_t> ids;
+  auto mat = [&](const std::string& name) { return materialIndex(r, name, ids, s); };
+  s.ambient = r.ambient;
+  s.lights = r.lights;
+  s.fogColor = r.fogColor;
+  s.fogStart = r.fogStart;
+  s.fogEnd = r.fogEnd;
+  int32_t nextObject = 0;
+  auto object = [&](bool mask) {
+    int32_t id = nextObject++;
+    if (mask) out.occluders.push_back(id);
+    return id;
+  };
+
+  const float x0 = r.floorRect.x, z0 = r.floorRect.y, x1 = r.floorRect.z, z1 = r.floorRect.w;
+  AddQuad(s, {x0, 0, z0}, {x1, 0, z0}, {x1, 0, z1}, {x0, 0, z1}, mat(r.floorMaterial), object(false));
+  AddQuad(s, {x0, r.ceilingY, z0}, {x1, r.ceilingY, z0}, {x1, r.ceilingY, z1}, {x0, r.ceilingY, z1},
+          mat(r.ceilingMaterial), object(false));
+
+  for (const RoomShape& sh : r.shapes) {
+    const ShapeLook& look = sh.look;
+    const std::string& m = look.material.empty() ? r.wallMaterial : look.material;
+    const float base = look.base;
+    const float top = base - (look.height > 0 ? look.height : base - r.ceilingY);
+    const float fx0 = sh.x, fz0 = sh.z, fx1 = sh.x + sh.w, fz1 = sh.z + sh.d;
+    if (look.kind == "none" || look.kind == "gate") continue;
+    if (look.kind == "wall") {
+      // Walls run from the floor to the ceiling; only their faces inside the room are seen.
+      AddBox(s, {fx0, r.ceilingY, fz0}, {fx1, base, fz1}, mat(m), object(look.mask), 12);
+    } else if (look.kind == "block" || look.kind == "rail") {
+      // The top is kept out of the mask: someone standing on it must not be cut off at the feet.
+      AddBox(s, {fx0, top, fz0}, {fx1, base, fz1}, mat(m), object(look.mask), 4 | 8);
+      AddQuad(s, {fx0, top, fz0}, {fx1, top, fz0}, {fx1, top, fz1}, {fx0, top, fz1}, mat(m), object(false));
+    } else if (look.kind == "prism") {
+      addPrism(s, sh, top, base, mat(m), object(look.mask));
+    } else if (look.kind == "pillar") {
+      int32_t id = object(look.mask);
+      float rx = sh.w / 2.0f, rz = sh.w / 2.0f;
+      float cx = fx0 + rx, cz = fz0 + rz;
+      float h = base - top;
+      AddCylinder(s, cx, cz, rx * 0.8f, rz * 0.8f, top + h * 0.06f, base - h * 0.06f, mat(m), id, 24, false);
+      AddBox(s, {fx0, base - h * 0.06f, fz0}, {fx1, base, fz1}, mat(m), id, 8);
+      AddBox(s, {fx0, top, fz0}, {fx1, top + h * 0.06f, fz1}, mat(m), id, 4);
+    } else if (look.kind == "table") {
+      int32_t id = object(look.mask);
+      float rx = sh.w / 2.0f, rz = sh.d / 2.0f;
+      AddCylinder(s, fx0 + rx, fz0 + rz, rx, rz, top, top + 70, mat(m), id, 32, true);
+      AddCylinder(s, fx0 + rx, fz0 + rz, rx * 0.12f, rz * 0.12f, top + 70, base, mat(m), id, 12, false);
+      AddCylinder(s, fx0 + rx, fz0 + rz, rx * 0.4f, rz * 0.4f, base - 60, base, mat(m), id, 16, true);
+    } else if (look.kind == "fountain") {
+      int32_t id = object(look.mask);
+      float rx = sh.w / 2.0f, rz = sh.d / 2.0f;
+      float cx = fx0 + rx, cz = fz0 + rz;
+      AddCylinder(s, cx, cz, rx, rz, top, base, mat(m), id, 40, false);
+      AddCylinder(s, cx, cz, rx * 0.92f, rz * 0.92f, top + 1, base, mat(m), id, 40, false);
+      AddCylinder(s, cx, cz, rx * 0.92f, rz * 0.92f, top + 120, top + 121, mat("water"), object(false), 40, true);
+      AddCylinder(s, cx, cz, rx * 0.12f, rz * 0.12f, top - 900, top + 120, mat(m), id, 12, true);
+      AddCylinder(s, cx, cz, rx * 0.35f, rz * 0.35f, top - 900, top - 820, mat(m), id, 20, true);
+    } else if (look.kind == "crate") {
+      // The lid is left out of the mask so a player standing on the crate is never cut off.
+      int32_t sides = object(look.mask);
+      int32_t lid = object(false);
+      AddBox(s, {fx0, top, fz0}, {fx1, base, fz1}, mat(m), sides, 4 | 8);
+      AddQuad(s, {fx0, top, fz0}, {fx1, top, fz0}, {fx1, top, fz1}, {fx0, top, fz1}, mat(m), lid);
+    } else if (look.kind == "ramp") {
+      int axis = sh.slopeType == 0 ? 0 : sh.slopeType == 1 ? 1 : sh.slopeType == 2 ? 2 : 3;
+      AddRamp(s, fx0, fz0, fx1, fz1, -1800.0f * sh.slopeLevel, axis, mat(m), mat(r.wallMaterial), object(look.mask));
+    } else if (look.kind == "plate") {
+      AddBox(s, {fx0, base - 30, fz0}, {fx1, base, fz1}, mat(m), object(false), 8);
+    }
+  }
+  for (const SceneryPiece& p : r.scenery) {
+    int32_t id = object(p.mask);
+    if (p.kind == "box") AddBox(s, p.lo, p.hi, mat(p.material), id);
+    else if (p.kind == "quad") AddQuad(s, p.points[0], p.points[1], p.points[2], p.points[3], mat(p.material), id);
+    else if (p.kind == "cylinder") AddCylinder(s, p.centre.x, p.centre.y, p.radius, p.radius, p.top, p.bottom, mat(p.material), id);
+  }
+  return out;
+}
+
+CameraPicture RenderRoomCamera(const RoomDesc& room, const RoomScene& scene, size_t camera) {
+  CameraPicture pic;
+  pic.frame = RenderScene(scene.scene, room.cameras.at(camera).spec);
+  pic.pixels = FrameToPixels16(pic.frame);
+  pic.masks = BuildCameraMasks(pic.frame, scene.occluders);
+  return pic;
+}
+
+std::vector<SwitchZone> BuildSwitchZones(const RoomDesc& room) {
+  std::vector<SwitchZone> zones;
+  for (size_t c = 0; c < room.cameras.size(); ++c) {
+    for (size_t d = 0; d < room.cameras.size(); ++d) {
+      if (d == c) continue;
+      for (const CameraRegion& reg : room.cameras[d].regions) {
+        SwitchZone z;
+        z.flag = 0;
+        z.floor = reg.floor;
+        z.cam0 = static_cast<int>(c);
+        z.cam1 = static_cast<int>(d);
+        z.quad = reg.quad;
+        zones.push_back(z);
+        // A single zone back to camera 0 would be ignored: the engine keeps only the last of
+        // two or more such zones, so they come in pairs.
+        if (d == 0) zones.push_back(z);
+      }
+    }
+  }
+  return zones;
+}
+
+}  // namespace dh::forge
