@@ -132,4 +132,13 @@ void Player::HandlePlayerInputBackward(const std::vector<fileio::CollisionEntity
   }
 }
 
+void ApplyMovementInput(Player& player, const std::vector<fileio::CollisionEntity>& entities,
+                        const MovementInput& input, double timeSeconds) {
+  if (input.Forward) player.HandlePlayerInputForward(entities, timeSeconds);
+  if (input.Backward) player.HandlePlayerInputBackward(entities, timeSeconds);
+  if (!input.Forward && !input.Backward) player.PoseNumber = kPoseStanding;
+  if (input.RotateLeft) player.RotatePlayerLeft(timeSeconds);
+  if (input.RotateRight) player.RotatePlayerRight(timeSeconds);
+}
+
 }  // namespace dh::game

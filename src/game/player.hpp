@@ -50,6 +50,21 @@ struct Player {
   glm::vec3 PredictPositionClimbBox() const;
 };
 
+// The held state of the four movement keys. The game loop fills it from its input source, which
+// keeps this module free of any window or keyboard library.
+struct MovementInput {
+  bool Forward = false;
+  bool Backward = false;
+  bool RotateLeft = false;
+  bool RotateRight = false;
+};
+
+// One frame of tank controls: a forward step, then a backward step from its result (both when
+// both keys are held), standing when neither is held; then turning left, then right (both held
+// cancel out). Movement and turning scale with the frame time.
+void ApplyMovementInput(Player& player, const std::vector<fileio::CollisionEntity>& entities,
+                        const MovementInput& input, double timeSeconds);
+
 // At the given position, facing 180 degrees, standing.
 Player NewPlayer(glm::vec3 startPosition);
 

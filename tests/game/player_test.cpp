@@ -199,5 +199,39 @@ TEST(game_Player, ModelMatrixRotatesThenTranslates) {
   }
 }
 
+TEST(game_Player, MovementKeysInOneFrame) {
+  struct Case {
+    const char* what;
+    MovementInput keys;
+    glm::vec3 position;
+    float angle;
+    int64_t pose;
+  } cases[] = {
+      {"nothing held", {}, {0, 0, 0}, 180, -1},
+      {"forward", {true, false, false, false}, {-400, 0, 0}, 180, 0},
+      {"backward", {false, true, false, false}, {100, 0, 0}, 180, 1},
+      {"both: backward from the forward step", {true, true, false, false}, {-300, 0, 0}, 180, 1},
+      {"forward and left", {true, false, true, false}, {-400, 0, 0}, 170, 0},
+      {"right", {false, false, false, true}, {0, 0, 0}, 190, -1},
+      {"left and right cancel", {false, false, true, true}, {0, 0, 0}, 180, -1},
+  };
+  for (const Case& c : cases) {
+    Player p = NewPlayer({0, 0, 0});
+    p.PoseNumber = 0;  // walking last frame
+    ApplyMovementInput(p, {}, c.keys, 0.1);
+    expectNear(p.Position, c.position, 0.01f);
+    EXPECT_NEAR(p.RotationAngle, c.angle, 1e-4) << c.what;
+    EXPECT_EQ(p.PoseNumber, c.pose) << c.what;
+  }
+  // Blocked by a wall, then no keys: the pose stays standing.
+  Player p = NewPlayer({-300, 0, 0});
+  const std::vector<CollisionEntity> wall = {entity(0, -1000, -100, 500, 200)};
+  ApplyMovementInput(p, wall, {true, false, false, false}, 0.1);
+  EXPECT_EQ(p.PoseNumber, -1);
+  ApplyMovementInput(p, wall, {}, 0.1);
+  EXPECT_EQ(p.PoseNumber, -1);
+  EXPECT_EQ(p.Position, glm::vec3(-300, 0, 0));
+}
+
 }  // namespace
 }  // namespace dh::game
