@@ -30,9 +30,11 @@ Player NewPlayer(glm::vec3 startPosition) {
 }
 
 glm::mat4 FacingMatrix(float degrees) {
-  const float a = radians(degrees);
-  const float c = std::cos(a);
-  const float s = std::sin(a);
+  // The angle stays in single precision; the trigonometry runs in double and is narrowed, so
+  // the result does not depend on the C library's float sine and cosine.
+  const double a = static_cast<double>(radians(degrees));
+  const float c = static_cast<float>(std::cos(a));
+  const float s = static_cast<float>(std::sin(a));
   return glm::mat4(glm::vec4(c, 0.0f, -s, 0.0f), glm::vec4(0.0f, 1.0f, 0.0f, 0.0f),
                    glm::vec4(s, 0.0f, c, 0.0f), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
 }
