@@ -44,6 +44,9 @@ TEST(world_Collision, PointInShapeHitsAndMisses) {
       {"tri1 cut corner", 1, 0, 0, 100, 100, {10, 0, 10}, false},
       {"tri1 hypotenuse", 1, 0, 0, 100, 100, {50, 0, 50}, true},
       {"tri1 outside", 1, 0, 0, 100, 100, {110, 0, 50}, false},
+      // The area test allows 0.01 of slack: a hair outside the hypotenuse still hits.
+      {"tri1 within slack", 1, 0, 0, 100, 100, {49.99999f, 0, 50}, true},
+      {"tri1 beyond slack", 1, 0, 0, 100, 100, {49.999f, 0, 50}, false},
       // Triangle without corner E (A, B, C): z >= x.
       {"tri2 inside", 2, 0, 0, 100, 100, {10, 0, 90}, true},
       {"tri2 cut corner", 2, 0, 0, 100, 100, {90, 0, 10}, false},
