@@ -88,6 +88,10 @@ base::Result<SCDOutput> LoadRDT_SCDStream(const Window& source, int64_t length) 
       const int len = scriptInstructionLength[opcode];
       if (len == 0) {
         fmt::print("Unknown opcode: {}\n", opcode);
+        // Nothing tells where the next instruction starts, so the function ends here. Its
+        // address stays empty (the next function starts one further on), so a thread that
+        // reaches it stops with a warning instead of running on into the next function.
+        ++address;
         break;
       }
       if (address + len > kMaxScriptAddresses) {

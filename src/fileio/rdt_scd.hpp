@@ -86,8 +86,8 @@ inline constexpr int64_t kMaxScriptAddresses = int64_t{1} << 24;
 // last function (the room loader passes the whole room file's length). A short read of the
 // offset table or of an opcode returns the reader's error. An opcode the bytecode does not define
 // prints "Unknown opcode: N" and ends that function's decoding there (there is no length to step
-// over it); the functions after it are still decoded. Operand bytes that cannot be read end the
-// program ("Error reading script for opcode N").
+// over it); its address is left without an instruction and the functions after it are still
+// decoded. Operand bytes that cannot be read end the program ("Error reading script for opcode N").
 base::Result<SCDOutput> LoadRDT_SCDStream(const Window& source, int64_t length);
 
 // The opcode followed by the next length - 1 bytes of functionReader. Ends the program through

@@ -181,8 +181,10 @@ TEST(fileio_Scd, UnknownOpcodeEndsItsFunctionAndTheNextFunctionStillDecodes) {
   const std::string out = stdoutOf([&] { r = decode(bytes); });
   EXPECT_EQ(out, "Unknown opcode: 27\n");
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r->ScriptData.StartProgramCounter, (std::vector<int64_t>{0, 4}));
-  const Map want{{0, test::Hex("22 00 01 01")}, {4, test::Hex("02")}, {5, test::Hex("01")}};
+  // The unknown opcode's address (4) holds nothing, so a thread reaching it stops there rather
+  // than run on into function 1.
+  EXPECT_EQ(r->ScriptData.StartProgramCounter, (std::vector<int64_t>{0, 5}));
+  const Map want{{0, test::Hex("22 00 01 01")}, {5, test::Hex("02")}, {6, test::Hex("01")}};
   EXPECT_EQ(r->ScriptData.Instructions.ToMap(), want);
 }
 
