@@ -84,7 +84,12 @@ base::Result<RDTOutput> LoadRDT(const Window& source, int64_t fileLength) {
 
 base::Result<RDTOutput> LoadRDTFile(const std::string& fileName) {
   auto opened = FileSource::Open(fileName);
-  if (!opened) base::Fatal("RDT file doesn't exist. Filename:" + fileName);
+  if (!opened) {
+    // Opening failed ("open ..."), or the file opened but its size could not be had (a folder,
+    // a failed stat): the second says what went wrong in its own words.
+    if (opened.error().message.rfind("open ", 0) == 0) base::Fatal("RDT file doesn't exist. Filename:" + fileName);
+    base::Fatal(opened.error().message);
+  }
   // The size comes with the open file; the source closes the file when the window goes away,
   // which is before this returns.
   std::shared_ptr<const ByteSource> file = std::move(*opened);

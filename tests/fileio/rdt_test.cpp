@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -272,6 +273,13 @@ TEST(fileio_Rdt, LoadsFromAFileAndEndsTheProgramWithoutOne) {
   } catch (const base::FatalError& e) {
     EXPECT_EQ(e.what(), "RDT file doesn't exist. Filename:" + path.string());
   }
+  // A folder opens but has no file size to read.
+  try {
+    (void)LoadRDTFile(DH_BINARY_DIR);
+    ADD_FAILURE() << "no fatal end";
+  } catch (const base::FatalError& e) {
+    EXPECT_THAT(e.what(), testing::HasSubstr("is a directory"));
+  }
 }
 
 // Every truncation and a few thousand seeded mutations of the small room: each either loads,
@@ -291,6 +299,9 @@ TEST(fileio_Rdt, DamagedRoomsEndCleanly) {
     }
   });
   (void)testing::internal::GetCapturedStdout();
+  RecordProperty("loaded", loaded);
+  RecordProperty("errors", errors);
+  RecordProperty("fatals", fatals);
   // All three outcomes must actually occur, or the damage did not reach the readers.
   EXPECT_GT(loaded, 0);
   EXPECT_GT(errors, 0);
