@@ -39,9 +39,7 @@ std::vector<fileio::CollisionEntity>& CollisionEntities(game::GameDef* gameDef, 
 }
 
 void ChangeCamera(game::GameDef* gameDef, int64_t cameraId, const char* what) {
-  // The camera is limited to the current room's, so a room must be loaded.
-  if (!needWorld(gameDef, what).GameRoom) base::Fatalf("{} needs a loaded room", what);
-  gameDef->ChangeCamera(cameraId);
+  need(gameDef, what).ChangeCamera(cameraId);
 }
 
 glm::vec3& PlayerPosition(game::GameDef* gameDef, const char* what) { return needPlayer(gameDef, what).Position; }

@@ -116,9 +116,16 @@ struct Rig {
   }
 };
 
+// Standard output printed by fn; a fatal end inside fn still ends the capture.
 inline std::string CaptureOut(const std::function<void()>& fn) {
   testing::internal::CaptureStdout();
-  fn();
+  try {
+    fn();
+  } catch (...) {
+    std::fflush(stdout);
+    (void)testing::internal::GetCapturedStdout();
+    throw;
+  }
   std::fflush(stdout);
   return testing::internal::GetCapturedStdout();
 }
