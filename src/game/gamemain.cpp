@@ -77,19 +77,23 @@ void GameDef::LoadRoom(fileio::RDTOutput&& rdt) {
   }
 }
 
-void GameDef::NextRoom() { stepRoom(1); }
+namespace {
 
-void GameDef::PrevRoom() { stepRoom(-1); }
-
-void GameDef::stepRoom(int64_t delta) {
+void stepRoom(GameDef& g, int64_t delta) {
   // Like walking through a door: the old room's zones go, the next frame loads the room. Room
   // numbers wrap within the two hex digits of the file name.
-  RoomId = ((RoomId + delta) % 256 + 256) % 256;
-  CameraId = 0;
-  StateStatus = StateStatusLoadRoom;
-  if (GameWorld) GameWorld->AotManager = std::make_shared<world::AotManager>(world::NewAotManager());
+  g.RoomId = ((g.RoomId + delta) % 256 + 256) % 256;
+  g.CameraId = 0;
+  g.StateStatus = StateStatusLoadRoom;
+  if (g.GameWorld) g.GameWorld->AotManager = std::make_shared<world::AotManager>(world::NewAotManager());
   const auto& table = StartPositions();
-  if (const auto it = table.find({StageId, RoomId}); it != table.end() && Player) Player->Position = it->second;
+  if (const auto it = table.find({g.StageId, g.RoomId}); it != table.end() && g.Player) g.Player->Position = it->second;
 }
+
+}  // namespace
+
+void GameDef::NextRoom() { stepRoom(*this, 1); }
+
+void GameDef::PrevRoom() { stepRoom(*this, -1); }
 
 }  // namespace dh::game

@@ -67,9 +67,6 @@ struct GameDef {
   // hex digits of the room file name.
   void NextRoom();
   void PrevRoom();
-
- private:
-  void stepRoom(int64_t delta);
 };
 
 // Stage 1, room 0, camera 0, loading the room, an empty world; no player yet.
