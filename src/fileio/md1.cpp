@@ -53,6 +53,35 @@ class ListReader {
   int64_t used_ = 0;
 };
 
+// Faces name their corners by index into the component's own lists, and the model builder takes
+// those entries as they are; an index past its list would read outside it, so such a mesh ends
+// the program here.
+template <class Index>
+void checkCorners(const std::vector<Index>& faces, size_t numVertices, size_t numNormals, const char* kind,
+                  size_t component) {
+  for (size_t f = 0; f < faces.size(); ++f) {
+    const Index& x = faces[f];
+    uint16_t corners[][2] = {{x.IndexVertex0, x.IndexNormal0}, {x.IndexVertex1, x.IndexNormal1},
+                             {x.IndexVertex2, x.IndexNormal2}, {0, 0}};
+    size_t numCorners = 3;
+    if constexpr (requires { x.IndexVertex3; }) {
+      corners[3][0] = x.IndexVertex3;
+      corners[3][1] = x.IndexNormal3;
+      numCorners = 4;
+    }
+    for (size_t k = 0; k < numCorners; ++k) {
+      if (corners[k][0] >= numVertices) {
+        base::Fatalf("MD1 mesh is corrupt: {} {} of component {} names vertex {}, but there are {}", kind, f,
+                     component, corners[k][0], numVertices);
+      }
+      if (corners[k][1] >= numNormals) {
+        base::Fatalf("MD1 mesh is corrupt: {} {} of component {} names normal {}, but there are {}", kind, f,
+                     component, corners[k][1], numNormals);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 base::Result<MD1Output> LoadMD1Stream(const Window& source, int64_t length) {
@@ -80,6 +109,8 @@ base::Result<MD1Output> LoadMD1Stream(const Window& source, int64_t length) {
     DH_TRY(lists.Read(c.QuadNormals, q.NormalOffset + kListBase, q.NormalCount));
     DH_TRY(lists.Read(c.QuadIndices, q.QuadIndexOffset + kListBase, q.QuadIndexCount));
     DH_TRY(lists.Read(c.QuadTextures, q.TextureOffset + kListBase, q.QuadIndexCount));
+    checkCorners(c.TriangleIndices, c.TriangleVertices.size(), c.TriangleNormals.size(), "triangle", i);
+    checkCorners(c.QuadIndices, c.QuadVertices.size(), c.QuadNormals.size(), "quad", i);
     const int64_t end = int64_t{q.TextureOffset} + kListBase +
                         int64_t{q.QuadIndexCount} * static_cast<int64_t>(RecordSize<MD1QuadTexture>());
     out.NumBytes = std::max(out.NumBytes, end);

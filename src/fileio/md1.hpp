@@ -129,8 +129,9 @@ struct MD1Output {
 };
 
 // Reads a mesh from offset 0 of source, through a window of `length` bytes. Short data is
-// returned as an error; lists that together claim far more bytes than the data holds end the
-// program (see md1.cpp).
+// returned as an error. A face naming a vertex or normal past its component's list, or lists
+// that together claim far more bytes than the data holds, end the program: every mesh returned
+// can be drawn without further checks.
 base::Result<MD1Output> LoadMD1Stream(const Window& source, int64_t length);
 
 }  // namespace dh::fileio
