@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/demo.hpp"
 #include "fileio/source.hpp"
 #include "formats/adt_writer.hpp"
 #include "formats/png_io.hpp"
@@ -137,6 +138,7 @@ const Command kCommands[] = {
      cmdTim},
     {"asm", "asm IN.s OUT.scd", "Assembles a script source into an SCD chunk. Errors read FILE:LINE: message.", cmdAsm},
     {"disasm", "disasm IN.scd", "Prints an SCD chunk as script source; asm of it gives the same bytes.", cmdDisasm},
+    {"demo", "demo OUTDIR [--preview]", "Forges the demo game from forge/content into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview.", dh::forge::DemoCommand},
 };
 
 void printUsage(std::FILE* to) {

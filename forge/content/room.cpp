@@ -144,7 +144,8 @@ void parseRoom(RoomDesc& r, const json& j) {
     cam.spec.from = vec3Of(c.at("from"), cam.line, "from");
     cam.spec.to = vec3Of(c.at("to"), cam.line, "to");
     cam.spec.distanceToScreen = c.at("distance").get<uint16_t>();
-    for (const json& reg : c.at("regions")) {
+    cam.cutOnly = c.value("cutOnly", false);
+    for (const json& reg : c.value("regions", json::array())) {
       CameraRegion cr;
       cr.floor = reg.at("floor").get<int>();
       const json& q = reg.at("quad");
@@ -194,7 +195,8 @@ void checkRoom(const RoomDesc& r) {
   for (size_t c = 0; c < r.cameras.size(); ++c) {
     const RoomCamera& cam = r.cameras[c];
     if (cam.spec.distanceToScreen < 128) throw Fail{cam.line, "distance below 128 gives a 180 degree view"};
-    if (cam.regions.empty()) throw Fail{cam.line, "a camera needs at least one floor region"};
+    if (cam.regions.empty() != cam.cutOnly)
+      throw Fail{cam.line, cam.cutOnly ? "a cut-only camera has no floor regions" : "a camera needs at least one floor region"};
     for (const CameraRegion& reg : cam.regions) {
       if (reg.floor != 255 && (reg.floor < 0 || reg.floor > 31)) throw Fail{cam.line, "region floor must be 0-31 or 255"};
       for (const glm::ivec2& p : reg.quad)
@@ -362,6 +364,7 @@ CameraPicture RenderRoomCamera(const RoomDesc& room, const RoomScene& scene, siz
 std::vector<SwitchZone> BuildSwitchZones(const RoomDesc& room) {
   std::vector<SwitchZone> zones;
   for (size_t c = 0; c < room.cameras.size(); ++c) {
+    if (room.cameras[c].cutOnly) continue;
     for (size_t d = 0; d < room.cameras.size(); ++d) {
       if (d == c) continue;
       for (const CameraRegion& reg : room.cameras[d].regions) {

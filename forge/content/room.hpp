@@ -66,6 +66,9 @@ struct RoomCamera {
   int line = 0;
   CameraSpec spec;
   std::vector<CameraRegion> regions;
+  // A camera only scripts cut to: it has no floor region and no switch zones of its own, so the
+  // view holds until the script cuts back.
+  bool cutOnly = false;
 };
 
 struct FloorSound {

@@ -1,0 +1,209 @@
+#include "content/demo.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "content/menus.hpp"
+#include "content/models.hpp"
+#include "content/preview.hpp"
+#include "content/room.hpp"
+#include "content/roomfile.hpp"
+#include "formats/adt_writer.hpp"
+#include "formats/bin_writer.hpp"
+#include "formats/esp_writer.hpp"
+#include "formats/png_io.hpp"
+#include "formats/tim_writer.hpp"
+
+namespace dh::forge {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kRoomFiles[] = {"room1000.json", "room1010.json", "room1020.json"};
+
+// The camera's mask picture: 4-bit, palette entry 0 transparent, entry 1 opaque. Only the
+// transparency matters to the engine: it redraws the background's own colours through it.
+std::vector<uint8_t> maskTIM(const CameraMasks& m) {
+  TIMIndexed t;
+  t.BitsPerPixel = 4;
+  t.Width = m.atlasWidth;
+  t.Height = m.atlasHeight;
+  t.Palettes = {{0, 0x8000 | 0x7FFF}};
+  t.Indices = m.atlas;
+  return EncodeTIM(t);
+}
+
+std::vector<uint16_t> flatten(const std::vector<std::vector<uint16_t>>& rows) {
+  std::vector<uint16_t> out;
+  for (const auto& r : rows) out.insert(out.end(), r.begin(), r.end());
+  return out;
+}
+
+}  // namespace
+
+// The candle flame: four 16 x 16 pieces of the room's sprite sheet, flickering in turn.
+ESPEffect FlameEffect(uint8_t id) {
+  ESPEffect e;
+  e.Id = id;
+  e.Width = 16;
+  e.Height = 16;
+  for (int k = 0; k < 4; ++k) {
+    e.Sprites.push_back({static_cast<uint8_t>(16 * k), 0, -8, -16});
+    e.Frames.push_back({static_cast<uint8_t>(k), 1, 4, 16, 0, 0});
+  }
+  fileio::AnimMovement mv;
+  mv.FunctionId0 = 1;
+  mv.Speed = {0, -2, 0};
+  e.Movements.push_back(mv);
+  return e;
+}
+
+bool BuildDemoTree(const DemoOptions& options, DemoTree* tree, std::string* error) {
+  const fs::path content(options.contentDir);
+  std::vector<RoomDesc> rooms;
+  for (const char* name : kRoomFiles) {
+    ContentError err;
+    auto room = LoadRoomDesc((content / "rooms" / name).string(), &err);
+    if (!room) {
+      *error = err.Text();
+      return false;
+    }
+    rooms.push_back(std::move(*room));
+  }
+
+  // Backgrounds and masks of every camera, at entry (stage - 1) * 512 + room * 16 + camera.
+  std::vector<std::vector<uint8_t>> roomcut;
+  std::map<std::string, std::vector<uint8_t>>& files = tree->files;
+  for (const RoomDesc& room : rooms) {
+    RoomScene scene = BuildRoomScene(room);
+    std::vector<SwitchZone> zones = BuildSwitchZones(room);
+    std::vector<CameraMasks> masks;
+    for (size_t c = 0; c < room.cameras.size(); ++c) {
+      CameraPicture pic = RenderRoomCamera(room, scene, c);
+      size_t entry = static_cast<size_t>((room.stage - 1) * 512 + room.room * 16) + c;
+      if (roomcut.size() <= entry) roomcut.resize(entry + 1);
+      std::optional<std::vector<uint8_t>> mask;
+      if (!pic.masks.empty()) mask = maskTIM(pic.masks);
+      roomcut[entry] = WriteRoomBackground(flatten(pic.pixels), mask);
+      masks.push_back(pic.masks);
+      if (options.preview) {
+        RGBAImage img = PreviewRoomCamera(room, c, pic, zones, RoomPreviewZones(room, content.string()));
+        std::vector<uint8_t> png;
+        std::string pngName = fmt::format("preview/room{}{:02x}0_cam{}.png", room.stage, room.room, c);
+        std::string tmp = (fs::path(options.outDir) / pngName).string();
+        fs::create_directories(fs::path(tmp).parent_path());
+        auto st = WritePNG(tmp, img);
+        if (!st) {
+          *error = st.error().message;
+          return false;
+        }
+      }
+    }
+    std::string rdtName = fmt::format("data/Pl0/RDP/ROOM{:01d}{:02x}0.RDT", room.stage, room.room);
+    std::vector<uint8_t> rdt;
+    std::string why;
+    RoomFileResult rf = BuildRoomFile(room, content.string(), masks, &rdt, error);
+    if (rf == RoomFileResult::kError) return false;
+    if (rf == RoomFileResult::kWriterMissing) {
+      tree->notForged.push_back(rdtName + ": " + *error);
+      error->clear();
+    } else {
+      files[rdtName] = std::move(rdt);
+    }
+  }
+  files["data/Common/bin/roomcut.bin"] = WriteBINArchive(roomcut);
+  files["data/Pl0/PLD/PL00.PLD"] = BuildPlayerModel();
+  files["data/Common/DATP/CORE00.ESP"] = WriteESP({FlameEffect(7), FlameEffect(12)});
+
+  MenuFiles menus;
+  if (!BuildMenuFiles(&menus, error)) return false;
+  files["data/Common/DATP/Tit_bg.adt"] = menus.titleBackground;
+  files["data/Common/DATP/tmojipal.bin"] = menus.titleGlyphs;
+  files["data/Common/DATP/type00.adt"] = menus.saveBackground;
+  files["data/Common/DATP/st0_pl.tim"] = menus.inventoryPictures;
+  files["data/Common/DATP/itemall.bin"] = menus.itemPictures;
+  if (options.preview) {
+    for (const auto& [name, page] : menus.previews) {
+      std::string path = (fs::path(options.outDir) / "preview" / (name + ".png")).string();
+      fs::create_directories(fs::path(path).parent_path());
+      auto st = WritePNG(path, PreviewFromPixels16(page, 2));
+      if (!st) {
+        *error = st.error().message;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+std::string FindContentDir(const char* argv0) {
+  std::vector<fs::path> candidates = {fs::current_path() / "forge" / "content"};
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = fs::absolute(argv0, ec);
+  if (!exe.empty()) {
+    for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+      candidates.push_back(p / "forge" / "content");
+  }
+  for (const fs::path& c : candidates)
+    if (fs::exists(c / "rooms" / kRoomFiles[0])) return c.string();
+  return {};
+}
+
+int DemoCommand(const std::vector<std::string>& args) {
+  DemoOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--preview") {
+      options.preview = true;
+    } else if (args[i] == "--content" && i + 1 < args.size()) {
+      options.contentDir = args[++i];
+    } else if (options.outDir.empty()) {
+      options.outDir = args[i];
+    } else {
+      std::fprintf(stderr, "duskhaven-forge: demo: unexpected argument '%s'\n", args[i].c_str());
+      return 1;
+    }
+  }
+  if (options.outDir.empty()) {
+    std::fprintf(stderr, "duskhaven-forge: demo: expected OUTDIR (see demo --help)\n");
+    return 1;
+  }
+  if (options.contentDir.empty()) options.contentDir = FindContentDir(nullptr);
+  if (options.contentDir.empty()) {
+    std::fprintf(stderr, "duskhaven-forge: demo: cannot find forge/content (run from the source tree or give --content DIR)\n");
+    return 1;
+  }
+  auto start = std::chrono::steady_clock::now();
+  DemoTree tree;
+  std::string error;
+  if (!BuildDemoTree(options, &tree, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  for (const auto& [name, bytes] : tree.files) {
+    fs::path path = fs::path(options.outDir) / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      std::fprintf(stderr, "%s: cannot write\n", path.string().c_str());
+      return 1;
+    }
+    std::printf("forged %s (%zu bytes)\n", path.string().c_str(), bytes.size());
+  }
+  fs::create_directories(fs::path(options.outDir) / "data" / "Common" / "Door");
+  for (const std::string& n : tree.notForged) std::printf("not forged: %s\n", n.c_str());
+  double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("demo forged in %.2f s\n", secs);
+  return tree.notForged.empty() ? 0 : 1;
+}
+
+}  // namespace dh::forge

@@ -1,0 +1,31 @@
+#pragma once
+// `duskhaven-forge demo OUTDIR [--preview]`: compiles the demo game in forge/content into a data
+// tree the engine plays (OUTDIR/data/...), byte-identical on every run.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dh::forge {
+
+struct DemoOptions {
+  std::string outDir;
+  std::string contentDir;  // forge/content of the source tree
+  bool preview = false;    // also write PNG previews under OUTDIR/preview
+  bool quiet = false;      // no progress lines (tests)
+};
+
+// The forged files, path relative to OUTDIR -> bytes. Fails with "FILE:LINE: message".
+struct DemoTree {
+  std::map<std::string, std::vector<uint8_t>> files;
+  std::vector<std::string> notForged;  // files that could not be made (and why)
+};
+bool BuildDemoTree(const DemoOptions& options, DemoTree* tree, std::string* error);
+
+// Finds forge/content from the working directory or the program's location.
+std::string FindContentDir(const char* argv0);
+
+// The subcommand: parses its arguments, forges, writes, prints one line per file.
+int DemoCommand(const std::vector<std::string>& args);
+
+}  // namespace dh::forge

@@ -1,0 +1,457 @@
+#include "content/menus.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+// Private copy of the font rasteriser: static, so it cannot clash with another unit's.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include "stb_truetype.h"
+#pragma GCC diagnostic pop
+
+#include "formats/adt_writer.hpp"
+#include "formats/bin_writer.hpp"
+#include "formats/tim_writer.hpp"
+
+namespace dh::forge {
+
+namespace {
+
+struct RGB {
+  int r, g, b;
+};
+
+uint16_t pack(RGB c) {
+  auto q = [](int v) { return std::clamp(v, 0, 255) >> 3; };
+  uint16_t v = static_cast<uint16_t>(q(c.r) | (q(c.g) << 5) | (q(c.b) << 10));
+  return v == 0 ? 0x8000 : v;
+}
+RGB unpack(uint16_t v) { return {(v & 31) * 8, ((v >> 5) & 31) * 8, ((v >> 10) & 31) * 8}; }
+
+// A picture of raw pixels; 0 is transparent.
+struct Img {
+  int w = 0, h = 0;
+  std::vector<uint16_t> px;
+  Img() = default;
+  Img(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, 0) {}
+  uint16_t get(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? 0 : px[static_cast<size_t>(y) * w + x]; }
+  void set(int x, int y, uint16_t v) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = v;
+  }
+  void fill(int x0, int y0, int x1, int y1, RGB c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) set(x, y, pack(c));
+  }
+  void outline(int x0, int y0, int x1, int y1, RGB c, int t = 1) {
+    fill(x0, y0, x1, y0 + t, c);
+    fill(x0, y1 - t, x1, y1, c);
+    fill(x0, y0, x0 + t, y1, c);
+    fill(x1 - t, y0, x1, y1, c);
+  }
+  std::vector<std::vector<uint16_t>> rows() const {
+    std::vector<std::vector<uint16_t>> r(h, std::vector<uint16_t>(w));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) r[y][x] = get(x, y);
+    return r;
+  }
+};
+
+// The engine's copy: source rectangle to destination, transparent pixels skipped, each channel
+// scaled by a brightness factor with the floor taken.
+void copyRect(const Img& src, int sx0, int sy0, int sx1, int sy1, Img& dst, int dx, int dy, float br = 1.0f,
+              float bg = -1, float bb = -1) {
+  if (bg < 0) bg = br;
+  if (bb < 0) bb = br;
+  for (int y = sy0; y < sy1; ++y)
+    for (int x = sx0; x < sx1; ++x) {
+      uint16_t v = src.get(x, y);
+      if (!v) continue;
+      RGB c = unpack(v);
+      RGB s{static_cast<int>(std::floor(c.r * br)), static_cast<int>(std::floor(c.g * bg)),
+            static_cast<int>(std::floor(c.b * bb))};
+      dst.set(dx + x - sx0, dy + y - sy0, pack(s));
+    }
+}
+
+// The reverse: fill a source rectangle with what the designed page shows at its destination.
+void takeRect(const Img& page, int dx, int dy, Img& src, int sx0, int sy0, int sx1, int sy1) {
+  for (int y = sy0; y < sy1; ++y)
+    for (int x = sx0; x < sx1; ++x) src.set(x, y, page.get(dx + x - sx0, dy + y - sy0));
+}
+
+struct Font {
+  std::vector<unsigned char> data;
+  stbtt_fontinfo info{};
+  bool ok = false;
+};
+
+bool loadFont(Font& f, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  f.data.assign(std::istreambuf_iterator<char>(in), {});
+  f.ok = stbtt_InitFont(&f.info, f.data.data(), stbtt_GetFontOffsetForIndex(f.data.data(), 0)) != 0;
+  return f.ok;
+}
+
+int textWidth(const Font& f, float px, const std::string& s) {
+  float scale = stbtt_ScaleForPixelHeight(&f.info, px);
+  int w = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    int adv, lsb;
+    stbtt_GetCodepointHMetrics(&f.info, s[i], &adv, &lsb);
+    w += adv;
+    if (i + 1 < s.size()) w += stbtt_GetCodepointKernAdvance(&f.info, s[i], s[i + 1]);
+  }
+  return static_cast<int>(std::ceil(w * scale));
+}
+
+// Draws text with its top at y. Over opaque pixels the glyph edges are blended; over
+// transparent ones a pixel is written only where the glyph covers it at least half, so labels
+// keep crisp edges when copied over other pictures.
+void drawText(Img& img, const Font& f, float px, int x, int y, const std::string& s, RGB c, RGB shadow = {-1, 0, 0}) {
+  float scale = stbtt_ScaleForPixelHeight(&f.info, px);
+  int ascent, descent, gap;
+  stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+  int baseline = y + static_cast<int>(std::round(ascent * scale));
+  float pen = static_cast<float>(x);
+  for (size_t i = 0; i < s.size(); ++i) {
+    int adv, lsb, x0, y0, x1, y1;
+    stbtt_GetCodepointHMetrics(&f.info, s[i], &adv, &lsb);
+    stbtt_GetCodepointBitmapBox(&f.info, s[i], scale, scale, &x0, &y0, &x1, &y1);
+    int gw = x1 - x0, gh = y1 - y0;
+    if (gw > 0 && gh > 0) {
+      std::vector<unsigned char> bmp(static_cast<size_t>(gw) * gh);
+      stbtt_MakeCodepointBitmap(&f.info, bmp.data(), gw, gh, gw, scale, scale, s[i]);
+      for (int pass = shadow.r >= 0 ? 0 : 1; pass < 2; ++pass) {
+        int off = pass == 0 ? 1 : 0;
+        RGB col = pass == 0 ? shadow : c;
+        for (int gy = 0; gy < gh; ++gy)
+          for (int gx = 0; gx < gw; ++gx) {
+            int a = bmp[static_cast<size_t>(gy) * gw + gx];
+            if (!a) continue;
+            int X = static_cast<int>(pen) + x0 + gx + off, Y = baseline + y0 + gy + off;
+            uint16_t under = img.get(X, Y);
+            if (!under) {
+              if (a >= 128) img.set(X, Y, pack(col));
+              continue;
+            }
+            RGB u = unpack(under);
+            img.set(X, Y, pack({(col.r * a + u.r * (255 - a)) / 255, (col.g * a + u.g * (255 - a)) / 255,
+                                (col.b * a + u.b * (255 - a)) / 255}));
+          }
+      }
+    }
+    pen += adv * scale;
+    if (i + 1 < s.size()) pen += stbtt_GetCodepointKernAdvance(&f.info, s[i], s[i + 1]) * scale;
+  }
+}
+
+void drawTextCentred(Img& img, const Font& f, float px, int x0, int y0, int x1, int y1, const std::string& s, RGB c,
+                     RGB shadow = {-1, 0, 0}) {
+  int w = textWidth(f, px, s);
+  int ascent, descent, gap;
+  stbtt_GetFontVMetrics(&f.info, &ascent, &descent, &gap);
+  float scale = stbtt_ScaleForPixelHeight(&f.info, px);
+  int h = static_cast<int>(std::round((ascent - descent) * scale));
+  drawText(img, f, px, x0 + (x1 - x0 - w) / 2, y0 + (y1 - y0 - h) / 2, s, c, shadow);
+}
+
+float hashf(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+// Dusk over the manor: a violet sky, a pale moon, the house as a silhouette with a few lit
+// windows, and mist along the ground.
+Img titleBackground() {
+  Img img(320, 240);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      float t = y / 239.0f;
+      RGB c{static_cast<int>(14 + 50 * t), static_cast<int>(10 + 18 * t), static_cast<int>(38 + 30 * t)};
+      if (hashf(x, y) > 0.997f && y < 120) c = {200, 200, 220};
+      float dm = std::hypot(x - 262.0f, y - 48.0f);
+      if (dm < 17) c = {230, 225, 200};
+      else if (dm < 40) {
+        float g = (40 - dm) / 40 * 40;
+        c = {c.r + static_cast<int>(g), c.g + static_cast<int>(g), c.b + static_cast<int>(g * 0.8f)};
+      }
+      img.set(x, y, pack(c));
+    }
+  auto house = [&](int x0, int x1, int top) { img.fill(x0, top, x1, 240, {8, 6, 12}); };
+  house(40, 280, 170);
+  house(70, 120, 140);
+  house(200, 250, 135);
+  house(125, 195, 155);
+  for (int k = 0; k < 18; ++k) img.fill(135 + k * 2, 155 - k, 185 - k * 2, 156 - k, {8, 6, 12});  // gable
+  img.fill(88, 118, 94, 140, {8, 6, 12});                                                       // chimney
+  img.fill(226, 112, 232, 135, {8, 6, 12});
+  const int wins[][2] = {{80, 150}, {100, 150}, {210, 145}, {232, 145}, {60, 185}, {150, 175}, {255, 185}, {170, 175}};
+  for (int i = 0; i < 8; ++i) {
+    RGB lit = i % 3 == 1 ? RGB{40, 36, 50} : RGB{230, 170, 70};
+    img.fill(wins[i][0], wins[i][1], wins[i][0] + 8, wins[i][1] + 11, lit);
+    img.fill(wins[i][0] + 3, wins[i][1], wins[i][0] + 4, wins[i][1] + 11, {8, 6, 12});
+  }
+  for (int y = 200; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      float m = (y - 200) / 40.0f * (0.5f + 0.5f * hashf(x / 12, y / 6));
+      RGB u = unpack(img.get(x, y));
+      img.set(x, y, pack({u.r + static_cast<int>(60 * m), u.g + static_cast<int>(55 * m), u.b + static_cast<int>(70 * m)}));
+    }
+  return img;
+}
+
+Img saveBackground(const Font& serif, const Font& sans) {
+  Img img(320, 240);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      float t = y / 239.0f;
+      float n = hashf(x / 3, y / 3) * 6;
+      img.set(x, y, pack({static_cast<int>(30 + 20 * t + n), static_cast<int>(20 + 10 * t + n), static_cast<int>(16 + n)}));
+    }
+  drawTextCentred(img, serif, 22, 0, 10, 320, 40, "JOURNAL", {235, 210, 160}, {10, 5, 5});
+  img.fill(60, 42, 260, 44, {180, 140, 80});
+  for (int k = 0; k < 3; ++k) {
+    int y0 = 58 + k * 58;
+    img.fill(40, y0, 280, y0 + 46, {18, 12, 10});
+    img.outline(40, y0, 280, y0 + 46, {180, 140, 80});
+    drawText(img, sans, 11, 50, y0 + 6, "ENTRY " + std::to_string(k + 1), {220, 200, 160});
+    drawText(img, sans, 10, 50, y0 + 24, k == 0 ? "Entrance hall - 00:12:40" : "- empty -", {170, 150, 120});
+  }
+  return img;
+}
+
+std::vector<uint8_t> adtOf(const Img& img) { return CompressADT(ArrangeADTPicture(img.px)); }
+
+std::vector<uint8_t> timOf(const Img& img) {
+  Picture16 p;
+  p.Width = img.w;
+  p.Height = img.h;
+  p.Pixels = img.px;
+  return WriteTIM(p, 8, 1);
+}
+
+struct Label {
+  std::string text;
+  int x0, y0, x1, y1;
+};
+
+// Item icons: 40 x 30 cells, six per row.
+void drawIcon(Img& sheet, int type, const Font& sans) {
+  int cx = (type % 6) * 40, cy = (type / 6) * 30;
+  if (type == 0) {
+    sheet.outline(cx + 4, cy + 3, cx + 36, cy + 27, {30, 30, 70});
+    return;
+  }
+  sheet.fill(cx + 2, cy + 2, cx + 38, cy + 28, {16, 16, 44});
+  sheet.outline(cx + 2, cy + 2, cx + 38, cy + 28, {70, 80, 140});
+  if (type == 1) {  // dagger
+    for (int k = 0; k < 20; ++k) sheet.fill(cx + 9 + k, cy + 19 - k / 2, cx + 11 + k, cy + 21 - k / 2, {210, 215, 225});
+    sheet.fill(cx + 8, cy + 16, cx + 12, cy + 25, {120, 80, 40});
+  } else if (type == 2) {  // box of cartridges
+    sheet.fill(cx + 9, cy + 8, cx + 31, cy + 24, {170, 120, 50});
+    sheet.fill(cx + 9, cy + 8, cx + 31, cy + 11, {210, 170, 80});
+    for (int k = 0; k < 4; ++k) sheet.fill(cx + 12 + k * 5, cy + 4, cx + 15 + k * 5, cy + 9, {200, 180, 90});
+  } else if (type == 47) {  // lantern
+    sheet.fill(cx + 15, cy + 6, cx + 25, cy + 24, {240, 190, 80});
+    sheet.outline(cx + 14, cy + 5, cx + 26, cy + 25, {60, 50, 40}, 2);
+    sheet.fill(cx + 18, cy + 2, cx + 22, cy + 6, {60, 50, 40});
+  } else {  // a gem in a colour of its own
+    float hue = type * 0.61803f;
+    hue -= std::floor(hue);
+    RGB c{static_cast<int>(128 + 120 * std::cos(6.283f * hue)), static_cast<int>(128 + 120 * std::cos(6.283f * (hue - 0.33f))),
+          static_cast<int>(128 + 120 * std::cos(6.283f * (hue - 0.67f)))};
+    for (int y = 0; y < 16; ++y) {
+      int half = y < 6 ? 4 + y * 2 : 14 - (y - 6) * 14 / 10;
+      sheet.fill(cx + 20 - half, cy + 7 + y, cx + 20 + half, cy + 8 + y, c);
+    }
+    sheet.fill(cx + 16, cy + 9, cx + 19, cy + 11, {255, 255, 255});
+  }
+  (void)sans;
+}
+
+}  // namespace
+
+bool BuildMenuFiles(MenuFiles* out, std::string* error) {
+  Font serif, sans;
+  const std::string dir = "/usr/share/fonts/truetype/dejavu/";
+  if (!loadFont(serif, dir + "DejaVuSerif-Bold.ttf") || !loadFont(sans, dir + "DejaVuSans-Bold.ttf")) {
+    *error = dir + "DejaVuSerif-Bold.ttf:0: cannot load the menu fonts (Debian package fonts-dejavu-core)";
+    return false;
+  }
+
+  // ---- Title and special menus ----
+  Img bg = titleBackground();
+  Img logoPage(320, 240);
+  drawTextCentred(logoPage, serif, 40, 18, 34, 318, 84, "DUSKHAVEN", {226, 200, 150}, {20, 8, 8});
+  logoPage.fill(60, 90, 276, 91, {170, 130, 80});
+  drawTextCentred(logoPage, serif, 12, 18, 94, 318, 110, "the manor at nightfall", {200, 180, 150});
+  Img logo1(128, 128), logo2(128, 116);
+  takeRect(logoPage, 18, 30, logo1, 0, 0, 128, 81);
+  takeRect(logoPage, 146, 31, logo1, 0, 81, 128, 128);
+  takeRect(logoPage, 146, 78, logo2, 0, 0, 128, 34);
+  takeRect(logoPage, 274, 31, logo2, 0, 34, 46, 116);
+
+  Img labels(256, 144);
+  const std::vector<Label> labelList = {{"CONTINUE", 70, 29, 176, 42}, {"NEW GAME", 54, 17, 201, 29},
+                                        {"SPECIAL", 94, 96, 168, 110}, {"OPTIONS", 88, 43, 162, 57},
+                                        {"GALLERY", 169, 96, 244, 110}, {"BACK", 105, 124, 150, 138}};
+  for (const Label& l : labelList)
+    drawTextCentred(labels, sans, 11, l.x0, l.y0, l.x1, l.y1, l.text, {245, 235, 210}, {30, 20, 20});
+  out->titleBackground = adtOf(bg);
+  out->titleGlyphs = WriteTIMSequence({timOf(labels), timOf(logo1), timOf(logo2)});
+
+  auto titleLogo = [&](Img& page) {
+    copyRect(logo1, 0, 0, 128, 81, page, 18, 30);
+    copyRect(logo1, 0, 81, 128, 128, page, 146, 31);
+    copyRect(logo2, 0, 0, 128, 34, page, 146, 78);
+    copyRect(logo2, 0, 34, 46, 116, page, 274, 31);
+  };
+  {
+    Img page = bg;
+    titleLogo(page);
+    const int opts[4][6] = {{70, 29, 176, 42, 114, 134}, {54, 17, 201, 29, 95, 154}, {94, 96, 168, 110, 130, 174}, {88, 43, 162, 57, 125, 194}};
+    for (int i = 0; i < 4; ++i)
+      copyRect(labels, opts[i][0], opts[i][1], opts[i][2], opts[i][3], page, opts[i][4], opts[i][5], i == 1 ? 1.0f : 0.3f);
+    out->previews.push_back({"menu_title", page.rows()});
+    Img special = bg;
+    titleLogo(special);
+    copyRect(labels, 94, 96, 168, 110, special, 125, 134, 0.3f);
+    copyRect(labels, 169, 96, 244, 110, special, 120, 154, 1.0f);
+    copyRect(labels, 105, 124, 150, 138, special, 135, 174, 0.3f);
+    out->previews.push_back({"menu_special", special.rows()});
+  }
+
+  // ---- Save screen ----
+  Img save = saveBackground(serif, sans);
+  out->saveBackground = adtOf(save);
+  out->previews.push_back({"menu_save", save.rows()});
+
+  // ---- Inventory pictures ----
+  const RGB frame{140, 160, 210}, frameDark{70, 80, 130}, frameLight{200, 215, 255};
+  Img m0(128, 256);
+  auto hbar = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) m0.fill(x0, y, x1, y + 1, y == y0 ? frameLight : (y == y1 - 1 ? frameDark : frame));
+  };
+  hbar(0, 80, 128, 84);
+  hbar(0, 140, 90, 144);
+  hbar(0, 147, 83, 151);
+  hbar(0, 155, 80, 158);
+  hbar(0, 158, 80, 164);
+  m0.fill(56, 164, 94, 165, frame);
+  m0.fill(106, 152, 113, 212, frame);   // vertical bars share one colour: the pieces overlap
+  m0.fill(114, 92, 119, 212, frame);
+  m0.fill(91, 164, 96, 203, frame);
+  m0.fill(50, 211, 61, 250, frame);     // left cap of the weapon panel
+  m0.fill(52, 214, 59, 247, frameDark);
+  m0.outline(0, 211, 50, 252, frame, 2);  // reserved-slot frame; inside stays clear for the icon
+  m0.fill(3, 164, 52, 176, {18, 20, 60});  // tab frame
+  m0.outline(3, 164, 52, 176, frame);
+  for (int k = 0; k < 7; ++k) m0.fill(107, 242 + k, 107 + k + 1, 256 - k, frameLight);  // marker arrow
+  for (int k = 0; k < 4; ++k) m0.fill(59 - k, 186 + k, 60 + k, 187 + k, frameLight), m0.fill(59 - k, 192 - k, 60 + k, 193 - k, frameLight);
+  for (int k = 0; k < 3; ++k) m0.fill(56 + k * 12, 178, 56 + k * 12 + 10, 185, {60, 180, 90});
+  // ECG panel backdrop: a dark green screen with a faint grid.
+  m0.fill(0, 92, 99, 139, {8, 30, 16});
+  for (int x = 0; x < 99; x += 10) m0.fill(x, 92, x + 1, 139, {16, 50, 28});
+  for (int y = 92; y < 139; y += 8) m0.fill(0, y, 99, y + 1, {16, 50, 28});
+  m0.outline(0, 92, 99, 139, frame);
+
+  Img m1(40, 128);  // portrait
+  m1.fill(0, 85, 38, 127, {30, 26, 40});
+  for (int y = 0; y < 42; ++y)
+    for (int x = 0; x < 38; ++x) {
+      float dx = (x - 19) / 12.0f, dy = (y - 22) / 15.0f;
+      if (dx * dx + dy * dy < 1) m1.set(x, 85 + y, pack({226, 180, 140}));
+      if (dx * dx + dy * dy < 1.25f && y < 15) m1.set(x, 85 + y, pack({90, 50, 28}));
+    }
+  m1.fill(13, 105, 17, 108, {40, 40, 70});
+  m1.fill(22, 105, 26, 108, {40, 40, 70});
+  m1.fill(16, 115, 23, 117, {160, 80, 70});
+  m1.fill(6, 122, 32, 127, {46, 78, 60});
+  drawTextCentred(m1, sans, 8, 1, 73, 38, 81, "NORA", {230, 230, 240});
+  Img m2(16, 16);
+  m2.fill(0, 0, 16, 16, frame);
+  Img m3(44, 64);  // cursor
+  m3.outline(0, 30, 44, 64, {255, 240, 160}, 2);
+  Img m4(44, 55);
+  const std::pair<const char*, RGB> conds[] = {{"FINE", {60, 230, 80}}, {"CAUTION", {240, 230, 60}}, {"CAUTION", {240, 140, 40}},
+                                               {"DANGER", {240, 50, 40}}, {"POISON", {200, 70, 230}}};
+  for (int k = 0; k < 5; ++k) drawTextCentred(m4, sans, 9, 0, 11 * k, 44, 11 * k + 11, conds[k].first, conds[k].second);
+  Img m5(48, 40);
+  const char* tabs[] = {"FILE", "MAP", "ITEMS", "EXIT"};
+  for (int k = 0; k < 4; ++k) drawTextCentred(m5, sans, 9, 0, 10 * k, 47, 10 * k + 10, tabs[k], {235, 235, 255});
+  out->inventoryPictures = WriteTIMSequence({timOf(m0), timOf(m1), timOf(m2), timOf(m3), timOf(m4), timOf(m5)});
+
+  Img icons(240, 240);
+  for (int t = 0; t < 48; ++t) drawIcon(icons, t, sans);
+  Img i1(16, 16);
+  i1.fill(0, 0, 16, 16, frame);
+  Img i2(120, 120);
+  i2.fill(40, 90, 120, 120, {14, 14, 40});
+  for (int k = 0; k < 30; ++k) i2.fill(46 + k, 108 - k / 3, 48 + k, 110 - k / 3, {210, 215, 225});
+  i2.fill(44, 106, 49, 114, {120, 80, 40});
+  drawText(i2, sans, 9, 82, 100, "KNIFE", {235, 235, 255});
+  out->itemPictures = WriteTIMSequence({timOf(icons), timOf(i1), timOf(i2)});
+
+  // The inventory page as the engine composes it on its first frame (item screen, cursor on
+  // slot 0, tab 2 tinted red).
+  Img inv(320, 240);
+  inv.fill(0, 0, 320, 240, {5, 5, 31});
+  copyRect(m0, 106, 152, 110, 212, inv, 7, 16);
+  copyRect(m0, 0, 140, 39, 144, inv, 11, 16);
+  copyRect(m0, 109, 152, 113, 212, inv, 49, 16);
+  copyRect(m0, 0, 140, 39, 144, inv, 11, 72);
+  copyRect(m1, 1, 73, 38, 81, inv, 11, 21);
+  copyRect(m1, 0, 85, 38, 127, inv, 11, 31);
+  copyRect(m0, 56, 164, 94, 165, inv, 11, 30);
+  for (int y : {17, 33, 49}) copyRect(m0, 107, 242, 114, 256, inv, 0, y);
+  copyRect(m0, 56, 186, 63, 193, inv, 53, 32);
+  copyRect(m0, 56, 186, 63, 193, inv, 53, 60);
+  copyRect(m0, 0, 92, 99, 139, inv, 60, 29);
+  for (int i = 0; i < 8; ++i) inv.fill(129 - i, 68 + i, 159, 69 + i, {5, 5, 31});
+  copyRect(m4, 0, 0, 44, 11, inv, 105, 54);
+  copyRect(m0, 50, 211, 61, 250, inv, 161, 29);
+  copyRect(m0, 0, 158, 80, 164, inv, 172, 29);
+  copyRect(m0, 91, 164, 96, 203, inv, 252, 29);
+  copyRect(m0, 0, 155, 80, 158, inv, 172, 65);
+  copyRect(m0, 0, 211, 50, 252, inv, 260, 29);
+  copyRect(m0, 3, 164, 52, 176, inv, 111, 16);
+  for (int i = 0; i < 4; ++i) {
+    float r = i == 2 ? 1.0f : 0.4f, g = i == 2 ? 0.5f : 0.4f;
+    copyRect(m5, 0, 10 * i, 47, 10 * i + 10, inv, 112 + 49 * i, 17, r, g, g);
+    if (i < 3) copyRect(m0, 3, 164, 52, 176, inv, 160 + 49 * i, 16);
+  }
+  copyRect(m0, 114, 92, 119, 212, inv, 220, 73);
+  copyRect(m0, 0, 140, 90, 143, inv, 220, 70);
+  copyRect(m0, 114, 92, 119, 212, inv, 305, 73);
+  copyRect(m0, 0, 140, 90, 144, inv, 220, 193);
+  inv.fill(13, 174, 214, 223, {6, 13, 23});
+  copyRect(m0, 106, 163, 111, 212, inv, 8, 174);
+  copyRect(m0, 0, 147, 83, 151, inv, 8, 170);
+  copyRect(m0, 0, 80, 128, 84, inv, 91, 170);
+  copyRect(m0, 106, 163, 111, 212, inv, 214, 174);
+  copyRect(m0, 0, 147, 83, 151, inv, 8, 223);
+  copyRect(m0, 0, 80, 128, 84, inv, 91, 223);
+  copyRect(m0, 107, 242, 114, 256, inv, 219, 212);
+  copyRect(m0, 56, 178, 91, 185, inv, 226, 215);
+  copyRect(m0, 56, 178, 91, 185, inv, 261, 215);
+  copyRect(m0, 56, 178, 80, 185, inv, 296, 215);
+  const int slots[8] = {2, 1, 0, 0, 0, 0, 0, 0};
+  auto icon = [&](int type, int x, int y) { copyRect(icons, (type % 6) * 40, (type / 6) * 30, (type % 6) * 40 + 40, (type / 6) * 30 + 30, inv, x, y); };
+  icon(47, 265, 35);
+  for (int r = 0; r < 4; ++r) {
+    icon(slots[2 * r], 225, 73 + 30 * r);
+    icon(slots[2 * r + 1], 265, 73 + 30 * r);
+  }
+  copyRect(i2, 40, 90, 120, 120, inv, 172, 35);
+  copyRect(m3, 0, 30, 44, 64, inv, 223, 71);
+  out->previews.push_back({"menu_inventory", inv.rows()});
+  return true;
+}
+
+}  // namespace dh::forge

@@ -1,0 +1,25 @@
+#pragma once
+// Menu and inventory pictures. Each page is drawn whole, the way the player should see it, and
+// then every source rectangle the engine copies is filled with the pixels the page shows at that
+// rectangle's destination, so the composed pages come out as designed.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dh::forge {
+
+struct MenuFiles {
+  std::vector<uint8_t> titleBackground;    // Tit_bg.adt
+  std::vector<uint8_t> titleGlyphs;        // tmojipal.bin
+  std::vector<uint8_t> saveBackground;     // type00.adt
+  std::vector<uint8_t> inventoryPictures;  // st0_pl.tim
+  std::vector<uint8_t> itemPictures;       // itemall.bin
+  // Pages composed from the pictures with the engine's rectangles (title, special, save,
+  // inventory), 240 rows of 320 raw pixels each, for previews and tests.
+  std::vector<std::pair<std::string, std::vector<std::vector<uint16_t>>>> previews;
+};
+
+bool BuildMenuFiles(MenuFiles* out, std::string* error);
+
+}  // namespace dh::forge

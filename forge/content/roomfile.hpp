@@ -1,0 +1,28 @@
+#pragma once
+// A demo room's RDT file: cameras and masks, switch zones, collision shapes, lights, item models,
+// messages, the two scripts, sprite effects, sound bank and floor sounds.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content/preview.hpp"
+#include "content/room.hpp"
+#include "formats/esp_writer.hpp"
+
+namespace dh::forge {
+
+enum class RoomFileResult { kOk, kError, kWriterMissing };
+
+// Builds the room file. Content errors (a script that does not assemble, an unknown model)
+// come back as kError with "FILE:LINE: message"; kWriterMissing means the parts are ready but
+// no room file writer is available to put them together.
+RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir, const std::vector<CameraMasks>& masks,
+                             std::vector<uint8_t>* out, std::string* error);
+
+// Door (green), item (yellow) and trigger (white) zones the room's init script sets up, for the
+// preview pictures.
+std::vector<PreviewZone> RoomPreviewZones(const RoomDesc& room, const std::string& contentDir);
+
+ESPEffect FlameEffect(uint8_t id);
+
+}  // namespace dh::forge
