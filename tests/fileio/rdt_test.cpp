@@ -99,14 +99,15 @@ RoomBuilder smallRoom() {
   b.Offsets.OffsetSpriteAnimationsOffset = b.Offsets.OffsetSpriteAnimations + 44;
   b.Offsets.OffsetSpriteImage = b.Add(tinyTIM());
 
-  // Sound bank: header, 128 programs, no tones, WaveformCount 0 (one size: 1 unit of 8 bytes).
+  b.Offsets.OffsetFloorSound = b.Add(test::Hex("01 00  9c ff 64 00 e8 03 d0 07 05 00 0a 00"));
+
+  // Sound bank, last: header, 128 programs, no tones, WaveformCount 0 (one size: 1 unit of 8
+  // bytes), then the samples.
   std::vector<uint8_t> vab = test::Hex("70 42 41 56");
   vab.resize(32 + 128 * 16 + 2, 0);
   vab[32 + 128 * 16] = 1;
   b.Offsets.OffsetRoomVABHeader = b.Add(vab);
   b.Offsets.OffsetRoomVABData = b.Add(std::vector<uint8_t>(8, 0x5A));
-
-  b.Offsets.OffsetFloorSound = b.Add(test::Hex("01 00  9c ff 64 00 e8 03 d0 07 05 00 0a 00"));
   return b;
 }
 
@@ -303,6 +304,36 @@ TEST(fileio_Rdt, DamagedRoomsEndCleanly) {
   RecordProperty("errors", errors);
   RecordProperty("fatals", fatals);
   // All three outcomes must actually occur, or the damage did not reach the readers.
+  EXPECT_GT(loaded, 0);
+  EXPECT_GT(errors, 0);
+  EXPECT_GT(fatals, 0);
+}
+
+// Most of the small room is the sound bank's fixed program table, which the loader skips over;
+// this run damages only the bytes before the bank, where every other chunk lives, and puts the
+// bank back behind copies that kept their length.
+TEST(fileio_Rdt, DamagedChunksBeforeTheSoundBankEndCleanly) {
+  base::ScopedFatalThrow guard;
+  const RoomBuilder b = smallRoom();
+  const std::vector<uint8_t> valid = b.Finish();
+  const auto front = static_cast<std::ptrdiff_t>(b.Offsets.OffsetRoomVABHeader);
+  const std::vector<uint8_t> head(valid.begin(), valid.begin() + front);
+  int loaded = 0, errors = 0, fatals = 0;
+  testing::internal::CaptureStdout();
+  test::ForEachDamagedCopy(head, 1215, 4000, [&](const std::vector<uint8_t>& damaged) {
+    std::vector<uint8_t> bytes = damaged;
+    if (bytes.size() == head.size()) bytes.insert(bytes.end(), valid.begin() + front, valid.end());
+    try {
+      auto r = load(bytes);
+      (r.ok() ? loaded : errors)++;
+    } catch (const base::FatalError&) {
+      ++fatals;
+    }
+  });
+  (void)testing::internal::GetCapturedStdout();
+  RecordProperty("loaded", loaded);
+  RecordProperty("errors", errors);
+  RecordProperty("fatals", fatals);
   EXPECT_GT(loaded, 0);
   EXPECT_GT(errors, 0);
   EXPECT_GT(fatals, 0);
