@@ -11,7 +11,7 @@ func plate                 ; the switch plate raises the gate, once
   IfStart plate_done
     CheckBit BitArray=1 BitNumber=0 Value=0
     SetBit BitArray=1 BitNumber=0 Operation=1
-    CutChg CameraId=2
+    CutChg CameraId=3
     Sleep Count=20
     ScaIdSet Id=25 Flag=0
     ObjModelSet ObjectIndex=1 Position=-18300,-2900,-6150

@@ -1,7 +1,7 @@
 ; Study, set up once when the room loads.
 func init
   DoorAotSet Aot=0 Id=1 X=-18700 Z=19000 Width=700 Depth=1600 NextX=16800 NextY=0 NextZ=-8200 Stage=0 Room=0 Camera=0
-  DoorAotSet4P Aot=1 Id=1 X1=-26100 Z1=14000 X2=-24300 Z2=14000 X3=-24500 Z3=14700 X4=-25900 Z4=14700 NextX=-18900 NextY=0 NextZ=-6200 Stage=0 Room=1 Camera=0
+  DoorAotSet4P Aot=1 Id=1 X1=-26100 Z1=14000 X2=-24300 Z2=14000 X3=-24500 Z3=14700 X4=-25900 Z4=14700 NextX=-18900 NextY=0 NextZ=-6200 Stage=0 Room=1 Camera=2
   ItemAotSet4P Aot=2 Id=2 X1=-25400 Z1=19300 X2=-22600 Z2=19300 X3=-22600 Z3=19900 X4=-25400 Z4=19900 ItemId=1 Amount=1 ItemPickedIndex=2 Md1ModelId=0
   ; The trapdoor: event on thread 2, function 2 of the room script.
   AotSet Aot=3 Id=5 X=-29000 Z=22500 Width=1600 Depth=2000 Data=2,0,0,2,0,0
