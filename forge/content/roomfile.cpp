@@ -1,5 +1,7 @@
 #include "content/roomfile.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -8,7 +10,10 @@
 #include "fileio/rdt_scd.hpp"
 #include "fileio/scd_instructions.hpp"
 #include "fileio/source.hpp"
+#include "formats/rdt_writer.hpp"
 #include "formats/scd_asm.hpp"
+#include "formats/tim_writer.hpp"
+#include "formats/vab_writer.hpp"
 
 namespace dh::forge {
 
@@ -25,10 +30,50 @@ base::Result<std::vector<uint8_t>> assembleScript(const std::string& contentDir,
 
 }  // namespace
 
+namespace {
+
+int16_t i16(float v) { return static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
+uint8_t u8(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+// The candle flame sheet: four 16 x 16 flame shapes side by side, 4-bit with one palette.
+std::vector<uint8_t> flameSheet() {
+  TIMIndexed t;
+  t.BitsPerPixel = 4;
+  t.Width = 64;
+  t.Height = 16;
+  t.Palettes = {{0, 0x0011 | (0x05 << 5), 0x001F | (0x10 << 5), 0x001F | (0x1A << 5) | (0x08 << 10),
+                 0x001F | (0x1F << 5) | (0x1A << 10)}};
+  t.Indices.assign(64 * 16, 0);
+  for (int k = 0; k < 4; ++k)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        float sway = (k - 1.5f) * 0.6f * (16 - y) / 16.0f;
+        float dx = (x - 7.5f - sway) / (1.5f + 4.5f * y / 15.0f);
+        float d = dx * dx + ((y - 11.0f) / 6.0f) * ((y - 11.0f) / 6.0f) * (y < 11 ? 0.4f : 1.0f);
+        int idx = d < 0.15f ? 4 : d < 0.4f ? 3 : d < 0.75f ? 2 : d < 1.0f ? 1 : 0;
+        t.Indices[static_cast<size_t>(y) * 64 + 16 * k + x] = static_cast<uint8_t>(idx);
+      }
+  return EncodeTIM(t);
+}
+
+// A short decaying tone as 16-bit PCM at 22050 Hz, for the room's sound bank.
+std::vector<int16_t> tone(float hz, float seconds) {
+  int n = static_cast<int>(22050 * seconds);
+  std::vector<int16_t> pcm(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    float t = i / 22050.0f;
+    float env = std::exp(-4.0f * t / seconds) * std::min(1.0f, i / 200.0f);
+    float v = std::sin(6.2831853f * hz * t) + 0.3f * std::sin(6.2831853f * 2 * hz * t);
+    pcm[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(9000.0f * env * v));
+  }
+  return pcm;
+}
+
+}  // namespace
+
 RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir, const std::vector<CameraMasks>& masks,
                              std::vector<uint8_t>* out, std::string* error) {
-  (void)masks;
-  (void)out;
+  RDTRoom r;
   auto init = assembleScript(contentDir, room.initScript);
   if (!init) {
     *error = init.error().message;
@@ -39,15 +84,135 @@ RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir
     *error = main.error().message;
     return RoomFileResult::kError;
   }
+  r.InitScript = std::move(*init);
+  r.RoomScript = std::move(*main);
+
+  for (size_t c = 0; c < room.cameras.size(); ++c) {
+    const CameraSpec& s = room.cameras[c].spec;
+    RDTCamera cam;
+    cam.DistanceToScreen = s.distanceToScreen;
+    cam.FromX = static_cast<int32_t>(s.from.x);
+    cam.FromY = static_cast<int32_t>(s.from.y);
+    cam.FromZ = static_cast<int32_t>(s.from.z);
+    cam.ToX = static_cast<int32_t>(s.to.x);
+    cam.ToY = static_cast<int32_t>(s.to.y);
+    cam.ToZ = static_cast<int32_t>(s.to.z);
+    if (c < masks.size() && !masks[c].empty()) {
+      std::vector<RDTMaskGroup> groups;
+      for (const MaskGroup& g : masks[c].groups) {
+        RDTMaskGroup rg;
+        rg.DestX = static_cast<int16_t>(g.destX);
+        rg.DestY = static_cast<int16_t>(g.destY);
+        for (const MaskPiece& p : g.pieces)
+          rg.Masks.push_back({static_cast<uint8_t>(p.srcX), static_cast<uint8_t>(p.srcY), static_cast<uint8_t>(p.destX),
+                              static_cast<uint8_t>(p.destY), static_cast<uint16_t>(p.depth),
+                              static_cast<uint16_t>(p.width), static_cast<uint16_t>(p.height)});
+        groups.push_back(std::move(rg));
+      }
+      cam.MaskGroups = std::move(groups);
+    }
+    r.Cameras.push_back(std::move(cam));
+
+    // Lights: the three nearest the camera's target, and the room's ambient colour.
+    fileio::LITCameraLight lit;
+    std::vector<PointLight> lights = room.lights;
+    std::stable_sort(lights.begin(), lights.end(), [&](const PointLight& a, const PointLight& b) {
+      return glm::length(a.pos - s.to) < glm::length(b.pos - s.to);
+    });
+    for (size_t k = 0; k < 3 && k < lights.size(); ++k) {
+      glm::vec3 col = glm::min(lights[k].color, glm::vec3(1.0f)) * 255.0f;
+      lit.Colors[k] = {u8(col.r), u8(col.g), u8(col.b)};
+      lit.Positions[k] = {i16(lights[k].pos.x), i16(lights[k].pos.y), i16(lights[k].pos.z)};
+      lit.Brightness[k] = static_cast<uint16_t>(std::min(65535.0f, lights[k].range));
+      lit.LightType[k < 2 ? k : 1] = 1;
+    }
+    glm::vec3 amb = glm::min(room.ambient * 2.0f, glm::vec3(1.0f)) * 255.0f;
+    lit.AmbientColor = {u8(amb.r), u8(amb.g), u8(amb.b)};
+    r.Lights.push_back(lit);
+  }
+  for (const SwitchZone& z : BuildSwitchZones(room)) {
+    fileio::RVDHeader h;
+    h.Flag = static_cast<uint8_t>(z.flag);
+    h.Floor = static_cast<uint8_t>(z.floor);
+    h.Cam0 = static_cast<uint8_t>(z.cam0);
+    h.Cam1 = static_cast<uint8_t>(z.cam1);
+    h.X1 = static_cast<int16_t>(z.quad[0].x);
+    h.Z1 = static_cast<int16_t>(z.quad[0].y);
+    h.X2 = static_cast<int16_t>(z.quad[1].x);
+    h.Z2 = static_cast<int16_t>(z.quad[1].y);
+    h.X3 = static_cast<int16_t>(z.quad[2].x);
+    h.Z3 = static_cast<int16_t>(z.quad[2].y);
+    h.X4 = static_cast<int16_t>(z.quad[3].x);
+    h.Z4 = static_cast<int16_t>(z.quad[3].y);
+    r.SwitchZones.push_back(h);
+  }
+  if (r.SwitchZones.size() > 100) {
+    *error = fmt::format("{}:0: {} camera switch zones, the room file holds at most 100", room.path, r.SwitchZones.size());
+    return RoomFileResult::kError;
+  }
+  for (const RoomShape& sh : room.shapes)
+    r.Collisions.push_back(MakeSCAElement(static_cast<int16_t>(sh.x), static_cast<int16_t>(sh.z), static_cast<uint16_t>(sh.w),
+                                          static_cast<uint16_t>(sh.d), sh.shape, sh.slopeType, sh.slopeLevel, sh.floors));
+  for (const FloorSound& f : room.floorSounds)
+    r.FloorSounds.push_back({static_cast<int16_t>(f.x), static_cast<int16_t>(f.y), static_cast<uint16_t>(f.width),
+                             static_cast<uint16_t>(f.depth), static_cast<uint16_t>(f.sound), static_cast<uint16_t>(f.height)});
+  static const std::string kMessageChars =
+      " .()0123456789:,\"!?ABCDEFGHIJKLMNOPQRSTUVWXYZ[/]'-abcdefghijklmnopqrstuvwxyz\n";
+  for (const std::string& m : room.messages) {
+    size_t bad = m.find_first_not_of(kMessageChars);
+    if (bad != std::string::npos) {
+      *error = fmt::format("{}:0: message \"{}\" has a character the game's text table lacks: '{}'", room.path, m, m[bad]);
+      return RoomFileResult::kError;
+    }
+  }
+  r.Messages = room.messages;
+  for (size_t k = 0; k < room.effects.size(); ++k) {
+    if (room.effects[k] != "flame") {
+      *error = fmt::format("{}:0: unknown sprite effect \"{}\"", room.path, room.effects[k]);
+      return RoomFileResult::kError;
+    }
+    r.Effects.push_back(FlameEffect(static_cast<uint8_t>(7 + k)));
+    r.EffectImages.push_back(flameSheet());
+  }
+  // Sound bank: one program whose tones each play one sample.
+  if (!room.soundTones.empty()) {
+    fileio::VABProgram prog;
+    prog.Tones = static_cast<uint8_t>(room.soundTones.size());
+    prog.Volume = 127;
+    prog.Pan = 64;
+    r.Sounds.Programs.push_back(prog);
+    std::vector<fileio::VABTone> tones;
+    for (size_t k = 0; k < room.soundTones.size(); ++k) {
+      fileio::VABTone t;
+      t.Volume = 110;
+      t.Pan = 64;
+      t.Center = 60;
+      t.NoteMin = 0;
+      t.NoteMax = 127;
+      t.PitchBendMin = 2;
+      t.PitchBendMax = 2;
+      t.Adsr1 = 0x80FF;
+      t.Adsr2 = 0x5FC0;
+      t.Program = 0;
+      t.Vag = static_cast<int16_t>(k + 1);
+      tones.push_back(t);
+      r.Sounds.Samples.push_back(EncodeSPUADPCM(tone(room.soundTones[k].first, room.soundTones[k].second)));
+    }
+    r.Sounds.Tones.push_back(tones);
+  }
   for (const std::string& m : room.itemModels) {
     ItemModel model;
     if (!BuildItemModel(m, &model)) {
       *error = fmt::format("{}:{}: unknown item model \"{}\"", room.path, 0, m);
       return RoomFileResult::kError;
     }
+    r.Items.push_back({model.tim, model.md1});
   }
-  *error = "no room file writer in forge/formats yet";
-  return RoomFileResult::kWriterMissing;
+  r.Header.NumDoors = 2;
+  r.Header.NumItems = static_cast<uint8_t>(room.itemModels.size());
+  r.Header.NumSprites = static_cast<uint8_t>(r.Effects.size());
+  *out = WriteRDT(r);
+  return RoomFileResult::kOk;
 }
 
 std::vector<PreviewZone> RoomPreviewZones(const RoomDesc& room, const std::string& contentDir) {

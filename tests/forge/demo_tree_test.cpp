@@ -13,6 +13,7 @@
 #include "fileio/bin.hpp"
 #include "fileio/esp.hpp"
 #include "fileio/pld.hpp"
+#include "fileio/rdt.hpp"
 #include "fileio/rdt_scd.hpp"
 #include "fileio/record.hpp"
 #include "fileio/scd_instructions.hpp"
@@ -170,6 +171,26 @@ TEST(forge_Demo, EveryFileReadsBackThroughTheEngine) {
     auto images = fileio::LoadTIMImages(save(name));
     ASSERT_TRUE(images.ok());
     EXPECT_EQ(images->size(), count) << name;
+  }
+  // Room files: every chunk the loader reads, with the room's cameras, zones, shapes and scripts.
+  for (const RoomDesc& room : Rooms()) {
+    std::string name = "data/Pl0/RDP/ROOM1" + std::string(room.room < 16 ? "0" : "") +
+                       "0123456789abcdef"[room.room % 16] + "0.RDT";
+    ASSERT_TRUE(f.count(name)) << name;
+    const auto& bytes = f.at(name);
+    auto rdt = fileio::LoadRDT(test::WindowOf(bytes), static_cast<int64_t>(bytes.size()));
+    ASSERT_TRUE(rdt.ok()) << name << ": " << rdt.error().message;
+    EXPECT_EQ(rdt->RIDOutput.CameraPositions.size(), room.cameras.size());
+    EXPECT_EQ(rdt->CameraSwitchData.CameraSwitches.size(), BuildSwitchZones(room).size());
+    ASSERT_EQ(rdt->CollisionData.CollisionEntities.size(), room.shapes.size());
+    EXPECT_EQ(rdt->ItemTextureData.size(), 2u);
+    EXPECT_GE(rdt->RoomScriptData.ScriptData.StartProgramCounter.size(), 3u);
+    size_t masked = 0;
+    for (const auto& m : rdt->RIDOutput.CameraMasks) masked += !m.empty();
+    EXPECT_EQ(masked, room.cameras.size()) << name;
+    // Scripts name the gate's collision shape by its position in the list.
+    for (size_t i = 0; i < room.shapes.size(); ++i)
+      if (room.shapes[i].name == "gate") EXPECT_EQ(i, 25u);
   }
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
