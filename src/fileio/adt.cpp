@@ -114,10 +114,10 @@ void initArrayStart(UnpackArray& table) {
   }
   std::array<uint16_t, 18> next{};
   for (int b = 2; b <= 17; ++b) next[b] = static_cast<uint16_t>((next[b - 1] + count[b - 1]) << 1);
-  for (int len = 0; len <= 17; ++len) {
-    for (auto& c : table.codes) {
-      if (c.length == len) c.start = next[len]++;
-    }
+  // Lengths in turn, symbols in index order within each: one pass does the same, since every
+  // length draws on its own counter.
+  for (auto& c : table.codes) {
+    if (c.length >= 0 && c.length <= 17) c.start = next[c.length]++;
   }
 }
 
