@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "formats/adt_writer.hpp"
+#include "formats/bin_writer.hpp"
+#include "formats/png_io.hpp"
+#include "support/bytes.hpp"
+
+namespace dh::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class tools_Dhtool : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("dh_dhtool_" + std::to_string(::getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the dhtool program built beside the tests.
+  ToolRun dhtool(const std::string& args) {
+    const fs::path exe = fs::path(DH_BINARY_DIR) / "dhtool";
+    if (!fs::exists(exe)) {
+      ADD_FAILURE() << "dhtool is not built: " << exe;
+      return {};
+    }
+    const fs::path out = dir_ / "stdout.txt";
+    const fs::path err = dir_ / "stderr.txt";
+    const std::string cmd = exe.string() + " " + args + " >" + out.string() + " 2>" + err.string();
+    const int raw = std::system(cmd.c_str());
+    ToolRun r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readText(out);
+    r.err = readText(err);
+    return r;
+  }
+
+  static std::string readText(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path write(const std::string& rel, const std::vector<uint8_t>& bytes) {
+    const fs::path p = dir_ / rel;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+
+  fs::path dir_;
+};
+
+// A 4-bit TIM 4 pixels wide and one row high. Palette: 0 -> 0, 1 -> 0x7C1F (magenta),
+// 2 -> 0x8000 (black with the top bit); pixels 0 1 2 0.
+std::vector<uint8_t> tinyTim() {
+  std::vector<uint8_t> b = test::Hex("10 00 00 00 08 00 00 00 2c 00 00 00 00 00 00 00 10 00 01 00");
+  const uint16_t palette[16] = {0, 0x7C1F, 0x8000};
+  for (uint16_t c : palette) test::PutLE(b, c, 2);
+  auto tail = test::Hex("0e 00 00 00 00 00 00 00 01 00 01 00 10 02");
+  b.insert(b.end(), tail.begin(), tail.end());
+  return b;
+}
+
+// A 320 x 240 picture whose pixel at (x, y) is (x + y) % 31 + 1 red with green y % 32.
+std::vector<uint16_t> testPicture() {
+  std::vector<uint16_t> px(320 * 240);
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) px[y * 320 + x] = static_cast<uint16_t>(((x + y) % 31 + 1) | (y % 32) << 5);
+  }
+  return px;
+}
+
+TEST_F(tools_Dhtool, RawWritesTheDecompressedBytesOfTheWorkedStream) {
+  const fs::path adt = write("worked.adt", test::Hex("00 00 00 00 04 00 6C 00 00 41 F8 0B C4 00 FE F0 00 2C 80 00 00"));
+  const fs::path out = dir_ / "worked.raw";
+  ToolRun r = dhtool("raw " + adt.string() + " " + out.string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string raw = readText(out);
+  EXPECT_EQ(std::vector<uint8_t>(raw.begin(), raw.end()), test::Hex("41 42 42 42 42 41"));
+}
+
+TEST_F(tools_Dhtool, PngWritesOneFilePerPictureWithTransparentZero) {
+  // TIM sequence: two images.
+  auto seq = tinyTim();
+  auto second = tinyTim();
+  seq.insert(seq.end(), second.begin(), second.end());
+  const fs::path tim = write("st0_pl.TIM", seq);
+  ToolRun r = dhtool("png " + tim.string() + " " + (dir_ / "tim").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "tim/001.png"));
+  auto png = forge::LoadPNG((dir_ / "tim/000.png").string());
+  ASSERT_TRUE(png.ok());
+  ASSERT_EQ(png->Width, 4);
+  ASSERT_EQ(png->Height, 1);
+  EXPECT_EQ(std::vector<uint8_t>(png->Pixels.begin(), png->Pixels.end()),
+            test::Hex("00 00 00 00  f8 00 f8 ff  00 00 00 ff  00 00 00 00"));
+
+  // A full picture, restored from the stored arrangement.
+  const auto picture = testPicture();
+  const fs::path adt = write("Tit_bg.adt", forge::CompressADT(forge::ArrangeADTPicture(picture)));
+  r = dhtool("png " + adt.string() + " " + (dir_ / "adt").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  png = forge::LoadPNG((dir_ / "adt/picture.png").string());
+  ASSERT_TRUE(png.ok());
+  ASSERT_EQ(png->Width, 320);
+  ASSERT_EQ(png->Height, 240);
+  for (auto [x, y] : {std::pair{0, 0}, {300, 10}, {319, 239}, {257, 130}}) {
+    const uint16_t v = picture[y * 320 + x];
+    const uint8_t* p = &png->Pixels[(y * 320 + x) * 4];
+    EXPECT_EQ(p[0], (v & 31) * 8) << x << "," << y;
+    EXPECT_EQ(p[1], ((v >> 5) & 31) * 8) << x << "," << y;
+    EXPECT_EQ(p[3], 255);
+  }
+
+  // A background archive: entry 0 without mask, entry 1 empty, entry 2 with a mask.
+  const fs::path bin = write("roomcut.bin", forge::WriteBINArchive({forge::WriteRoomBackground(picture), {},
+                                                                    forge::WriteRoomBackground(picture, tinyTim())}));
+  r = dhtool("png " + bin.string() + " " + (dir_ / "bin").string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "bin/0000.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "bin/0000-mask.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "bin/0001.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "bin/0002.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "bin/0002-mask.png"));
+}
+
+TEST_F(tools_Dhtool, ValidateReportsEveryMissingOrBrokenFile) {
+  for (const char* d : {"data/Common/bin", "data/Common/Door", "data/Common/DATP", "data/Pl0/RDP", "data/Pl0/PLD"}) {
+    fs::create_directories(dir_ / "tree" / d);
+  }
+  const auto picture = testPicture();
+  write("tree/data/Common/DATP/Tit_bg.adt", forge::CompressADT(forge::ArrangeADTPicture(picture)));
+  // Too short for a picture.
+  write("tree/data/Common/DATP/type00.adt", test::Hex("00 00 00 00 04 00 6C 00 00 41 F8 0B C4 00 FE F0 00 2C 80 00 00"));
+  write("tree/data/Common/DATP/tmojipal.bin", tinyTim());
+  write("tree/data/Common/DATP/st0_pl.tim", tinyTim());
+  auto cut = tinyTim();
+  cut.resize(cut.size() - 1);
+  write("tree/data/Common/DATP/itemall.bin", cut);
+  write("tree/data/Common/bin/roomcut.bin", forge::WriteBINArchive({forge::WriteRoomBackground(picture)}));
+
+  ToolRun r = dhtool("validate " + (dir_ / "tree").string());
+  EXPECT_EQ(r.status, 1);
+  const std::string root = (dir_ / "tree").string();
+  for (const std::string& line : {root + "/data/Pl0/PLD/PL00.PLD: missing file",
+                                 root + "/data/Common/DATP/CORE00.ESP: missing file",
+                                 root + "/data/Common/DATP/type00.adt: holds no 320x240 picture",
+                                 root + "/data/Common/DATP/itemall.bin: unexpected EOF",
+                                 root + "/data/Pl0/RDP: holds no room files"}) {
+    EXPECT_NE(r.err.find(line + "\n"), std::string::npos) << "missing line: " << line << "\nstderr:\n" << r.err;
+  }
+  // The good files raise nothing.
+  for (const char* ok : {"Tit_bg.adt", "tmojipal.bin", "st0_pl.tim", "roomcut.bin"}) {
+    EXPECT_EQ(r.err.find(ok), std::string::npos) << ok << " reported:\n" << r.err;
+  }
+}
+
+TEST_F(tools_Dhtool, ErrorsNameTheFileAndEveryCommandHasHelp) {
+  ToolRun r = dhtool("info " + (dir_ / "nothing.adt").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nothing.adt"), std::string::npos) << r.err;
+
+  const fs::path bad = write("bad.tim", test::Hex("11 00 00 00 08 00 00 00 2c 00 00 00 00 00 e0 01 10 00 01 00"));
+  r = dhtool("info " + bad.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "dhtool info: " + bad.string() + ": TIM header is invalid: {17 8 44 0 480 16 1}\n");
+
+  for (const char* cmd : {"info", "png", "raw", "json", "disasm", "validate"}) {
+    r = dhtool(std::string(cmd) + " --help");
+    EXPECT_EQ(r.status, 0) << cmd;
+    EXPECT_EQ(r.out.rfind(std::string("usage: dhtool ") + cmd, 0), 0u) << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace dh::tools

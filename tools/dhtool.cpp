@@ -1,0 +1,392 @@
+// dhtool: inspects, converts and checks a data tree through the engine's own readers.
+//
+//   dhtool info FILE           short summary (type by extension)
+//   dhtool png FILE OUTDIR     pictures as PNG
+//   dhtool raw FILE.adt OUT    decompressed ADT bytes
+//   dhtool json FILE           parsed records of .rdt/.pld/.esp/.vab
+//   dhtool disasm FILE.rdt     both room scripts, one instruction a line
+//   dhtool validate DIR        every file the engine reads under DIR/data
+//
+// The readers end the program through the fatal logger on bad data; here that becomes an
+// exception, so a problem is reported as one line naming the file and validate can carry on.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+#include "dhtool.hpp"
+#include "fileio/adt.hpp"
+#include "fileio/bin.hpp"
+#include "fileio/esp.hpp"
+#include "fileio/pld.hpp"
+#include "fileio/rdt.hpp"
+#include "fileio/scd_instructions.hpp"
+#include "fileio/streamreader.hpp"
+#include "fileio/tim.hpp"
+#include "fileio/vab.hpp"
+
+namespace fs = std::filesystem;
+
+namespace dh::tools {
+
+std::string Extension(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+namespace {
+
+using Rows = std::vector<std::vector<uint16_t>>;
+
+struct Command {
+  const char* usage;
+  const char* help;
+  int args;
+  std::function<int(const std::vector<std::string>&)> run;
+};
+
+[[noreturn]] void fail(const std::string& message) { throw base::FatalError(message); }
+
+template <class T>
+T orFail(base::Result<T> r) {
+  if (!r) fail(r.error().message);
+  return std::move(*r);
+}
+
+// Pixels as the engine shows them: 0 is transparent, anything else opaque, channels x 8.
+void writePng(const fs::path& path, const Rows& rows) {
+  if (rows.empty() || rows[0].empty()) fail("picture has no pixels");
+  const size_t w = rows[0].size();
+  const size_t h = rows.size();
+  std::vector<uint8_t> rgba(w * h * 4);
+  for (size_t y = 0; y < h; ++y) {
+    for (size_t x = 0; x < w; ++x) {
+      const uint16_t v = x < rows[y].size() ? rows[y][x] : 0;
+      uint8_t* p = &rgba[(y * w + x) * 4];
+      if (v == 0) continue;
+      p[0] = static_cast<uint8_t>((v & 31) * 8);
+      p[1] = static_cast<uint8_t>(((v >> 5) & 31) * 8);
+      p[2] = static_cast<uint8_t>(((v >> 10) & 31) * 8);
+      p[3] = 255;
+    }
+  }
+  if (!stbi_write_png(path.string().c_str(), static_cast<int>(w), static_cast<int>(h), 4, rgba.data(),
+                      static_cast<int>(w * 4))) {
+    fail("cannot write " + path.string());
+  }
+  std::printf("%s\n", path.string().c_str());
+}
+
+// A .bin is either a TIM sequence (it starts with a TIM header) or an indexed archive.
+bool isTimSequence(const std::string& path) {
+  auto f = fileio::FileSource::Open(path);
+  if (!f) fail(f.error().message);
+  fileio::StreamReader r(fileio::Window(*f, 0, (*f)->Size()));
+  uint32_t magic = 0;
+  uint32_t bpp = 0;
+  if (!r.ReadData(magic).ok() || !r.ReadData(bpp).ok()) return false;
+  return magic == fileio::kTIMMagic && (bpp == fileio::kTIMBPP4 || bpp == fileio::kTIMBPP8);
+}
+
+std::vector<fileio::TIMOutput> loadTims(const std::string& path) { return orFail(fileio::LoadTIMImages(path)); }
+
+fileio::ADTOutput loadAdt(const std::string& path) { return orFail(fileio::LoadADTFile(path)); }
+
+int infoCommand(const std::vector<std::string>& a) {
+  const std::string& path = a[0];
+  const std::string ext = Extension(path);
+  if (ext == ".tim" || (ext == ".bin" && isTimSequence(path))) {
+    auto images = loadTims(path);
+    std::printf("%s: TIM sequence, %zu images\n", path.c_str(), images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+      const auto& t = images[i];
+      std::printf("  %03zu: %dx%d, %d palettes, %lld bytes\n", i, t.ImageWidth, t.ImageHeight, t.NumPalettes,
+                  static_cast<long long>(t.NumBytes));
+    }
+  } else if (ext == ".bin") {
+    auto bin = fileio::LoadBINFile(path);
+    size_t used = 0;
+    for (const auto& e : bin.ImagesIndex) used += e.Length != 0;
+    std::printf("%s: indexed archive, %zu entries (%zu with data), %lld bytes\n", path.c_str(),
+                bin.ImagesIndex.size(), used, static_cast<long long>(bin.FileLength));
+  } else if (ext == ".adt") {
+    auto adt = loadAdt(path);
+    std::printf("%s: ADT, %zu decompressed bytes, %s\n", path.c_str(), adt.RawData.size(),
+                adt.PixelData.empty() ? "no 320x240 picture" : "320x240 picture");
+  } else if (ext == ".rdt") {
+    auto r = orFail(fileio::LoadRDTFile(path));
+    std::printf("%s: room, %d cameras, %zu camera switches, %zu collision shapes, %zu lights, %zu sprites, "
+                "%zu item models\n",
+                path.c_str(), r.Header.NumCameras, r.CameraSwitchData.CameraSwitches.size(),
+                r.CollisionData.CollisionEntities.size(), r.LightData.Lights.size(), r.SpriteOutput.SpriteData.size(),
+                r.ItemModelData.size());
+    std::printf("  init script: %zu functions, %zu instructions\n",
+                r.InitScriptData.ScriptData.StartProgramCounter.size(), r.InitScriptData.ScriptData.Instructions.Size());
+    std::printf("  room script: %zu functions, %zu instructions\n",
+                r.RoomScriptData.ScriptData.StartProgramCounter.size(), r.RoomScriptData.ScriptData.Instructions.Size());
+  } else if (ext == ".pld") {
+    auto p = orFail(fileio::LoadPLDFile(path));
+    std::printf("%s: player model, %zu animations, %d frames, %zu bones, %zu mesh components, texture %dx%d\n",
+                path.c_str(), p.AnimationData.AnimationIndexFrames.size(), p.AnimationData.NumFrames,
+                p.SkeletonData.RelativePositionData.size(), p.MeshData.Components.size(), p.TextureData.ImageWidth,
+                p.TextureData.ImageHeight);
+  } else if (ext == ".esp") {
+    auto e = fileio::LoadESPFile(path);
+    std::printf("%s: sprite effects, %d used slots\n", path.c_str(), e.ValidSpriteCount);
+    for (const auto& s : e.SpriteData) {
+      std::printf("  effect %d: %zu frames, %zu pieces, %zu movements\n", s.Id, s.FrameData.size(),
+                  s.FramePositions.size(), s.AnimMovements.size());
+    }
+  } else if (ext == ".vab") {
+    auto f = fileio::FileSource::Open(path);
+    if (!f) fail(f.error().message);
+    const int64_t size = (*f)->Size();
+    auto h = orFail(fileio::LoadVABHeaderStream(fileio::Window(*f, 0, size), size));
+    std::printf("%s: sound bank, %d programs, %d tones, %d waveforms, header %lld bytes\n", path.c_str(),
+                h.Header.ProgramCount, h.Header.ToneCount, h.Header.WaveformCount,
+                static_cast<long long>(h.NumBytes));
+  } else {
+    fail("unsupported file type (.tim .bin .adt .rdt .pld .esp .vab)");
+  }
+  return 0;
+}
+
+int pngCommand(const std::vector<std::string>& a) {
+  const std::string& path = a[0];
+  const fs::path out = a[1];
+  fs::create_directories(out);
+  const std::string ext = Extension(path);
+  if (ext == ".tim" || (ext == ".bin" && isTimSequence(path))) {
+    auto images = loadTims(path);
+    for (size_t i = 0; i < images.size(); ++i) writePng(out / fmt::format("{:03}.png", i), images[i].PixelData);
+  } else if (ext == ".bin") {
+    auto bin = fileio::LoadBINFile(path);
+    for (size_t i = 0; i < bin.ImagesIndex.size(); ++i) {
+      if (bin.ImagesIndex[i].Length == 0) continue;
+      auto room = fileio::ExtractRoomBackground(path, bin, static_cast<int>(i));
+      if (!room) continue;
+      writePng(out / fmt::format("{:04}.png", i), room->BackgroundImage.PixelData);
+      if (room->ImageMask) writePng(out / fmt::format("{:04}-mask.png", i), room->ImageMask->PixelData);
+    }
+  } else if (ext == ".adt") {
+    auto adt = loadAdt(path);
+    if (adt.PixelData.empty()) fail("holds no 320x240 picture");
+    writePng(out / "picture.png", adt.PixelData);
+  } else if (ext == ".rdt") {
+    auto r = orFail(fileio::LoadRDTFile(path));
+    for (size_t i = 0; i < r.ItemTextureData.size(); ++i) {
+      if (r.ItemTextureData[i] && !r.ItemTextureData[i]->PixelData.empty()) {
+        writePng(out / fmt::format("item-{:02}.png", i), r.ItemTextureData[i]->PixelData);
+      }
+    }
+    for (const auto& s : r.SpriteOutput.SpriteData) {
+      if (s.ImageData && !s.ImageData->PixelData.empty()) {
+        writePng(out / fmt::format("sprite-{:02}.png", s.Id), s.ImageData->PixelData);
+      }
+    }
+  } else if (ext == ".pld") {
+    auto p = orFail(fileio::LoadPLDFile(path));
+    writePng(out / "texture.png", p.TextureData.PixelData);
+  } else {
+    fail("png reads .tim, .bin, .adt, .rdt and .pld files");
+  }
+  return 0;
+}
+
+int rawCommand(const std::vector<std::string>& a) {
+  auto adt = loadAdt(a[0]);
+  std::FILE* f = std::fopen(a[1].c_str(), "wb");
+  if (!f) fail("cannot write " + a[1]);
+  const size_t n = std::fwrite(adt.RawData.data(), 1, adt.RawData.size(), f);
+  if (std::fclose(f) != 0 || n != adt.RawData.size()) fail("cannot write " + a[1]);
+  return 0;
+}
+
+void disasmScript(const char* title, const fileio::ScriptFunction& script) {
+  std::printf("# %s: %zu functions\n", title, script.StartProgramCounter.size());
+  std::map<int64_t, std::vector<size_t>> starts;
+  for (size_t i = 0; i < script.StartProgramCounter.size(); ++i) starts[script.StartProgramCounter[i]].push_back(i);
+  script.Instructions.ForEach([&](int64_t addr, std::span<const uint8_t> bytes) {
+    if (auto it = starts.find(addr); it != starts.end()) {
+      for (size_t fn : it->second) std::printf("# function %zu\n", fn);
+    }
+    const char* name = fileio::scriptFunctionName[bytes[0]];
+    std::string line = fmt::format("{:04x}  {:<18}", addr, name ? name : "?");
+    for (size_t i = 1; i < bytes.size(); ++i) line += fmt::format(" {:02x}", bytes[i]);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::printf("%s\n", line.c_str());
+  });
+}
+
+int disasmCommand(const std::vector<std::string>& a) {
+  if (Extension(a[0]) != ".rdt") fail("disasm reads .rdt files");
+  auto r = orFail(fileio::LoadRDTFile(a[0]));
+  disasmScript("init script", r.InitScriptData.ScriptData);
+  disasmScript("room script", r.RoomScriptData.ScriptData);
+  return 0;
+}
+
+// Runs one check, turning a fatal end or an error into a problem line.
+bool check(const std::string& file, int* problems, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const base::FatalError& e) {
+    std::string m = e.what();
+    while (!m.empty() && m.back() == '\n') m.pop_back();
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), m.c_str());
+    ++*problems;
+    return false;
+  }
+}
+
+int validateCommand(const std::vector<std::string>& a) {
+  const fs::path root = a[0];
+  int problems = 0;
+  auto problem = [&](const fs::path& p, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", p.string().c_str(), what.c_str());
+    ++problems;
+  };
+  for (const char* dir : {"data/", "data/Common/", "data/Common/bin/", "data/Common/Door/", "data/Pl0/",
+                          "data/Pl0/RDP/", "data/Common/DATP/"}) {
+    std::error_code ec;
+    if (!fs::is_directory(root / dir, ec)) problem(root / dir, "missing folder");
+  }
+
+  auto file = [&](const char* rel, const std::function<void(const std::string&)>& fn) {
+    const fs::path p = root / rel;
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) {
+      problem(p, "missing file");
+      return;
+    }
+    check(p.string(), &problems, [&] { fn(p.string()); });
+  };
+  auto picture = [](const std::string& p) {
+    if (loadAdt(p).PixelData.empty()) fail("holds no 320x240 picture");
+  };
+  auto timSequence = [](const std::string& p) {
+    if (loadTims(p).empty()) fail("holds no TIM image");
+  };
+  file("data/Common/DATP/Tit_bg.adt", picture);
+  file("data/Common/DATP/tmojipal.bin", timSequence);
+  file("data/Common/DATP/type00.adt", picture);
+  file("data/Common/DATP/st0_pl.tim", timSequence);
+  file("data/Common/DATP/itemall.bin", timSequence);
+  file("data/Pl0/PLD/PL00.PLD", [](const std::string& p) { orFail(fileio::LoadPLDFile(p)); });
+  file("data/Common/DATP/CORE00.ESP", [](const std::string& p) { (void)fileio::LoadESPFile(p); });
+  file("data/Common/bin/roomcut.bin", [&](const std::string& p) {
+    auto bin = fileio::LoadBINFile(p);
+    for (size_t i = 0; i < bin.ImagesIndex.size(); ++i) {
+      if (bin.ImagesIndex[i].Length == 0) continue;
+      check(fmt::format("{} entry {}", p, i), &problems,
+            [&] { (void)fileio::ExtractRoomBackground(p, bin, static_cast<int>(i)); });
+    }
+  });
+
+  std::error_code ec;
+  std::vector<fs::path> rooms;
+  if (fs::is_directory(root / "data/Pl0/RDP", ec)) {
+    for (const auto& e : fs::directory_iterator(root / "data/Pl0/RDP", ec)) {
+      if (e.is_regular_file() && Extension(e.path().string()) == ".rdt") rooms.push_back(e.path());
+    }
+  }
+  std::sort(rooms.begin(), rooms.end());
+  if (rooms.empty()) problem(root / "data/Pl0/RDP", "holds no room files");
+  for (const auto& room : rooms) {
+    check(room.string(), &problems, [&] { orFail(fileio::LoadRDTFile(room.string())); });
+  }
+  std::printf("%d problem%s\n", problems, problems == 1 ? "" : "s");
+  return problems == 0 ? 0 : 1;
+}
+
+const std::map<std::string, Command>& commands() {
+  static const std::map<std::string, Command> c = {
+      {"info", {"info FILE", "Short summary of a .tim .bin .adt .rdt .pld .esp or .vab file.", 1, infoCommand}},
+      {"png",
+       {"png FILE OUTDIR",
+        "Writes the pictures of FILE as PNG into OUTDIR: a TIM sequence as NNN.png, an .adt as picture.png,\n"
+        "an indexed archive (roomcut.bin) as NNNN.png and NNNN-mask.png, a room's item textures and sprite\n"
+        "sheets, a player model's texture. Pixel value 0 is transparent.",
+        2, pngCommand}},
+      {"raw", {"raw FILE.adt OUT", "Writes the decompressed bytes of an ADT file to OUT.", 2, rawCommand}},
+      {"json", {"json FILE", "Prints the parsed records of a .rdt .pld .esp or .vab file as JSON.", 1,
+                [](const std::vector<std::string>& a) { return JsonCommand(a[0]); }}},
+      {"disasm", {"disasm FILE.rdt", "Lists both scripts of a room: address, instruction name, operand bytes.", 1,
+                  disasmCommand}},
+      {"validate",
+       {"validate DIR",
+        "Checks every file the engine reads under DIR/data: folders, menu and inventory pictures,\n"
+        "player model, common effects, background archive and every room file. One line per problem\n"
+        "on stderr; exit status 0 when all is well, 1 otherwise.",
+        1, validateCommand}},
+  };
+  return c;
+}
+
+void usage(std::FILE* to) {
+  std::fprintf(to, "usage: dhtool COMMAND ARGS (dhtool COMMAND --help for details)\n");
+  for (const auto& [name, c] : commands()) std::fprintf(to, "  dhtool %s\n", c.usage);
+}
+
+}  // namespace
+
+}  // namespace dh::tools
+
+int main(int argc, char** argv) {
+  using namespace dh::tools;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    usage(stderr);
+    return 1;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    usage(stdout);
+    return 0;
+  }
+  auto it = commands().find(args[0]);
+  if (it == commands().end()) {
+    std::fprintf(stderr, "dhtool: unknown command %s\n", args[0].c_str());
+    usage(stderr);
+    return 1;
+  }
+  const Command& c = it->second;
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
+      std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
+    std::printf("usage: dhtool %s\n%s\n", c.usage, c.help);
+    return 0;
+  }
+  if (static_cast<int>(rest.size()) != c.args) {
+    std::fprintf(stderr, "usage: dhtool %s\n", c.usage);
+    return 1;
+  }
+  // Readers end the program on bad data; here that becomes an error line naming the file.
+  dh::base::ScopedFatalThrow fatalThrows;
+  try {
+    const int status = c.run(rest);
+    std::fflush(stdout);
+    return status;
+  } catch (const dh::base::FatalError& e) {
+    std::fflush(stdout);
+    std::string m = e.what();
+    while (!m.empty() && m.back() == '\n') m.pop_back();
+    std::fprintf(stderr, "dhtool %s: %s: %s\n", args[0].c_str(), rest[0].c_str(), m.c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "dhtool %s: %s: %s\n", args[0].c_str(), rest[0].c_str(), e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,169 @@
+// JSON views of the engine's records, keyed by field name in declaration order.
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include <glm/vec3.hpp>
+#include <nlohmann/json.hpp>
+
+#include "fileio/esp.hpp"
+#include "fileio/pld.hpp"
+#include "fileio/rdt.hpp"
+#include "fileio/vab.hpp"
+#include "base/log.hpp"
+#include "dhtool.hpp"
+
+using Json = nlohmann::ordered_json;
+
+// to_json over the listed fields, in the order given. Defined in the records' own namespace so
+// that nested records and lists of them are found by argument-dependent lookup.
+#define DHTOOL_JSON(Type, ...)                                              \
+  inline void to_json(Json& nlohmann_json_j, const Type& nlohmann_json_t) { \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__)) \
+  }
+
+namespace glm {
+inline void to_json(Json& j, const vec3& v) { j = Json::array({v.x, v.y, v.z}); }
+}  // namespace glm
+
+namespace dh::fileio {
+
+DHTOOL_JSON(RDTHeader, NumSprites, NumCameras, NumModels, NumItems, NumDoors, NumRooms, NumReverb, SpriteMax)
+DHTOOL_JSON(CameraInfo, CameraFrom, CameraTo, CameraFov)
+DHTOOL_JSON(MaskRectangle, SrcX, SrcY, DestX, DestY, Depth, Zero, Width, Height)
+DHTOOL_JSON(RIDOutput, CameraPositions, CameraMasks)
+DHTOOL_JSON(RVDHeader, Flag, Floor, Cam0, Cam1, X1, Z1, X2, Z2, X3, Z3, X4, Z4)
+DHTOOL_JSON(RVDOutput, CameraSwitches)
+DHTOOL_JSON(LITLightColor, R, G, B)
+DHTOOL_JSON(LITPosition, X, Y, Z)
+DHTOOL_JSON(LITCameraLight, LightType, Colors, AmbientColor, Positions, Brightness)
+DHTOOL_JSON(LITOutput, Lights)
+DHTOOL_JSON(CollisionEntity, ScaIndex, X, Z, Width, Density, Shape, SlopeHeight, SlopeType, RampBottom,
+            FloorCheck)
+DHTOOL_JSON(SCAOutput, CollisionEntities)
+
+inline void to_json(Json& j, const ScriptInstructionMap& m) {
+  j = Json::object();
+  m.ForEach([&](int64_t addr, std::span<const uint8_t> bytes) {
+    j[std::to_string(addr)] = std::vector<uint8_t>(bytes.begin(), bytes.end());
+  });
+}
+DHTOOL_JSON(ScriptFunction, Instructions, StartProgramCounter)
+DHTOOL_JSON(SCDOutput, ScriptData)
+
+DHTOOL_JSON(AnimFrame, SpriteId, Count, Time, SquareSide, X, Y)
+DHTOOL_JSON(AnimSprite, ImageX, ImageY, OffsetX, OffsetY)
+DHTOOL_JSON(AnimMovement, FunctionId0, FunctionId1, Unknown0, TranslateX, TranslateY, Acceleration, Unknown1,
+            Speed, Unknown2)
+
+// Pictures are summarised: their pixels are what `dhtool png` is for.
+inline void to_json(Json& j, const TIMOutput& t) {
+  j = Json{{"ImageWidth", t.ImageWidth}, {"ImageHeight", t.ImageHeight}, {"NumPalettes", t.NumPalettes},
+           {"NumBytes", t.NumBytes}};
+}
+template <class T>
+void to_json(Json& j, const std::optional<T>& v) {
+  if (v) {
+    j = *v;
+  } else {
+    j = nullptr;
+  }
+}
+template <class T>
+void to_json(Json& j, const std::shared_ptr<T>& v) {
+  if (v) {
+    j = *v;
+  } else {
+    j = nullptr;
+  }
+}
+
+DHTOOL_JSON(SpriteData, Id, FrameData, FramePositions, AnimMovements, ImageData)
+DHTOOL_JSON(ESPOutput, SpriteData, ValidSpriteCount)
+
+DHTOOL_JSON(MD1Vertex, X, Y, Z, Zero)
+DHTOOL_JSON(MD1TriangleIndex, IndexNormal0, IndexVertex0, IndexNormal1, IndexVertex1, IndexNormal2, IndexVertex2)
+DHTOOL_JSON(MD1TriangleTexture, U0, V0, ClutId, U1, V1, Page, U2, V2, Zero)
+DHTOOL_JSON(MD1QuadIndex, IndexNormal0, IndexVertex0, IndexNormal1, IndexVertex1, IndexNormal2, IndexVertex2,
+            IndexNormal3, IndexVertex3)
+DHTOOL_JSON(MD1QuadTexture, U0, V0, ClutId, U1, V1, Page, U2, V2, Zero1, U3, V3, Zero2)
+DHTOOL_JSON(MD1Object, TriangleVertices, TriangleNormals, TriangleIndices, TriangleTextures, QuadVertices,
+            QuadNormals, QuadIndices, QuadTextures)
+DHTOOL_JSON(MD1Output, Components, NumBytes)
+
+DHTOOL_JSON(RDTOutput, Header, RIDOutput, CameraSwitchData, LightData, CollisionData, InitScriptData,
+            RoomScriptData, SpriteOutput, ItemTextureData, ItemModelData)
+
+DHTOOL_JSON(EDDTableElement, FrameId, Flag)
+DHTOOL_JSON(EDDOutput, AnimationIndexFrames, NumFrames)
+DHTOOL_JSON(EMRRelativePosition, X, Y, Z)
+DHTOOL_JSON(EMRArmature, Count, Offset)
+DHTOOL_JSON(EMRFrame, XOffset, YOffset, ZOffset, XSpeed, YSpeed, ZSpeed)
+DHTOOL_JSON(AnimationFrame, FrameHeader, RotationAngles)
+DHTOOL_JSON(EMROutput, RelativePositionData, ArmatureData, ArmatureChildren, MeshIdList, FrameData)
+DHTOOL_JSON(PLDOutput, AnimationData, SkeletonData, MeshData, TextureData)
+
+DHTOOL_JSON(VABHeader, Magic, Version, Id, Filesize, Reserved0, ProgramCount, ToneCount, WaveformCount,
+            MasterVolume, MasterPan, BankAttribute1, BankAttribute2, Reserved1)
+DHTOOL_JSON(VABHeaderOutput, Header, AudioSizes, NumBytes)
+
+}  // namespace dh::fileio
+
+namespace dh::tools {
+
+namespace {
+
+std::shared_ptr<const fileio::ByteSource> openFile(const std::string& path, std::string* error) {
+  auto f = fileio::FileSource::Open(path);
+  if (!f) {
+    *error = f.error().message;
+    return nullptr;
+  }
+  return std::move(*f);
+}
+
+// A .vab file is the bank header followed by the sample bodies.
+base::Result<Json> vabJson(const std::string& path) {
+  std::string error;
+  auto file = openFile(path, &error);
+  if (!file) return base::Error(error);
+  const int64_t size = file->Size();
+  fileio::Window w(file, 0, size);
+  DH_ASSIGN_OR_RETURN(auto header, fileio::LoadVABHeaderStream(w, size));
+  DH_ASSIGN_OR_RETURN(auto data, fileio::LoadVABDataStream(w.Sub(header.NumBytes, size), size - header.NumBytes,
+                                                           header));
+  Json sizes = Json::array();
+  for (const auto& body : data.RawADPCMData) sizes.push_back(body.size());
+  return Json{{"HeaderData", header},
+              {"SampleData", Json{{"RawADPCMData", Json{{"SampleBytes", sizes}}}, {"NumBytes", data.NumBytes}}}};
+}
+
+}  // namespace
+
+int JsonCommand(const std::string& path) {
+  const std::string ext = Extension(path);
+  Json out;
+  if (ext == ".rdt") {
+    auto r = fileio::LoadRDTFile(path);
+    if (!r) throw base::FatalError(r.error().message);
+    out = *r;
+  } else if (ext == ".pld") {
+    auto r = fileio::LoadPLDFile(path);
+    if (!r) throw base::FatalError(r.error().message);
+    out = *r;
+  } else if (ext == ".esp") {
+    out = fileio::LoadESPFile(path);
+  } else if (ext == ".vab") {
+    auto r = vabJson(path);
+    if (!r) throw base::FatalError(r.error().message);
+    out = std::move(*r);
+  } else {
+    throw base::FatalError("json reads .rdt, .pld, .esp and .vab files");
+  }
+  std::string text = out.dump(1);
+  text.push_back('\n');
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+}  // namespace dh::tools
