@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "base/log.hpp"
 #include "content/demo.hpp"
@@ -20,6 +21,7 @@
 #include "fileio/tim.hpp"
 #include "formats/scd_asm.hpp"
 #include "support/bytes.hpp"
+#include "game/player.hpp"
 #include "world/collision.hpp"
 
 namespace dh::forge {
@@ -260,6 +262,85 @@ TEST(forge_Demo, FloorIsPaintedWhereTheEngineCameraSeesIt) {
       }
     }
   }
+}
+
+// The written route (forge/content/route.txt), replayed with the engine's own movement at 60
+// frames per second: each door leads where the route says, and the switch plate opens the gate
+// as the gallery's script does (its ScaIdSet removes collision shape 25).
+TEST(forge_Demo, WrittenRouteVisitsEveryDoor) {
+  std::vector<RoomDesc> rooms = Rooms();
+  std::vector<std::vector<fileio::CollisionEntity>> shapes;
+  std::vector<std::vector<Door>> doors;
+  for (const RoomDesc& r : rooms) {
+    std::string name = "data/Pl0/RDP/ROOM10" + std::to_string(r.room) + "0.RDT";
+    const auto& bytes = Forged().files.at(name);
+    auto rdt = fileio::LoadRDT(test::WindowOf(bytes), static_cast<int64_t>(bytes.size()));
+    ASSERT_TRUE(rdt.ok());
+    shapes.push_back(rdt->CollisionData.CollisionEntities);
+    doors.push_back(Doors(r));
+  }
+  std::ifstream in(kContent + "/route.txt");
+  ASSERT_TRUE(in.good());
+  int room = 0;
+  bool gateOpen = false;
+  auto entities = [&] {
+    auto e = shapes[room];
+    if (room == 1 && gateOpen) world::RemoveCollisionEntity(e, 25);
+    return e;
+  };
+  testing::internal::CaptureStdout();
+  std::vector<fileio::CollisionEntity> current = entities();
+  game::Player player = game::NewPlayer({18800, 0, -3160});
+  std::string line;
+  int lineNo = 0, doorsTaken = 0;
+  const double dt = 1.0 / 60.0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream ls(line);
+    std::string key;
+    double seconds = 0;
+    ls >> key >> seconds;
+    int expectRoom = -1;
+    std::string tail;
+    if (ls >> tail && tail[0] != '#') expectRoom = std::stoi(tail);
+    int frames = static_cast<int>(std::lround(seconds / dt));
+    int roomBefore = room;
+    int loading = 0;  // frames the engine spends loading the room and its camera after a door
+    for (int f = 0; f < frames; ++f) {
+      if (loading > 0) {
+        --loading;
+        continue;
+      }
+      if (key == "Up") player.HandlePlayerInputForward(current, dt);
+      else if (key == "Left") player.RotatePlayerLeft(dt);
+      else if (key == "Right") player.RotatePlayerRight(dt);
+      else FAIL() << "route.txt:" << lineNo << ": unknown key " << key;
+      if (room == 1 && player.Position.x > -18800 && player.Position.x < -17800 && player.Position.z > -15000 &&
+          player.Position.z < -14000) {
+        gateOpen = true;
+        current = entities();
+      }
+      for (const Door& d : doors[room]) {
+        if (!InQuad(d.quad, player.Position)) continue;
+        room = d.room;
+        player.Position = d.arrival;
+        current = entities();
+        ++doorsTaken;
+        loading = 2;
+        break;
+      }
+    }
+    if (expectRoom >= 0) {
+      EXPECT_EQ(room, expectRoom) << "route.txt:" << lineNo << " ends at " << player.Position.x << ","
+                                  << player.Position.y << "," << player.Position.z;
+    } else {
+      EXPECT_EQ(room, roomBefore) << "route.txt:" << lineNo << ": a door was taken too early";
+    }
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(doorsTaken, 6);
+  EXPECT_TRUE(gateOpen);
 }
 
 TEST(forge_Demo, BrokenContentReportsFileAndLine) {
