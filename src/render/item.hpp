@@ -1,0 +1,40 @@
+#pragma once
+// The room's static 3D objects: a fixed table of item slots that the room script fills.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+namespace dh::fileio {
+struct TIMOutput;
+struct MD1Output;
+}  // namespace dh::fileio
+
+namespace dh::render {
+
+inline constexpr int kItemSlotCount = 32;
+
+// One item slot.
+struct SceneMD1Entity {
+  uint32_t TextureId = 0;
+  std::vector<float> VertexBuffer;  // model layout, 8 floats per vertex; empty until placed
+  glm::vec3 ModelPosition{0.0f};
+  float RotationAngle = 0.0f;  // degrees about Y
+  uint32_t VertexArrayObject = 0;
+  uint32_t VertexBufferObject = 0;
+};
+
+struct ItemGroupEntity {
+  // The current room's item textures and meshes; entry i of both belongs to item model i.
+  std::vector<std::shared_ptr<fileio::TIMOutput>> ItemTextureData;
+  std::vector<std::shared_ptr<fileio::MD1Output>> ItemModelData;
+  // The slots live for the whole run; a room load does not clear them.
+  std::array<std::unique_ptr<SceneMD1Entity>, kItemSlotCount> ModelObjectData;
+};
+
+// Empty room lists and 32 empty slots, each with its own vertex array and buffer.
+std::unique_ptr<ItemGroupEntity> NewItemGroupEntity();
+
+}  // namespace dh::render

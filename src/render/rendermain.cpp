@@ -1,0 +1,152 @@
+#include "render/rendermain.hpp"
+
+#include <cstdio>
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "base/log.hpp"
+#include "fileio/rdt.hpp"
+#include "render/background.hpp"
+#include "render/shader.hpp"
+
+namespace dh::render {
+
+namespace {
+
+// Single-precision pi as the game's data tables were made with.
+constexpr float kPi = 3.1415927f;
+
+}  // namespace
+
+void setUniformInt(uint32_t program, const char* name, int value) {
+  glUniform1i(glGetUniformLocation(program, name), value);
+}
+
+void setUniformMat4(uint32_t program, const char* name, const glm::mat4& value) {
+  glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(value));
+}
+
+void setUniformVec3(uint32_t program, const char* name, const glm::vec3& value) {
+  glUniform3fv(glGetUniformLocation(program, name), 1, glm::value_ptr(value));
+}
+
+RenderRoom NewRenderRoom(const fileio::RDTOutput& rdt) {
+  RenderRoom room;
+  room.CameraMaskData = rdt.RIDOutput.CameraMasks;
+  room.LightData = rdt.LightData.Lights;
+  room.ItemTextureData = rdt.ItemTextureData;
+  room.ItemModelData = rdt.ItemModelData;
+  room.SpriteData = rdt.SpriteOutput.SpriteData;
+  return room;
+}
+
+glm::vec3 BuildEnvironmentLight(const fileio::LITCameraLight& light) {
+  return {static_cast<float>(light.AmbientColor.R) / 255.0f, static_cast<float>(light.AmbientColor.G) / 255.0f,
+          static_cast<float>(light.AmbientColor.B) / 255.0f};
+}
+
+std::unique_ptr<RenderDef> initRendererWithShaders(int windowWidth, int windowHeight, const std::string& vertexPath,
+                                                   const std::string& fragmentPath) {
+  // libepoxy resolves every entry point from the current context on first use; without a
+  // context there is nothing to resolve against and GL_VERSION comes back empty.
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version == nullptr) base::Fatal("Could not load OpenGL: no current OpenGL context");
+  fmt::print("OpenGL version {}\n", version);
+  std::fflush(stdout);
+  if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+    base::Fatalf("OpenGL 3.3 core or later is required; this context offers {}", version);
+  }
+
+  Shader shader = NewShader(vertexPath, fragmentPath);
+
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_MULTISAMPLE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  auto renderDef = std::make_unique<RenderDef>();
+  renderDef->ProgramShader = shader.ProgramShader;
+  renderDef->Camera = NewCamera(glm::vec3{0.0f}, glm::vec3{0.0f}, glm::vec3{0.0f, -1.0f, 0.0f});
+  // Placeholders until the first camera load (view) and the first frame (projection).
+  renderDef->ProjectionMatrix = glm::perspective(1.0471976f, 1.0f, kNearPlane, kFarPlane);
+  renderDef->ViewMatrix = glm::mat4(1.0f);
+  renderDef->EnvironmentLight = glm::vec3{0.0f};
+  renderDef->WindowWidth = windowWidth;
+  renderDef->WindowHeight = windowHeight;
+  renderDef->VideoBuffer = NewSurface2D();
+  renderDef->BackgroundImageEntity = std::make_unique<SceneEntity>(NewBackgroundImageEntity());
+  renderDef->CameraMaskEntity = std::make_unique<SceneEntity>(NewSceneEntity());
+  renderDef->ItemGroupEntity = NewItemGroupEntity();
+  return renderDef;
+}
+
+std::unique_ptr<RenderDef> InitRenderer(int windowWidth, int windowHeight) {
+  return initRendererWithShaders(windowWidth, windowHeight, "render/duskhaven.vert", "render/duskhaven.frag");
+}
+
+glm::mat4 RenderDef::GetPerspectiveMatrix(float fovDegrees) const {
+  const float fovRadians = fovDegrees * kPi / 180.0f;
+  // A zero height (never given by the program) would make the aspect infinite; keep it square.
+  const double aspect =
+      WindowHeight != 0 ? static_cast<double>(WindowWidth) / static_cast<double>(WindowHeight) : 1.0;
+  return glm::perspective(fovRadians, static_cast<float>(aspect), kNearPlane, kFarPlane);
+}
+
+void RenderDef::RenderBackground() {
+  RenderSceneEntity(BackgroundImageEntity.get(), kRenderTypeBackground);
+  RenderSceneEntity(CameraMaskEntity.get(), kRenderTypeCameraMask);
+}
+
+void RenderDef::RenderStaticEntity(const SceneMD1Entity& slot, int renderType) {
+  glm::mat4 model = glm::translate(glm::mat4(1.0f), slot.ModelPosition);
+  model = glm::rotate(model, slot.RotationAngle * kPi / 180.0f, glm::vec3{0.0f, 1.0f, 0.0f});
+  if (slot.VertexBuffer.empty()) return;
+
+  setUniformInt(ProgramShader, "renderType", renderType);
+  setUniformMat4(ProgramShader, "model", model);
+  glBindVertexArray(slot.VertexArrayObject);
+  glBindBuffer(GL_ARRAY_BUFFER, slot.VertexBufferObject);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slot.VertexBuffer.size() * sizeof(float)),
+               slot.VertexBuffer.data(), GL_STATIC_DRAW);
+  constexpr GLsizei stride = kModelFloatsPerVertex * sizeof(float);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  setUniformInt(ProgramShader, "diffuse", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, slot.TextureId);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(slot.VertexBuffer.size() / kModelFloatsPerVertex));
+  glDisableVertexAttribArray(0);
+  glDisableVertexAttribArray(1);
+  glDisableVertexAttribArray(2);
+}
+
+void RenderDef::RenderFrame([[maybe_unused]] PlayerEntity& player,
+                            [[maybe_unused]] const DebugEntity* cameraSwitchDebugEntity,
+                            [[maybe_unused]] const std::vector<std::shared_ptr<DebugEntity>>& debugEntities,
+                            [[maybe_unused]] double elapsedSeconds) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glUseProgram(ProgramShader);
+  setUniformInt(ProgramShader, "gameState", kGameStateMainGame);
+
+  ProjectionMatrix = GetPerspectiveMatrix(Camera.CameraFov);
+  setUniformMat4(ProgramShader, "view", ViewMatrix);
+  setUniformMat4(ProgramShader, "projection", ProjectionMatrix);
+
+  RenderBackground();
+  for (const auto& slot : ItemGroupEntity->ModelObjectData) {
+    if (slot) RenderStaticEntity(*slot, kRenderTypeItem);
+  }
+  // Set after the items on purpose: items are lit with the value of the previous frame, as the
+  // game has always done (black in the very first frame).
+  setUniformVec3(ProgramShader, "envLight", EnvironmentLight);
+}
+
+}  // namespace dh::render

@@ -1,0 +1,114 @@
+#pragma once
+// The renderer's root: OpenGL set-up, the one shader program, the renderer state every draw
+// works on, and the main game's frame.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "fileio/esp.hpp"
+#include "fileio/rdt_lit.hpp"
+#include "fileio/rdt_pri.hpp"
+#include "render/camera.hpp"
+#include "render/item.hpp"
+#include "render/sceneentity.hpp"
+#include "render/surface2d.hpp"
+
+namespace dh::fileio {
+struct RDTOutput;
+}  // namespace dh::fileio
+
+namespace dh::render {
+
+struct SpriteGroupEntity;
+struct PlayerEntity;
+struct DebugEntity;
+
+// Values of the shader's `gameState` uniform: what kind of picture the frame is.
+inline constexpr int kGameStateMainGame = 0;      // 3D frame of the main game
+inline constexpr int kGameStateSolid2D = 1;       // full-screen picture, every texel opaque
+inline constexpr int kGameStateTransparent2D = 2; // full-screen picture, alpha-0 texels see-through
+
+// Values of the shader's `renderType` uniform (main game only).
+inline constexpr int kRenderTypeBackground = 1;
+inline constexpr int kRenderTypeCameraMask = 2;
+inline constexpr int kRenderTypePlayer = 3;
+inline constexpr int kRenderTypeItem = 5;
+inline constexpr int kRenderTypeDebug = -1;
+
+// Projection planes in world units. A camera mask's depth is placed between them.
+inline constexpr float kNearPlane = 16.0f;
+inline constexpr float kFarPlane = 45000.0f;
+
+// Render data of the current room, replaced wholesale on each room load.
+struct RenderRoom {
+  std::vector<std::vector<fileio::MaskRectangle>> CameraMaskData;  // one list per camera
+  std::vector<fileio::LITCameraLight> LightData;                    // one record per camera
+  std::vector<std::shared_ptr<fileio::TIMOutput>> ItemTextureData;
+  std::vector<std::shared_ptr<fileio::MD1Output>> ItemModelData;
+  std::vector<fileio::SpriteData> SpriteData;
+};
+
+RenderRoom NewRenderRoom(const fileio::RDTOutput& rdt);
+
+struct RenderDef {
+  uint32_t ProgramShader = 0;
+  render::Camera Camera;
+  glm::mat4 ProjectionMatrix{1.0f};
+  glm::mat4 ViewMatrix{1.0f};
+  glm::vec3 EnvironmentLight{0.0f};  // ambient colour of the current camera, 0..1 per channel
+  int WindowWidth = 0;
+  int WindowHeight = 0;
+  std::unique_ptr<Surface2D> VideoBuffer;
+  std::shared_ptr<render::SpriteGroupEntity> SpriteGroupEntity;  // none until a room is loaded
+  std::unique_ptr<SceneEntity> BackgroundImageEntity;
+  std::unique_ptr<SceneEntity> CameraMaskEntity;
+  std::unique_ptr<render::ItemGroupEntity> ItemGroupEntity;
+
+  // One main-game frame: background and masks, item models, the player, then the debug
+  // overlays. The window handler presents it.
+  void RenderFrame(PlayerEntity& player, const DebugEntity* cameraSwitchDebugEntity,
+                   const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds);
+  // The background quad (opaque), then the camera-mask quads (alpha-0 texels left out).
+  void RenderBackground();
+  // Sets `renderType` and draws the entity's quads; a missing or empty entity draws nothing.
+  void RenderSceneEntity(const SceneEntity* entity, int renderType);
+  // Draws one item slot at its position, turned about Y; an empty slot sets nothing.
+  void RenderStaticEntity(const SceneMD1Entity& slot, int renderType);
+
+  // Perspective for a vertical field of view in degrees. The aspect is the window size given at
+  // start: a resized window stretches the picture rather than reshaping it.
+  glm::mat4 GetPerspectiveMatrix(float fovDegrees) const;
+
+  // Draws a 2D surface's full-screen quad with the current `gameState`; sets no `renderType`
+  // and no matrix. A missing surface or one without vertices draws nothing.
+  void RenderSurface2D(const Surface2D* surface);
+  // Clear, then the video buffer with every texel opaque (the inventory).
+  void RenderSolidVideoBuffer();
+  // Clear, then the video buffer with alpha-0 texels left out (title, special and save pages).
+  void RenderTransparentVideoBuffer();
+};
+
+// Sets up OpenGL for the current context, prints "OpenGL version <version>", builds the shader
+// program from render/duskhaven.vert and render/duskhaven.frag (relative to the working
+// directory) and creates the renderer state. A context below OpenGL 3.3 ends the program.
+std::unique_ptr<RenderDef> InitRenderer(int windowWidth, int windowHeight);
+// The same with the shader files named: tests run from elsewhere than the program's folder.
+std::unique_ptr<RenderDef> initRendererWithShaders(int windowWidth, int windowHeight, const std::string& vertexPath,
+                                                   const std::string& fragmentPath);
+
+// Ambient colour of one camera, each byte over 255.
+glm::vec3 BuildEnvironmentLight(const fileio::LITCameraLight& light);
+
+// Model vertex layout: position (3), texture coordinate (2), normal (3).
+inline constexpr int kModelFloatsPerVertex = 8;
+
+// Uniform setters by name (looked up at each use: the program is small and draws little).
+void setUniformInt(uint32_t program, const char* name, int value);
+void setUniformMat4(uint32_t program, const char* name, const glm::mat4& value);
+void setUniformVec3(uint32_t program, const char* name, const glm::vec3& value);
+
+}  // namespace dh::render

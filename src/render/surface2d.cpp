@@ -1,0 +1,43 @@
+#include "render/surface2d.hpp"
+
+#include <epoxy/gl.h>
+
+#include "render/background.hpp"
+#include "render/rendermain.hpp"
+#include "render/texture.hpp"
+
+namespace dh::render {
+
+std::vector<float> buildSurface2DVertexBuffer() { return buildFullScreenQuad(); }
+
+std::unique_ptr<Surface2D> NewSurface2D() {
+  auto surface = std::make_unique<Surface2D>();
+  glGenVertexArrays(1, &surface->VertexArrayObject);
+  glGenBuffers(1, &surface->VertexBufferObject);
+  const std::vector<uint16_t> transparent(static_cast<size_t>(kScreenImageWidth) * kScreenImageHeight, 0);
+  surface->TextureId = BuildTexture(transparent, kScreenImageWidth, kScreenImageHeight);
+  surface->VertexBuffer = buildSurface2DVertexBuffer();
+  return surface;
+}
+
+void RenderDef::RenderSurface2D(const Surface2D* surface) {
+  if (surface == nullptr || surface->VertexBuffer.empty()) return;
+  drawTexturedQuads(ProgramShader, surface->VertexArrayObject, surface->VertexBufferObject, surface->TextureId,
+                    surface->VertexBuffer);
+}
+
+void RenderDef::RenderSolidVideoBuffer() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glUseProgram(ProgramShader);
+  setUniformInt(ProgramShader, "gameState", kGameStateSolid2D);
+  RenderSurface2D(VideoBuffer.get());
+}
+
+void RenderDef::RenderTransparentVideoBuffer() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glUseProgram(ProgramShader);
+  setUniformInt(ProgramShader, "gameState", kGameStateTransparent2D);
+  RenderSurface2D(VideoBuffer.get());
+}
+
+}  // namespace dh::render

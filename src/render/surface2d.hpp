@@ -1,0 +1,34 @@
+#pragma once
+// Full-screen 2D pictures: menus, the inventory and the save screen are composed in software as
+// one 320 x 240 picture and shown stretched over the whole window.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace dh::render {
+
+struct Image16Bit;
+
+struct Surface2D {
+  uint32_t TextureId = 0;
+  std::vector<float> VertexBuffer;  // x, y, z, u, v per vertex
+  uint32_t VertexArrayObject = 0;
+  uint32_t VertexBufferObject = 0;
+
+  // Uploads the picture at its own size; it is still stretched over the whole window.
+  void UpdateSurface(const Image16Bit& picture);
+};
+
+// Width and height of the shared composition picture.
+inline constexpr int kScreenImageWidth = 320;
+inline constexpr int kScreenImageHeight = 240;
+
+// A surface showing a fully transparent black 320 x 240 picture until its first UpdateSurface.
+std::unique_ptr<Surface2D> NewSurface2D();
+// The full-screen quad at depth 0.999; screen corner 0 (top-left) shows picture pixel (0, 0).
+std::vector<float> buildSurface2DVertexBuffer();
+
+// The one 320 x 240 picture the menu pages are composed into, for the whole run.
+extern Image16Bit screenImage;
+
+}  // namespace dh::render

@@ -1,0 +1,71 @@
+#include "render/texture.hpp"
+
+#include <epoxy/gl.h>
+
+#include "base/log.hpp"
+#include "fileio/adt.hpp"
+#include "fileio/tim.hpp"
+
+namespace dh::render {
+
+namespace {
+
+void uploadPixels(std::span<const uint16_t> pixels, int width, int height) {
+  if (width < 0 || height < 0 ||
+      pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    base::Fatalf("Texture upload of {} x {} pixels given only {} pixels", width, height, pixels.size());
+  }
+  // Rows are packed 16-bit words. The default 4-byte row alignment would make OpenGL skip (and
+  // read past the end of the list by) two bytes per row of an odd-width picture.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+  // The game's pixel layout is exactly OpenGL's A1B5G5R5 reversed packing: the raw words go up
+  // unchanged and bit 15 arrives as the alpha channel.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_1_5_5_5_REV,
+               pixels.empty() ? nullptr : pixels.data());
+  // Nearest: the pictures are pixel art shown magnified; blending neighbours would also smear
+  // alpha-0 texels into their opaque neighbours.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+}
+
+}  // namespace
+
+uint32_t BuildTexture(std::span<const uint16_t> pixels, int width, int height) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  uploadPixels(pixels, width, height);
+  return texture;
+}
+
+void UpdateTexture(uint32_t textureId, std::span<const uint16_t> pixels, int width, int height) {
+  glBindTexture(GL_TEXTURE_2D, textureId);
+  uploadPixels(pixels, width, height);
+}
+
+std::vector<uint16_t> flattenPixelRows(const std::vector<std::vector<uint16_t>>& rows, const char* what) {
+  if (rows.empty()) return {};
+  const size_t width = rows.front().size();
+  std::vector<uint16_t> pixels;
+  pixels.reserve(rows.size() * width);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].size() < width) {
+      base::Fatalf("{} picture row {} holds {} pixels, fewer than the first row's {}", what, i, rows[i].size(),
+                   width);
+    }
+    pixels.insert(pixels.end(), rows[i].begin(), rows[i].begin() + static_cast<std::ptrdiff_t>(width));
+  }
+  return pixels;
+}
+
+uint32_t NewTextureTIM(const fileio::TIMOutput& tim) {
+  auto pixels = flattenPixelRows(tim.PixelData, "TIM");
+  return BuildTexture(pixels, tim.ImageWidth, tim.ImageHeight);
+}
+
+void UpdateTextureADT(uint32_t textureId, const fileio::ADTOutput& adt) {
+  auto pixels = flattenPixelRows(adt.PixelData, "ADT");
+  UpdateTexture(textureId, pixels, fileio::kADTWidth, fileio::kADTHeight);
+}
+
+}  // namespace dh::render

@@ -1,0 +1,30 @@
+#pragma once
+// Every texture of the program: 2D, level 0, 16-bit pixels uploaded as they are in the game's
+// own layout (bits 0-4 red, 5-9 green, 10-14 blue, 15 alpha), nearest filtering, default wrap.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace dh::fileio {
+struct TIMOutput;
+struct ADTOutput;
+}  // namespace dh::fileio
+
+namespace dh::render {
+
+// Creates a texture name, binds it and uploads the pixels (row-major, first row = top = v 0).
+// The texture stays bound. Fewer than width x height pixels ends the program rather than letting
+// OpenGL read past the list.
+uint32_t BuildTexture(std::span<const uint16_t> pixels, int width, int height);
+// Binds the texture and re-specifies its whole image at the new size.
+void UpdateTexture(uint32_t textureId, std::span<const uint16_t> pixels, int width, int height);
+// Uploads a decoded TIM picture to a new texture.
+uint32_t NewTextureTIM(const fileio::TIMOutput& tim);
+// Uploads a decoded 320 x 240 ADT background into an existing texture.
+void UpdateTextureADT(uint32_t textureId, const fileio::ADTOutput& adt);
+
+// Pixel rows joined row after row (rows x first-row-length elements). A row shorter than the
+// first ends the program: the picture would not fill its texture.
+std::vector<uint16_t> flattenPixelRows(const std::vector<std::vector<uint16_t>>& rows, const char* what);
+
+}  // namespace dh::render
