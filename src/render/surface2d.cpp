@@ -3,10 +3,13 @@
 #include <epoxy/gl.h>
 
 #include "render/background.hpp"
+#include "render/image16bit.hpp"
 #include "render/rendermain.hpp"
 #include "render/texture.hpp"
 
 namespace dh::render {
+
+Image16Bit screenImage = NewImage16Bit(0, 0, kScreenImageWidth, kScreenImageHeight);
 
 std::vector<float> buildSurface2DVertexBuffer() { return buildFullScreenQuad(); }
 
@@ -18,6 +21,10 @@ std::unique_ptr<Surface2D> NewSurface2D() {
   surface->TextureId = BuildTexture(transparent, kScreenImageWidth, kScreenImageHeight);
   surface->VertexBuffer = buildSurface2DVertexBuffer();
   return surface;
+}
+
+void Surface2D::UpdateSurface(const Image16Bit& picture) {
+  UpdateTexture(TextureId, picture.GetPixelsForRendering(), picture.GetWidth(), picture.GetHeight());
 }
 
 void RenderDef::RenderSurface2D(const Surface2D* surface) {
