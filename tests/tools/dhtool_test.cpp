@@ -9,6 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "content/demo.hpp"
 #include "formats/adt_writer.hpp"
 #include "formats/bin_writer.hpp"
 #include "formats/png_io.hpp"
@@ -190,6 +193,43 @@ TEST_F(tools_Dhtool, ErrorsNameTheFileAndEveryCommandHasHelp) {
     EXPECT_EQ(r.status, 0) << cmd;
     EXPECT_EQ(r.out.rfind(std::string("usage: dhtool ") + cmd, 0), 0u) << r.out;
   }
+}
+
+TEST_F(tools_Dhtool, ForgedDemoTreeValidatesAndEveryViewReadsIt) {
+  forge::DemoOptions options;
+  options.outDir = (dir_ / "demo").string();
+  options.contentDir = std::string(DH_SOURCE_DIR) + "/forge/content";
+  options.quiet = true;
+  forge::DemoTree tree;
+  std::string error;
+  ASSERT_TRUE(forge::BuildDemoTree(options, &tree, &error)) << error;
+  for (const auto& [rel, bytes] : tree.files) write("demo/" + rel, bytes);
+  fs::create_directories(dir_ / "demo/data/Common/Door");
+  const std::string root = (dir_ / "demo").string();
+
+  ToolRun r = dhtool("validate " + root);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.size() - std::min<size_t>(r.out.size(), 11)), "0 problems\n");
+
+  const std::string room = root + "/data/Pl0/RDP/ROOM1000.RDT";
+  r = dhtool("disasm " + room);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("# init script: ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n# room script: "), std::string::npos);
+
+  r = dhtool("json " + room);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto json = nlohmann::ordered_json::parse(r.out);
+  EXPECT_EQ(json.begin().key(), "Header");
+  EXPECT_EQ(json["RIDOutput"]["CameraPositions"].size(), json["Header"]["NumCameras"].get<size_t>());
+
+  // Every problem is reported, not only the first.
+  fs::remove(dir_ / "demo/data/Pl0/PLD/PL00.PLD");
+  write("demo/data/Pl0/RDP/ROOM1010.RDT", test::Hex("01 02 03"));
+  r = dhtool("validate " + root);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(root + "/data/Pl0/PLD/PL00.PLD: missing file\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(root + "/data/Pl0/RDP/ROOM1010.RDT: "), std::string::npos) << r.err;
 }
 
 }  // namespace
