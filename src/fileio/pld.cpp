@@ -1,6 +1,5 @@
 #include "fileio/pld.hpp"
 
-#include <memory>
 #include <vector>
 
 #include "base/log.hpp"
