@@ -191,8 +191,8 @@ Img titleBackground() {
   for (int k = 0; k < 18; ++k) img.fill(135 + k * 2, 155 - k, 185 - k * 2, 156 - k, {8, 6, 12});  // gable
   img.fill(88, 118, 94, 140, {8, 6, 12});                                                       // chimney
   img.fill(226, 112, 232, 135, {8, 6, 12});
-  const int wins[][2] = {{80, 150}, {100, 150}, {210, 145}, {232, 145}, {60, 185}, {150, 175}, {255, 185}, {170, 175}};
-  for (int i = 0; i < 8; ++i) {
+  const int wins[][2] = {{80, 150}, {100, 150}, {210, 145}, {232, 145}, {60, 185}, {255, 185}};
+  for (int i = 0; i < 6; ++i) {
     RGB lit = i % 3 == 1 ? RGB{40, 36, 50} : RGB{230, 170, 70};
     img.fill(wins[i][0], wins[i][1], wins[i][0] + 8, wins[i][1] + 11, lit);
     img.fill(wins[i][0] + 3, wins[i][1], wins[i][0] + 4, wins[i][1] + 11, {8, 6, 12});
