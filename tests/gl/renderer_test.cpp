@@ -1,0 +1,340 @@
+// The renderer against a real OpenGL 3.3 core driver: set-up, the shader contract, texture
+// uploads and the full-screen picture draws. Pixels are checked where the rules put them.
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "base/log.hpp"
+#include "geometry/quad.hpp"
+#include "render/image16bit.hpp"
+#include "render/rendermain.hpp"
+#include "render/shader.hpp"
+#include "render/texture.hpp"
+#include "support/glcontext.hpp"
+
+namespace dh {
+namespace {
+
+using Pixel = std::vector<uint8_t>;
+const Pixel kBlack{0, 0, 0, 255};
+const Pixel kRed{255, 0, 0, 255};
+const Pixel kGreen{0, 255, 0, 255};
+const Pixel kBlue{0, 0, 255, 255};
+const Pixel kWhite{255, 255, 255, 255};
+
+// Raw game pixels: 5 bits red, green, blue, then the alpha bit.
+constexpr uint16_t kRawRed = 0x001F;
+constexpr uint16_t kRawGreen = 0x03E0;
+constexpr uint16_t kRawBlue = 0x7C00;
+constexpr uint16_t kRawWhite = 0x7FFF;
+constexpr uint16_t kAlphaBit = 0x8000;
+
+const std::string kVertexShader = std::string(DH_SOURCE_DIR) + "/src/render/duskhaven.vert";
+const std::string kFragmentShader = std::string(DH_SOURCE_DIR) + "/src/render/duskhaven.frag";
+
+class RendererTest : public test::GLContextTest {
+ protected:
+  void SetUp() override {
+    GLContextTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    testing::internal::CaptureStdout();
+    renderDef = render::initRendererWithShaders(kWidth, kHeight, kVertexShader, kFragmentShader);
+    startupOutput = testing::internal::GetCapturedStdout();
+  }
+
+  // A 2 x 2 picture stretched over the window puts each texel on one quarter of it; these are
+  // the quarters' centres (x from the left, y from the bottom).
+  static constexpr std::array<std::pair<int, int>, 4> kQuarterCentres{
+      std::pair{256, 576}, std::pair{768, 576}, std::pair{256, 192}, std::pair{768, 192}};
+
+  std::vector<Pixel> QuarterPixels() const {
+    auto rgba = ReadFramebufferRGBA();
+    std::vector<Pixel> out;
+    for (auto [x, y] : kQuarterCentres) out.push_back(PixelAt(rgba, x, y));
+    return out;
+  }
+
+  static float DepthAt(int x, int y) {
+    float depth = -1.0f;
+    glFinish();
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    return depth;
+  }
+
+  // Starts a main-game frame the way the frame does, with identity matrices.
+  void BeginGameFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(renderDef->ProgramShader);
+    render::setUniformInt(renderDef->ProgramShader, "gameState", render::kGameStateMainGame);
+  }
+
+  // A picture where the left half holds `left` and the right half `right`.
+  static std::vector<uint16_t> HalvesPicture(uint16_t left, uint16_t right) {
+    std::vector<uint16_t> pixels(320 * 240);
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) pixels[static_cast<size_t>(y * 320 + x)] = x < 160 ? left : right;
+    return pixels;
+  }
+
+  // Full-screen quad at a given normalised depth.
+  static std::vector<float> ScreenQuadAt(float z) {
+    return geometry::NewTexturedRectangle({glm::vec3{-1, 1, z}, glm::vec3{-1, -1, z}, glm::vec3{1, -1, z},
+                                           glm::vec3{1, 1, z}},
+                                          {glm::vec2{0, 0}, glm::vec2{0, 1}, glm::vec2{1, 1}, glm::vec2{1, 0}});
+  }
+
+  std::unique_ptr<render::RenderDef> renderDef;
+  std::string startupOutput;
+};
+
+using gl_Renderer = RendererTest;
+
+TEST_F(gl_Renderer, InitSetsUpTheContextAndTheRendererState) {
+  const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  EXPECT_EQ(startupOutput, "OpenGL version " + version + "\n");
+  ASSERT_NE(renderDef->ProgramShader, 0u);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(renderDef->ProgramShader, GL_LINK_STATUS, &linked);
+  EXPECT_EQ(linked, GL_TRUE);
+
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  GLint src = 0, dst = 0, depthFunc = 0;
+  glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+  glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  EXPECT_EQ(src, GL_SRC_ALPHA);
+  EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+  EXPECT_EQ(depthFunc, GL_LESS);
+  std::array<float, 4> clear{};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear.data());
+  EXPECT_EQ(clear, (std::array<float, 4>{0, 0, 0, 1}));
+
+  EXPECT_EQ(renderDef->WindowWidth, 1024);
+  EXPECT_EQ(renderDef->WindowHeight, 768);
+  EXPECT_EQ(renderDef->Camera.CameraUp, glm::vec3(0, -1, 0));
+  EXPECT_EQ(renderDef->Camera.CameraFov, 60.0f);
+  EXPECT_EQ(renderDef->EnvironmentLight, glm::vec3(0));
+  EXPECT_EQ(renderDef->ViewMatrix, glm::mat4(1.0f));
+  EXPECT_EQ(renderDef->SpriteGroupEntity, nullptr);
+  ASSERT_NE(renderDef->VideoBuffer, nullptr);
+  EXPECT_EQ(renderDef->VideoBuffer->VertexBuffer.size(), 30u);
+  ASSERT_NE(renderDef->BackgroundImageEntity, nullptr);
+  EXPECT_EQ(renderDef->BackgroundImageEntity->VertexBuffer.size(), 30u);
+  ASSERT_NE(renderDef->CameraMaskEntity, nullptr);
+  EXPECT_TRUE(renderDef->CameraMaskEntity->VertexBuffer.empty());
+  ASSERT_NE(renderDef->ItemGroupEntity, nullptr);
+  for (const auto& slot : renderDef->ItemGroupEntity->ModelObjectData) {
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(slot->VertexArrayObject, 0u);
+    EXPECT_TRUE(slot->VertexBuffer.empty());
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(gl_Renderer, InitReadsTheShadersRelativeToTheWorkingDirectory) {
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(DH_SOURCE_DIR "/src"), 0);
+  testing::internal::CaptureStdout();
+  auto fromProgramFolder = render::InitRenderer(kWidth, kHeight);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(chdir(previous), 0);
+  EXPECT_NE(fromProgramFolder->ProgramShader, 0u);
+
+  // From a folder without render/ the missing file ends the program with the system's words.
+  base::ScopedFatalThrow guard;
+  testing::internal::CaptureStdout();
+  try {
+    render::InitRenderer(kWidth, kHeight);
+    ADD_FAILURE() << "expected a fatal end";
+  } catch (const base::FatalError& e) {
+    EXPECT_EQ(std::string(e.what()), "open render/duskhaven.vert: No such file or directory");
+  }
+  testing::internal::GetCapturedStdout();
+}
+
+TEST_F(gl_Renderer, CompileFailureCarriesTheSourceAndTheLog) {
+  auto compiled = render::compileShader(render::readShaderCode(kVertexShader), GL_VERTEX_SHADER);
+  ASSERT_TRUE(compiled.ok());
+  EXPECT_NE(*compiled, 0u);
+
+  const std::string broken = "\n#version 330 core\nvoid main() { undefinedThing(); }";
+  auto failed = render::compileShader(broken + '\0', GL_FRAGMENT_SHADER);
+  ASSERT_FALSE(failed.ok());
+  const std::string& message = failed.error().message;
+  EXPECT_EQ(message.rfind("Failed to compile " + broken + ": ", 0), 0u) << message;
+  EXPECT_GT(message.size(), ("Failed to compile " + broken + ": ").size()) << "info log missing";
+
+  // An empty file gives a source of a lone terminator, which no compiler accepts.
+  const std::string empty = std::string(DH_BINARY_DIR) + "/renderer_test_empty.frag";
+  { std::FILE* f = std::fopen(empty.c_str(), "wb"); ASSERT_NE(f, nullptr); std::fclose(f); }
+  base::ScopedFatalThrow guard;
+  try {
+    render::NewShader(kVertexShader, empty);
+    ADD_FAILURE() << "expected a fatal end";
+  } catch (const base::FatalError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Failed to compile : ", 0), 0u) << e.what();
+  }
+  std::remove(empty.c_str());
+}
+
+TEST_F(gl_Renderer, TextureUploadKeepsTheTopBitAsAlphaAndOddRowsInPlace) {
+  // 3 x 2: an odd width, so each row is 6 bytes and must not be read with 4-byte row padding.
+  const std::vector<uint16_t> pixels{kRawRed | kAlphaBit, kRawGreen, kRawBlue | kAlphaBit,
+                                     kRawWhite,           0x0000,    kRawWhite | kAlphaBit};
+  uint32_t texture = render::BuildTexture(pixels, 3, 2);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<uint32_t>(bound), texture) << "the new texture stays bound";
+  GLint magFilter = 0, minFilter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+  EXPECT_EQ(magFilter, GL_NEAREST);
+  EXPECT_EQ(minFilter, GL_NEAREST);
+
+  auto readBack = [](int count) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(count) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<Pixel> out;
+    for (int i = 0; i < count; ++i) out.push_back(Pixel(rgba.begin() + i * 4, rgba.begin() + i * 4 + 4));
+    return out;
+  };
+  EXPECT_EQ(readBack(6), (std::vector<Pixel>{{255, 0, 0, 255},
+                                             {0, 255, 0, 0},
+                                             {0, 0, 255, 255},
+                                             {255, 255, 255, 0},
+                                             {0, 0, 0, 0},
+                                             {255, 255, 255, 255}}));
+
+  // Re-specifying takes the new size.
+  render::UpdateTexture(texture, std::vector<uint16_t>{kRawBlue}, 1, 1);
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  EXPECT_EQ(width, 1);
+  EXPECT_EQ(readBack(1), (std::vector<Pixel>{{0, 0, 255, 0}}));
+
+  base::ScopedFatalThrow guard;
+  EXPECT_THROW(render::UpdateTexture(texture, pixels, 4, 2), base::FatalError) << "8 pixels wanted, 6 given";
+}
+
+TEST_F(gl_Renderer, VideoBufferIsTransparentBlackUntilFirstUpdate) {
+  for (bool solid : {true, false}) {
+    if (solid)
+      renderDef->RenderSolidVideoBuffer();
+    else
+      renderDef->RenderTransparentVideoBuffer();
+    for (const Pixel& p : QuarterPixels()) EXPECT_EQ(p, kBlack) << "solid " << solid;
+  }
+}
+
+TEST_F(gl_Renderer, SolidDrawShowsEveryTexelTransparentDrawDropsAlphaZero) {
+  // Top row: red without alpha bit, green with it; bottom row: blue with it, white without.
+  render::UpdateTexture(renderDef->VideoBuffer->TextureId,
+                        std::vector<uint16_t>{kRawRed, kRawGreen | kAlphaBit, kRawBlue | kAlphaBit, kRawWhite}, 2,
+                        2);
+  // The 2D draws set no renderType; whatever the last game frame left must not change them.
+  glUseProgram(renderDef->ProgramShader);
+  render::setUniformInt(renderDef->ProgramShader, "renderType", render::kRenderTypeCameraMask);
+
+  renderDef->RenderSolidVideoBuffer();
+  EXPECT_EQ(QuarterPixels(), (std::vector<Pixel>{kRed, kGreen, kBlue, kWhite}));
+
+  render::setUniformInt(renderDef->ProgramShader, "renderType", render::kRenderTypeDebug);
+  renderDef->RenderTransparentVideoBuffer();
+  EXPECT_EQ(QuarterPixels(), (std::vector<Pixel>{kBlack, kGreen, kBlue, kBlack}));
+}
+
+TEST_F(gl_Renderer, ScreenImageCornersLandOnTheWindowCorners) {
+  render::Image16Bit picture = render::NewImage16Bit(0, 0, 320, 240);
+  picture.FillPixels(0, 0, render::Rect{0, 0, 1, 1}, render::RGBA{255, 0, 0, 255});
+  picture.FillPixels(319, 0, render::Rect{0, 0, 1, 1}, render::RGBA{0, 255, 0, 255});
+  picture.FillPixels(0, 239, render::Rect{0, 0, 1, 1}, render::RGBA{0, 0, 255, 255});
+  picture.FillPixels(319, 239, render::Rect{0, 0, 1, 1}, render::RGBA{255, 255, 255, 255});
+  renderDef->VideoBuffer->UpdateSurface(picture);
+  renderDef->RenderSolidVideoBuffer();
+
+  auto rgba = ReadFramebufferRGBA();
+  // One picture pixel covers 3.2 x 3.2 window pixels; the window's outermost pixels belong to
+  // the picture's corner pixels, the ones 4 pixels in to their neighbours (black).
+  EXPECT_EQ(PixelAt(rgba, 0, 767), kRed);
+  EXPECT_EQ(PixelAt(rgba, 1023, 767), kGreen);
+  EXPECT_EQ(PixelAt(rgba, 0, 0), kBlue);
+  EXPECT_EQ(PixelAt(rgba, 1023, 0), kWhite);
+  EXPECT_EQ(PixelAt(rgba, 2, 765), kRed);
+  EXPECT_EQ(PixelAt(rgba, 4, 767), kBlack);
+  EXPECT_EQ(PixelAt(rgba, 0, 763), kBlack);
+  EXPECT_EQ(PixelAt(rgba, 1019, 0), kBlack);
+}
+
+TEST_F(gl_Renderer, MaskTexelWithAlphaZeroWritesNeitherColourNorDepth) {
+  // Left half: red without the alpha bit; right half: green with it.
+  const auto picture = HalvesPicture(kRawRed, kRawGreen | kAlphaBit);
+  renderDef->CameraMaskEntity->SetTexture(picture);
+  renderDef->CameraMaskEntity->SetMesh(ScreenQuadAt(0.5f));
+
+  BeginGameFrame();
+  renderDef->RenderSceneEntity(renderDef->CameraMaskEntity.get(), render::kRenderTypeCameraMask);
+  auto rgba = ReadFramebufferRGBA();
+  EXPECT_EQ(PixelAt(rgba, 256, 384), kBlack);
+  EXPECT_FLOAT_EQ(DepthAt(256, 384), 1.0f) << "cleared depth stays";
+  EXPECT_EQ(PixelAt(rgba, 768, 384), kGreen);
+  // NDC z 0.5 is window depth 0.75: the mask's z passes through untouched.
+  EXPECT_NEAR(DepthAt(768, 384), 0.75f, 1e-5);
+
+  // The background shows the same raw pixels opaque, alpha bit or not.
+  renderDef->BackgroundImageEntity->SetTexture(picture);
+  BeginGameFrame();
+  renderDef->RenderSceneEntity(renderDef->BackgroundImageEntity.get(), render::kRenderTypeBackground);
+  rgba = ReadFramebufferRGBA();
+  EXPECT_EQ(PixelAt(rgba, 256, 384), kRed);
+  EXPECT_EQ(PixelAt(rgba, 768, 384), kGreen);
+  EXPECT_NEAR(DepthAt(256, 384), (0.999f + 1.0f) / 2.0f, 1e-5);
+}
+
+TEST_F(gl_Renderer, OpaqueMaskHidesAnItemBehindItAndOnlyThere) {
+  // Camera at the origin looking down -Z; an item quad 1000 units away fills the view.
+  renderDef->Camera.Update(glm::vec3(0, 0, 0), glm::vec3(0, 0, -1), 60.0f);
+  renderDef->ViewMatrix = renderDef->Camera.BuildViewMatrix();
+  renderDef->ProjectionMatrix = renderDef->GetPerspectiveMatrix(60.0f);
+
+  auto& slot = *renderDef->ItemGroupEntity->ModelObjectData[0];
+  slot.TextureId = render::BuildTexture(std::vector<uint16_t>{kRawBlue}, 1, 1);
+  slot.ModelPosition = glm::vec3(0, 0, -1000);
+  const float s = 5000.0f;
+  // Two triangles, model layout (position, uv, normal facing the camera).
+  slot.VertexBuffer = {-s, -s, 0, 0, 0, 0, 0, 1,  s, -s, 0, 0, 0, 0, 0, 1,  s, s, 0, 0, 0, 0, 0, 1,
+                       -s, -s, 0, 0, 0, 0, 0, 1,  s, s, 0, 0, 0, 0, 0, 1,  -s, s, 0, 0, 0, 0, 0, 1};
+
+  // Mask: opaque green on the left half, alpha 0 on the right, in front of the item (NDC depth of
+  // a point 500 units away is below that of one 1000 away).
+  const glm::vec4 clip = renderDef->ProjectionMatrix * glm::vec4(0, 0, -500, 1);
+  renderDef->CameraMaskEntity->SetTexture(HalvesPicture(kRawGreen | kAlphaBit, kRawRed));
+  renderDef->CameraMaskEntity->SetMesh(ScreenQuadAt(clip.z / clip.w));
+  renderDef->BackgroundImageEntity->SetTexture(HalvesPicture(kRawWhite, kRawWhite));
+
+  BeginGameFrame();
+  render::setUniformMat4(renderDef->ProgramShader, "view", renderDef->ViewMatrix);
+  render::setUniformMat4(renderDef->ProgramShader, "projection", renderDef->ProjectionMatrix);
+  render::setUniformVec3(renderDef->ProgramShader, "envLight", glm::vec3(1.0f));
+  renderDef->RenderBackground();
+  renderDef->RenderStaticEntity(slot, render::kRenderTypeItem);
+
+  auto rgba = ReadFramebufferRGBA();
+  EXPECT_EQ(PixelAt(rgba, 256, 384), kGreen) << "masked scenery stays in front of the item";
+  EXPECT_EQ(PixelAt(rgba, 768, 384), kBlue) << "where the mask is see-through the item shows";
+}
+
+}  // namespace
+}  // namespace dh
