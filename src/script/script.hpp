@@ -90,7 +90,7 @@ struct ScriptThread {
   bool ShouldTerminate(int result) const;
   // Pops the current level's stack into ProgramCounter and closes that if-block.
   void JumpToNextLocationOnStack();
-  void IncrementProgramCounter(uint8_t opcode);
+  void IncrementProgramCounter(uint8_t opcode) { ProgramCounter += fileio::scriptInstructionLength[opcode]; }
   void PushStack(int64_t value);
   int64_t PopStackTop();
 
@@ -98,11 +98,18 @@ struct ScriptThread {
   const dh::script::LevelState& Level() const { return LevelState[static_cast<size_t>(SubLevel)]; }
   // The current level's innermost open loop record; fatal when none is open. `what` names the
   // instruction for the message.
-  dh::script::LoopState& CurrentLoop(const char* what);
+  dh::script::LoopState& CurrentLoop(const char* what) {
+    const int64_t l = Level().LoopLevel;
+    if (l < 0 || l >= kScriptLoopCount) [[unlikely]] noOpenLoop(what);
+    return Level().LoopState[static_cast<size_t>(l)];
+  }
   // Opens a new loop record on the current level; fatal past the fourth.
   dh::script::LoopState& OpenLoop(const char* what);
   // Closes the innermost loop record.
   void CloseLoop(const char* what);
+
+ private:
+  [[noreturn]] void noOpenLoop(const char* what) const;
 };
 
 ScriptThread NewScriptThread();

@@ -59,14 +59,8 @@ void ScriptThread::JumpToNextLocationOnStack() {
   --Level().IfElseCounter;
 }
 
-void ScriptThread::IncrementProgramCounter(uint8_t opcode) { ProgramCounter += fileio::scriptInstructionLength[opcode]; }
-
-LoopState& ScriptThread::CurrentLoop(const char* what) {
-  const int64_t l = Level().LoopLevel;
-  if (l < 0 || l >= kScriptLoopCount) {
-    base::Fatalf("{} at program counter {} has no open loop block", what, ProgramCounter);
-  }
-  return Level().LoopState[static_cast<size_t>(l)];
+void ScriptThread::noOpenLoop(const char* what) const {
+  base::Fatalf("{} at program counter {} has no open loop block", what, ProgramCounter);
 }
 
 LoopState& ScriptThread::OpenLoop(const char* what) {
