@@ -1,14 +1,18 @@
 // Program entry: check the data tree, open the window and run one state handler per frame until
 // the window is asked to close.
 #include <cstdio>
+#include <memory>
 
 #include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "client/windowhandler.hpp"
 #include "game/filevalidation.hpp"
+#include "game/gamemain.hpp"
+#include "game/player.hpp"
 #include "gamestate.hpp"
 #include "menustate.hpp"
+#include "render/rendermain.hpp"
 
 int main() {
   using namespace dh;
@@ -25,7 +29,15 @@ int main() {
   auto window = client::NewWindowHandler(1024, 768, "Duskhaven");
   client::windowHandler = window.get();
 
+  auto renderDef = render::InitRenderer(1024, 768);
+
+  game::GameDef gameDef = game::NewGame();
+  gameDef.Player = std::make_shared<game::Player>(
+      game::NewPlayer(game::GetStartPosition({gameDef.StageId, gameDef.RoomId})));
+
   GameStateManager stateManager = NewGameStateManager(*window);
+
+  MainGameStateInput mainGameInput = NewMainGameStateInput(*renderDef, gameDef);
 
   while (!window->ShouldClose()) {
     window->StartFrame();
@@ -34,7 +46,7 @@ int main() {
         handleMainMenu(stateManager);
         break;
       case GameStateMainGame:
-        handleMainGame(stateManager);
+        handleMainGame(mainGameInput, stateManager);
         break;
       case GameStateInventory:
         handleInventory(stateManager);
