@@ -1,0 +1,17 @@
+#pragma once
+// The save screen: its background alone, no text and no cursor.
+#include "render/image16bit.hpp"
+
+namespace dh::render {
+
+struct RenderDef;
+
+inline constexpr const char* kSaveScreenBackgroundFile = "data/Common/DATP/type00.adt";
+
+void buildSaveScreenBackground(Image16Bit& page, const Image16Bit& background);
+// Clears the page and copies the background's 320 x 240 onto it.
+void composeSaveScreen(Image16Bit& page, const Image16Bit& background);
+// Compose into screenImage and upload it to the video buffer.
+void GenerateSaveScreenImage(RenderDef& renderDef, const Image16Bit& background);
+
+}  // namespace dh::render
