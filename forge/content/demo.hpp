@@ -12,7 +12,6 @@ struct DemoOptions {
   std::string outDir;
   std::string contentDir;  // forge/content of the source tree
   bool preview = false;    // also write PNG previews under OUTDIR/preview
-  bool quiet = false;      // no progress lines (tests)
 };
 
 // The forged files, path relative to OUTDIR -> bytes. Fails with "FILE:LINE: message".

@@ -8,6 +8,7 @@
 
 #include "content/models.hpp"
 #include "fileio/rdt_scd.hpp"
+#include "fileio/record.hpp"
 #include "fileio/scd_instructions.hpp"
 #include "fileio/source.hpp"
 #include "formats/rdt_writer.hpp"
@@ -216,9 +217,58 @@ RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir
 }
 
 std::vector<PreviewZone> RoomPreviewZones(const RoomDesc& room, const std::string& contentDir) {
-  (void)room;
-  (void)contentDir;
-  return {};
+  std::vector<PreviewZone> zones;
+  auto chunk = assembleScript(contentDir, room.initScript);
+  if (!chunk) return zones;
+  auto scd = fileio::LoadRDT_SCDStream(fileio::Window::FromBytes(*chunk), static_cast<int64_t>(chunk->size()));
+  if (!scd) return zones;
+  auto rect = [](int x, int z, int w, int d) {
+    return std::array<glm::vec2, 4>{glm::vec2(x, z), glm::vec2(x + w, z), glm::vec2(x + w, z + d), glm::vec2(x, z + d)};
+  };
+  auto four = [](int x1, int z1, int x2, int z2, int x3, int z3, int x4, int z4) {
+    return std::array<glm::vec2, 4>{glm::vec2(x1, z1), glm::vec2(x2, z2), glm::vec2(x3, z3), glm::vec2(x4, z4)};
+  };
+  // Init scripts are short: every address of the chunk is looked at once.
+  for (int64_t addr = 0; addr < static_cast<int64_t>(chunk->size()); ++addr) {
+    auto bytes = scd->ScriptData.Instructions.Find(addr);
+    if (bytes.empty()) continue;
+    const uint8_t* p = bytes.data();
+    switch (p[0]) {
+      case 0x3B: {
+        fileio::ScriptInstrDoorAotSet r;
+        fileio::DecodeRecord(p, r);
+        zones.push_back({rect(r.X, r.Z, r.Width, r.Depth), 0, 0x30FF30});
+        break;
+      }
+      case 0x68: {
+        fileio::ScriptInstrDoorAotSet4p r;
+        fileio::DecodeRecord(p, r);
+        zones.push_back({four(r.X1, r.Z1, r.X2, r.Z2, r.X3, r.Z3, r.X4, r.Z4), 0, 0x30FF30});
+        break;
+      }
+      case 0x4E: {
+        fileio::ScriptInstrItemAotSet r;
+        fileio::DecodeRecord(p, r);
+        zones.push_back({rect(r.X, r.Z, r.Width, r.Depth), 0, 0xFFE040});
+        break;
+      }
+      case 0x69: {
+        fileio::ScriptInstrItemAotSet4p r;
+        fileio::DecodeRecord(p, r);
+        zones.push_back({four(r.X1, r.Z1, r.X2, r.Z2, r.X3, r.Z3, r.X4, r.Z4), 0, 0xFFE040});
+        break;
+      }
+      case 0x2C: {
+        fileio::ScriptInstrAotSet r;
+        fileio::DecodeRecord(p, r);
+        zones.push_back({rect(r.X, r.Z, r.Width, r.Depth), r.Floor == 1 ? -1800.0f : 0.0f, 0xFFFFFF});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return zones;
 }
 
 }  // namespace dh::forge

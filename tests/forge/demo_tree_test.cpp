@@ -37,7 +37,6 @@ const DemoTree& Forged() {
     std::string error;
     DemoOptions o;
     o.contentDir = kContent;
-    o.quiet = true;
     EXPECT_TRUE(BuildDemoTree(o, &t, &error)) << error;
     return t;
   }();
