@@ -321,9 +321,15 @@ base::Result<UnpackedADT> unpackADT(const Window& source) {
         } else if (back >= length) {
           std::memcpy(dst, dst - back, length);
         } else {
-          // Overlapping: each byte is stored before the next is taken, so the run repeats.
-          const uint8_t* src = dst - back;
-          for (size_t i = 0; i < length; ++i) dst[i] = src[i];
+          // Overlapping: each byte is stored before the next is taken, so the last `back`
+          // bytes repeat. Copying whole periods at a time gives the same bytes.
+          std::memcpy(dst, dst - back, back);
+          size_t done = back;
+          while (done < length) {
+            const size_t chunk = std::min(done, length - done);
+            std::memcpy(dst + done, dst, chunk);
+            done += chunk;
+          }
         }
         n += length;
       }
@@ -335,10 +341,8 @@ base::Result<UnpackedADT> unpackADT(const Window& source) {
   UnpackedADT r;
   // An odd last byte is paired with a zero high byte.
   r.Values.assign(n / 2 + 1, 0);
-  for (size_t k = 0; 2 * k < n; ++k) {
-    const uint16_t hiByte = 2 * k + 1 < n ? out[2 * k + 1] : 0;
-    r.Values[k] = static_cast<uint16_t>(out[2 * k] | (hiByte << 8));
-  }
+  for (size_t k = 0; k < n / 2; ++k) r.Values[k] = static_cast<uint16_t>(out[2 * k] | (out[2 * k + 1] << 8));
+  if (n % 2 != 0) r.Values[n / 2] = out[n - 1];
   r.Bytes = std::move(out);
   return r;
 }

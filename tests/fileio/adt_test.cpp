@@ -64,6 +64,8 @@ TEST(fileio_Adt, MatchesCopyFromTheSlidingWindow) {
   // Distance symbol 3 with extra bits 2: D = 6, seven bytes back.
   EXPECT_EQ(decode({{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {256, 3, 2}}),
             test::Hex("01 02 03 04 05 06 07 08 02 03 04"));
+  // A run longer than its distance repeats the last three bytes.
+  EXPECT_EQ(decode({{1}, {2}, {3}, {263, 2, 0}}), test::Hex("01 02 03 01 02 03 01 02 03 01 02 03 01"));
   // Reaching back before the first byte reads the fresh window's zeros.
   EXPECT_EQ(decode({{9}, {257, 3, 3}}), test::Hex("09 00 00 00 00"));
 }
