@@ -24,6 +24,27 @@ std::vector<uint8_t> WriteMD1(const std::vector<fileio::MD1Object>& components) 
     if (c.TriangleTextures.size() != c.TriangleIndices.size() || c.QuadTextures.size() != c.QuadIndices.size())
       base::Fatalf("MD1 writer: component {} has {} triangles but {} triangle textures, {} quads but {} quad textures",
                    i, c.TriangleIndices.size(), c.TriangleTextures.size(), c.QuadIndices.size(), c.QuadTextures.size());
+    // The engine refuses faces naming vertices or normals that are not there; say so here, where
+    // the mesh is made, rather than when the game loads it.
+    auto check = [&](const char* kind, size_t face, uint16_t v, uint16_t n, size_t vs, size_t ns) {
+      if (v >= vs || n >= ns)
+        base::Fatalf("MD1 writer: {} {} of component {} names vertex {} of {} and normal {} of {}", kind, face, i, v, vs, n, ns);
+    };
+    for (size_t f = 0; f < c.TriangleIndices.size(); ++f) {
+      const auto& x = c.TriangleIndices[f];
+      const size_t vs = c.TriangleVertices.size(), ns = c.TriangleNormals.size();
+      check("triangle", f, x.IndexVertex0, x.IndexNormal0, vs, ns);
+      check("triangle", f, x.IndexVertex1, x.IndexNormal1, vs, ns);
+      check("triangle", f, x.IndexVertex2, x.IndexNormal2, vs, ns);
+    }
+    for (size_t f = 0; f < c.QuadIndices.size(); ++f) {
+      const auto& x = c.QuadIndices[f];
+      const size_t vs = c.QuadVertices.size(), ns = c.QuadNormals.size();
+      check("quad", f, x.IndexVertex0, x.IndexNormal0, vs, ns);
+      check("quad", f, x.IndexVertex1, x.IndexNormal1, vs, ns);
+      check("quad", f, x.IndexVertex2, x.IndexNormal2, vs, ns);
+      check("quad", f, x.IndexVertex3, x.IndexNormal3, vs, ns);
+    }
     auto& t = headers[i].TriangleHeader;
     auto& q = headers[i].QuadHeader;
     uint32_t unused = 0;

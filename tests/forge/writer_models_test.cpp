@@ -43,18 +43,35 @@ std::vector<T> randomList(std::mt19937& rng, size_t maxCount) {
   return v;
 }
 
+// Index records name vertices and normals that exist, as the engine demands.
+template <class Index>
+Index randomIndex(std::mt19937& rng, size_t vertices, size_t normals) {
+  Index r = randomRecord<Index>(rng);
+  auto v = [&] { return static_cast<uint16_t>(rng() % vertices); };
+  auto n = [&] { return static_cast<uint16_t>(rng() % normals); };
+  r.IndexVertex0 = v(), r.IndexVertex1 = v(), r.IndexVertex2 = v();
+  r.IndexNormal0 = n(), r.IndexNormal1 = n(), r.IndexNormal2 = n();
+  if constexpr (std::is_same_v<Index, fileio::MD1QuadIndex>) r.IndexVertex3 = v(), r.IndexNormal3 = n();
+  return r;
+}
+
 std::vector<fileio::MD1Object> randomMesh(std::mt19937& rng, size_t components = 0) {
   std::vector<fileio::MD1Object> comps(components ? components : 1 + rng() % 5);
   for (auto& c : comps) {
     c.TriangleVertices = randomList<fileio::MD1Vertex>(rng, 12);
     c.TriangleNormals = randomList<fileio::MD1Vertex>(rng, 12);
-    c.TriangleIndices = randomList<fileio::MD1TriangleIndex>(rng, 10);
-    c.TriangleTextures.clear();
-    for (size_t i = 0; i < c.TriangleIndices.size(); ++i) c.TriangleTextures.push_back(randomRecord<fileio::MD1TriangleTexture>(rng));
+    if (!c.TriangleVertices.empty() && !c.TriangleNormals.empty())
+      for (int t = static_cast<int>(rng() % 10); t > 0; --t) {
+        c.TriangleIndices.push_back(randomIndex<fileio::MD1TriangleIndex>(rng, c.TriangleVertices.size(), c.TriangleNormals.size()));
+        c.TriangleTextures.push_back(randomRecord<fileio::MD1TriangleTexture>(rng));
+      }
     c.QuadVertices = randomList<fileio::MD1Vertex>(rng, 12);
     c.QuadNormals = randomList<fileio::MD1Vertex>(rng, 12);
-    c.QuadIndices = randomList<fileio::MD1QuadIndex>(rng, 10);
-    for (size_t i = 0; i < c.QuadIndices.size(); ++i) c.QuadTextures.push_back(randomRecord<fileio::MD1QuadTexture>(rng));
+    if (!c.QuadVertices.empty() && !c.QuadNormals.empty())
+      for (int q = static_cast<int>(rng() % 10); q > 0; --q) {
+        c.QuadIndices.push_back(randomIndex<fileio::MD1QuadIndex>(rng, c.QuadVertices.size(), c.QuadNormals.size()));
+        c.QuadTextures.push_back(randomRecord<fileio::MD1QuadTexture>(rng));
+      }
   }
   return comps;
 }
