@@ -342,6 +342,22 @@ TEST(forge_Demo, WrittenRouteVisitsEveryDoor) {
   EXPECT_TRUE(gateOpen);
 }
 
+TEST(forge_Demo, MasksUseBothRecordFormsAndSeveralGroups) {
+  size_t squares = 0, rectangles = 0, maxGroups = 0;
+  for (const RoomDesc& r : Rooms()) {
+    RoomScene scene = BuildRoomScene(r);
+    for (size_t c = 0; c < r.cameras.size(); ++c) {
+      CameraMasks m = RenderRoomCamera(r, scene, c).masks;
+      maxGroups = std::max(maxGroups, m.groups.size());
+      for (const MaskGroup& g : m.groups)
+        for (const MaskPiece& p : g.pieces) (p.square ? squares : rectangles)++;
+    }
+  }
+  EXPECT_GT(squares, 0u);
+  EXPECT_GT(rectangles, 0u);
+  EXPECT_GE(maxGroups, 2u);
+}
+
 TEST(forge_Demo, BrokenContentReportsFileAndLine) {
   fs::path dir = fs::path(DH_BINARY_DIR) / "demo_bad";
   fs::create_directories(dir);
