@@ -30,6 +30,12 @@ std::string writeFile(const std::string& name, const std::vector<uint8_t>& bytes
   return p.string();
 }
 
+// Files written by a test are removed after it.
+class fileio_Bin : public testing::Test {
+ protected:
+  void TearDown() override { fs::remove_all(scratchDir()); }
+};
+
 // A 4-bit TIM of Width 16-bit units, Height rows, one palette: 32 + 32 + Width * Height * 2 bytes.
 std::vector<uint8_t> smallTim(int width, int height, uint8_t fill) {
   std::vector<uint8_t> b;
@@ -60,7 +66,7 @@ std::vector<uint8_t> archive(const std::vector<std::vector<uint8_t>>& items) {
   return out;
 }
 
-TEST(fileio_Bin, IndexSkipsZeroOffsetsAndRunsToTheNextKeptOne) {
+TEST_F(fileio_Bin, IndexSkipsZeroOffsetsAndRunsToTheNextKeptOne) {
   std::vector<uint8_t> b;
   for (uint32_t v : {16u, 0u, 40u, 40u}) test::PutLE(b, v, 4);
   b.resize(60);
@@ -75,7 +81,7 @@ TEST(fileio_Bin, IndexSkipsZeroOffsetsAndRunsToTheNextKeptOne) {
   EXPECT_EQ((*r)[2].Length, 20u);
 }
 
-TEST(fileio_Bin, ShortTablesAreErrors) {
+TEST_F(fileio_Bin, ShortTablesAreErrors) {
   struct Case {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -94,7 +100,7 @@ TEST(fileio_Bin, ShortTablesAreErrors) {
   }
 }
 
-TEST(fileio_Bin, RoomBackgroundsWithAndWithoutMask) {
+TEST_F(fileio_Bin, RoomBackgroundsWithAndWithoutMask) {
   std::vector<uint8_t> picture(kADTPictureBytes);
   for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>(i * 7);
   std::vector<uint8_t> withMask = picture;
@@ -125,7 +131,7 @@ TEST(fileio_Bin, RoomBackgroundsWithAndWithoutMask) {
   EXPECT_EQ(masked->BackgroundImage.PixelData[0][1], plain->BackgroundImage.PixelData[0][1]);
 }
 
-TEST(fileio_Bin, ArchiveFailuresEndTheProgramNamingTheProblem) {
+TEST_F(fileio_Bin, ArchiveFailuresEndTheProgramNamingTheProblem) {
   const std::string path = writeFile("small.bin", archive({test::Hex("00 00 00 00 04 00 6C 00 00 41 F8 0B C4 00 FE "
                                                                      "F0 00 2C 80 00 00")}));
   base::ScopedFatalThrow guard;
@@ -166,7 +172,7 @@ TEST(fileio_Bin, ArchiveFailuresEndTheProgramNamingTheProblem) {
   }
 }
 
-TEST(fileio_Bin, TimSequenceReadsImagesUntilTheEndOfTheFile) {
+TEST_F(fileio_Bin, TimSequenceReadsImagesUntilTheEndOfTheFile) {
   std::vector<uint8_t> seq;
   for (const auto& t : {smallTim(16, 2, 0x11), smallTim(16, 31, 0x22), smallTim(12, 20, 0x33)}) {
     seq.insert(seq.end(), t.begin(), t.end());
@@ -199,7 +205,7 @@ TEST(fileio_Bin, TimSequenceReadsImagesUntilTheEndOfTheFile) {
   }
 }
 
-TEST(fileio_Bin, DamagedArchivesNeverCrash) {
+TEST_F(fileio_Bin, DamagedArchivesNeverCrash) {
   const auto valid = archive({test::Hex("00 00 00 00 04 00 6C 00 00 41 F8 0B C4 00 FE F0 00 2C 80 00 00"), {},
                               smallTim(4, 1, 0x12)});
   base::ScopedFatalThrow guard;
