@@ -1,0 +1,58 @@
+#pragma once
+// The demo game forged into a temporary folder by the forge program of this build, for tests that
+// need real data files (menu pictures, rooms, the player model).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace dh::test {
+
+inline const char* kForgeProgram = DH_BINARY_DIR "/duskhaven-forge";
+
+inline bool ForgeAvailable() { return std::filesystem::exists(kForgeProgram); }
+
+// Forges the demo data into dir/data. Returns false when the forge fails.
+inline bool ForgeDemo(const std::filesystem::path& dir) {
+  const std::string cmd = std::string(kForgeProgram) + " demo '" + dir.string() + "' >'" + dir.string() +
+                          "/forge.log' 2>&1";
+  return std::system(cmd.c_str()) == 0 && std::filesystem::exists(dir / "data/Common/DATP/Tit_bg.adt");
+}
+
+// A private folder under the system temp folder, removed on destruction.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& name)
+      : path_(std::filesystem::temp_directory_path() / ("dh_" + name + "_" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs the enclosing scope with the working directory changed (the engine reads data/ relative
+// to it).
+class ScopedWorkingDir {
+ public:
+  explicit ScopedWorkingDir(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~ScopedWorkingDir() { std::filesystem::current_path(old_); }
+  ScopedWorkingDir(const ScopedWorkingDir&) = delete;
+  ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+}  // namespace dh::test

@@ -1,0 +1,303 @@
+// The four menu state handlers on the forged demo pictures, driven by a fake keyboard and clock.
+// No window: the handlers are given no renderer, so they compose the shared page and draw nothing.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/log.hpp"
+#include "demodata.hpp"
+#include "menustate.hpp"
+#include "render/menuinventory.hpp"
+#include "render/menumain.hpp"
+#include "render/menusave.hpp"
+#include "render/surface2d.hpp"
+#include "support/fakeinput.hpp"
+
+namespace dh {
+namespace {
+
+using client::ActionConfirm;
+using client::ActionInventory;
+using client::ActionMenuDown;
+using client::ActionMenuLeft;
+using client::ActionMenuRight;
+using client::ActionMenuUp;
+
+// Forged once for the whole program; every test runs inside it.
+class DemoEnvironment {
+ public:
+  static DemoEnvironment& Get() {
+    static DemoEnvironment env;
+    return env;
+  }
+  bool ok = false;
+  std::unique_ptr<test::TempDir> dir;
+
+ private:
+  DemoEnvironment() {
+    if (!test::ForgeAvailable()) return;
+    dir = std::make_unique<test::TempDir>("menustate");
+    ok = test::ForgeDemo(dir->path());
+  }
+};
+
+class e2e_MenuStates : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built, so there is no demo data";
+    auto& env = DemoEnvironment::Get();
+    ASSERT_TRUE(env.ok) << "forging the demo data failed";
+    cwd = std::make_unique<test::ScopedWorkingDir>(env.dir->path());
+    keys.SetTime(10.0);
+    manager = NewGameStateManager(keys);
+  }
+  void TearDown() override { cwd.reset(); }
+
+  // One main-loop pass of whichever menu state is current, at the current fake time.
+  void Frame(double frameSeconds = 0.02) {
+    switch (manager.CurrentState) {
+      case GameStateMainMenu:
+        handleMainMenu(title, manager);
+        break;
+      case GameStateSpecialMenu:
+        handleSpecialMenu(special, manager);
+        break;
+      case GameStateLoadSave:
+        handleLoadSave(nullptr, manager);
+        break;
+      case GameStateInventory:
+        handleInventoryFrame(inventory, manager, frameSeconds);
+        break;
+      default:
+        break;  // the main game is not driven here
+    }
+  }
+  void Tick(double seconds) {
+    keys.Advance(seconds);
+    Frame(seconds);
+  }
+  render::Image16Bit TitlePage(int64_t option) {
+    render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+    render::composeMainMenu(page, title.MenuBackground, title.MenuImages, option);
+    return page;
+  }
+  bool ScreenIs(const render::Image16Bit& page) { return render::screenImage.imageData.Pix == page.imageData.Pix; }
+
+  test::FakeInput keys;
+  GameStateManager manager;
+  MenuStateInput title = NewMenuStateInput(nullptr, 4);
+  MenuStateInput special = NewMenuStateInput(nullptr, 2);
+  InventoryStateInput inventory;
+  std::unique_ptr<test::ScopedWorkingDir> cwd;
+};
+
+TEST_F(e2e_MenuStates, TitleSetupLoadsThePicturesAndShowsOptionZero) {
+  title.Menu.CurrentOption = 2;  // where an earlier visit left it
+  Frame();
+  EXPECT_TRUE(manager.StateInitialized);
+  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, 10.0);
+  EXPECT_EQ(title.Menu.CurrentOption, 0);
+  EXPECT_EQ(title.MenuBackground.GetWidth(), 320);
+  EXPECT_EQ(title.MenuBackground.GetHeight(), 240);
+  EXPECT_GE(title.MenuImages.size(), 3u);
+  EXPECT_TRUE(ScreenIs(TitlePage(0)));
+  EXPECT_FALSE(ScreenIs(TitlePage(1)));  // the highlight is visible in the forged glyphs
+}
+
+TEST_F(e2e_MenuStates, EnterHeldFromTheFirstFrameWaitsForTheDelayThenOpensTheSaveScreen) {
+  keys.Press(ActionConfirm);
+  Frame();
+  Tick(0.1);
+  Tick(0.09);
+  EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
+  Tick(0.02);
+  EXPECT_EQ(manager.CurrentState, GameStateLoadSave);
+  EXPECT_FALSE(manager.StateInitialized);
+
+  // Still held: the save screen sets up, then blocks for its own 0.2 s before going back.
+  Tick(0.02);
+  EXPECT_TRUE(manager.StateInitialized);
+  EXPECT_FALSE(ScreenIs(TitlePage(0)));
+  Tick(0.15);
+  EXPECT_EQ(manager.CurrentState, GameStateLoadSave);
+  Tick(0.07);
+  EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
+}
+
+TEST_F(e2e_MenuStates, HeldDownMovesOneOptionPerDelayAndRecomposes) {
+  Frame();
+  keys.Press(ActionMenuDown);
+  Tick(0.21);
+  EXPECT_EQ(title.Menu.CurrentOption, 1);
+  EXPECT_TRUE(ScreenIs(TitlePage(1)));
+  Tick(0.1);
+  EXPECT_EQ(title.Menu.CurrentOption, 1);
+  Tick(0.12);
+  EXPECT_EQ(title.Menu.CurrentOption, 2);
+  Tick(0.21);
+  Tick(0.21);
+  EXPECT_EQ(title.Menu.CurrentOption, 3);  // stops at the end
+  EXPECT_TRUE(ScreenIs(TitlePage(3)));
+  EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
+}
+
+TEST_F(e2e_MenuStates, EnterOnTheLastTitleOptionDoesNothingAndKeepsTheDebounceOpen) {
+  Frame();
+  title.Menu.CurrentOption = 3;
+  keys.Press(ActionConfirm);
+  Tick(0.3);
+  const double stamp = manager.LastTimeChangeState;
+  EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
+  EXPECT_DOUBLE_EQ(stamp, 10.0);
+  // The next key is taken at once.
+  keys.Release(ActionConfirm);
+  keys.Press(ActionMenuUp);
+  Tick(0.01);
+  EXPECT_EQ(title.Menu.CurrentOption, 2);
+}
+
+TEST_F(e2e_MenuStates, TitleOptionsLeadToTheirStatesAndReentryStartsOnOptionZero) {
+  struct Case {
+    int64_t option, state;
+  };
+  for (const Case& c : {Case{0, GameStateLoadSave}, Case{1, GameStateMainGame}, Case{2, GameStateSpecialMenu}}) {
+    manager.UpdateGameState(GameStateMainMenu);
+    keys.ReleaseAll();
+    Frame();
+    title.Menu.CurrentOption = c.option;
+    keys.Press(ActionConfirm);
+    Tick(0.25);
+    EXPECT_EQ(manager.CurrentState, c.state) << c.option;
+    EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, keys.GetCurrentTime());
+    EXPECT_FALSE(title.Menu.OptionSelected);
+  }
+  manager.UpdateGameState(GameStateMainMenu);
+  keys.ReleaseAll();
+  Frame();
+  EXPECT_EQ(title.Menu.CurrentOption, 0);
+  EXPECT_TRUE(ScreenIs(TitlePage(0)));
+}
+
+TEST_F(e2e_MenuStates, SpecialMenuReturnsToTheTitleOnlyFromItsSecondOption) {
+  manager.UpdateGameState(GameStateSpecialMenu);
+  Frame();
+  render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+  render::composeSpecialMenu(page, special.MenuBackground, special.MenuImages, 0);
+  EXPECT_TRUE(ScreenIs(page));
+
+  keys.Press(ActionConfirm);
+  Tick(0.25);
+  EXPECT_EQ(manager.CurrentState, GameStateSpecialMenu);
+  keys.Release(ActionConfirm);
+  keys.Press(ActionMenuDown);
+  Tick(0.01);
+  EXPECT_EQ(special.Menu.CurrentOption, 1);
+  keys.Release(ActionMenuDown);
+  keys.Press(ActionConfirm);
+  Tick(0.1);
+  EXPECT_EQ(manager.CurrentState, GameStateSpecialMenu);  // debounce from the move
+  Tick(0.12);
+  EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
+}
+
+class e2e_InventoryState : public e2e_MenuStates {
+ protected:
+  void SetUp() override {
+    e2e_MenuStates::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    inventory = NewInventoryStateInput(nullptr);
+    manager.UpdateGameState(GameStateInventory);
+  }
+};
+
+TEST_F(e2e_InventoryState, EntryResetsTheCursorAndTabReturnsAfterTheDelay) {
+  inventory.InventoryMenu.Status_InventoryMainCursor = 5;
+  inventory.InventoryMenu.SetCursorTopMenu();
+  keys.Press(ActionInventory);
+  Frame();
+  EXPECT_TRUE(inventory.InventoryMenu.IsEditingItemScreen());
+  EXPECT_EQ(inventory.InventoryMenu.Status_InventoryMainCursor, 0);
+  Tick(0.19);
+  EXPECT_EQ(manager.CurrentState, GameStateInventory);
+  Tick(0.02);
+  EXPECT_EQ(manager.CurrentState, GameStateMainGame);
+}
+
+TEST_F(e2e_InventoryState, TabAndEnterTogetherLeaveWithoutActingOnEnter) {
+  Frame();
+  inventory.InventoryMenu.SetCursorTopMenu();  // Enter here would re-enter the item screen
+  keys.Press(ActionInventory);
+  keys.Press(ActionConfirm);
+  Tick(0.21);
+  EXPECT_EQ(manager.CurrentState, GameStateMainGame);
+  EXPECT_TRUE(inventory.InventoryMenu.IsCursorOnTopMenu());
+}
+
+TEST_F(e2e_InventoryState, EnterOnTheTopMenu) {
+  Frame();
+  gui::InventoryMenu& menu = inventory.InventoryMenu;
+  // Up from slot 1 twice leaves the grid; each step waits for the poll.
+  menu.Status_InventoryMainCursor = 1;
+  keys.Press(ActionMenuUp);
+  Tick(0.21);
+  EXPECT_TRUE(menu.IsCursorOnReservedItem());
+  Tick(0.21);
+  EXPECT_TRUE(menu.IsCursorOnTopMenu());
+  EXPECT_EQ(menu.Status_InventoryMainCursor, 0);
+  keys.Release(ActionMenuUp);
+
+  // Enter on option 2 goes back into the grid on slot 0.
+  keys.Press(ActionConfirm);
+  Tick(0.21);
+  EXPECT_TRUE(menu.IsEditingItemScreen());
+  EXPECT_EQ(menu.Status_InventoryMainCursor, 0);
+  EXPECT_EQ(manager.CurrentState, GameStateInventory);
+  keys.Release(ActionConfirm);
+
+  // Options 0 and 1 do nothing; Enter still restarts the debounce.
+  menu.SetCursorTopMenu();
+  menu.Status_MenuCursor0 = 1;
+  keys.Press(ActionConfirm);
+  Tick(0.21);
+  EXPECT_TRUE(menu.IsCursorOnTopMenu());
+  EXPECT_EQ(manager.CurrentState, GameStateInventory);
+  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, keys.GetCurrentTime());
+
+  // The exit option leaves for the main game.
+  menu.Status_MenuCursor0 = 3;
+  Tick(0.21);
+  EXPECT_EQ(manager.CurrentState, GameStateMainGame);
+}
+
+TEST_F(e2e_InventoryState, NavigationIsAFixedRatePoll) {
+  Frame();
+  gui::InventoryMenu& menu = inventory.InventoryMenu;
+  // A tap inside the current window is never seen.
+  keys.Press(ActionMenuRight);
+  Tick(0.1);
+  keys.Release(ActionMenuRight);
+  Tick(0.11);
+  EXPECT_EQ(menu.Status_InventoryMainCursor, 0);
+  // The poll restarts the window even with no key held.
+  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, keys.GetCurrentTime());
+  keys.Press(ActionMenuDown);
+  Tick(0.21);
+  Tick(0.21);
+  EXPECT_EQ(menu.Status_InventoryMainCursor, 4);
+  keys.Release(ActionMenuDown);
+  keys.Press(ActionMenuLeft);
+  Tick(0.21);
+  EXPECT_EQ(menu.Status_InventoryMainCursor, 3);
+}
+
+TEST_F(e2e_InventoryState, PageIsRecomposedEveryFrame) {
+  Frame(0);
+  const render::Image16Bit first = render::screenImage;
+  // 1.5 s later the health trace and the cursor pulse have both moved on.
+  for (int i = 0; i < 50; ++i) Tick(0.03);
+  EXPECT_NE(render::screenImage.imageData.Pix, first.imageData.Pix);
+}
+
+}  // namespace
+}  // namespace dh

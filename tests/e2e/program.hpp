@@ -1,0 +1,110 @@
+#pragma once
+// Starting the real program in a folder of its own and talking to it through the X tools.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace dh::test {
+
+inline std::string ReadFileText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Output of a shell command, trailing newlines removed.
+inline std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The program started in `dir` with stdout and stderr sent to files there.
+class Program {
+ public:
+  explicit Program(const std::filesystem::path& dir) : dir(dir) {
+    pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      execl(DH_BINARY_DIR "/duskhaven", "duskhaven", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Program() {
+    if (pid > 0 && !exited) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Exit status, or -1 if the program is still running after the timeout.
+  int Wait(std::chrono::milliseconds timeout) {
+    using namespace std::chrono_literals;
+    auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        exited = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  bool Running() {
+    int status = 0;
+    if (exited) return false;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      exited = true;
+      return false;
+    }
+    return true;
+  }
+  std::string Stdout() const { return ReadFileText(dir / "stdout.txt"); }
+  std::string Stderr() const { return ReadFileText(dir / "stderr.txt"); }
+
+ private:
+  std::filesystem::path dir;
+  pid_t pid = -1;
+  bool exited = false;
+};
+
+// The id of the window titled Duskhaven, waiting up to 10 s for it; empty if none appears.
+inline std::string FindProgramWindow() {
+  using namespace std::chrono_literals;
+  std::string window;
+  for (int i = 0; i < 200 && window.empty(); ++i) {
+    window = Shell("xdotool search --name '^Duskhaven$' 2>/dev/null | head -n1");
+    if (window.empty()) std::this_thread::sleep_for(50ms);
+  }
+  return window;
+}
+
+// The program sees held keys only: hold the key long enough for a few frames. Without a window
+// manager the pointer decides which window has the keyboard.
+inline void HoldKey(const std::string& key) {
+  Shell("xdotool mousemove 512 384; xdotool keydown " + key + "; sleep 0.12; xdotool keyup " + key);
+}
+
+}  // namespace dh::test
