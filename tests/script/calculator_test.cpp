@@ -122,7 +122,7 @@ TEST(script_Bits, CheckAndSetBitWithTheirMessages) {
   for (const Row& row : rows) {
     Rig r({Cat({row.code, EvtEnd()})});
     r.Start(0, 0);
-    EXPECT_EQ(CaptureOut([&] { r.Tick(); }), row.printed) << row.name;
+    EXPECT_EQ(StripTrace(CaptureOut([&] { r.Tick(); })), row.printed) << row.name;
     EXPECT_EQ(r.Bit(5, 1), row.bit) << row.name;
   }
   // CheckBit compares the stored value with the operand.

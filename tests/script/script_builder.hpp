@@ -129,6 +129,23 @@ inline std::string CaptureOut(const std::function<void()>& fn) {
   std::fflush(stdout);
   return testing::internal::GetCapturedStdout();
 }
+// The text without the trace's lines (present only when the script trace is built in), so
+// that tests of other output hold in both builds.
+inline std::string StripTrace(const std::string& text) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(pos, end - pos);
+    const bool trace = line.rfind("[ScriptThread ", 0) == 0 || line.rfind("(Gosub) ", 0) == 0 ||
+                       line.rfind("(EvtExec) ", 0) == 0 || line.rfind("Initialize script thread ", 0) == 0;
+    if (!trace) out += line;
+    pos = end;
+  }
+  return out;
+}
+
 inline std::string CaptureErr(const std::function<void()>& fn) {
   testing::internal::CaptureStderr();
   fn();
