@@ -19,7 +19,8 @@ bool& quiet() {
 void writeLine(std::string_view message) {
   std::string line = LogPrefix();
   line.append(message);
-  line.push_back('\n');
+  // Like a line that already carries its own break, a message never ends in a blank line.
+  if (message.empty() || message.back() != '\n') line.push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }

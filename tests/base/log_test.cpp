@@ -27,6 +27,11 @@ TEST(base_Log, FatalWritesOneLineAndExitsOne) {
               "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Missing data error\n$");
 }
 
+TEST(base_Log, AMessageEndingInALineBreakGetsNoSecondOne) {
+  EXPECT_EXIT(Fatal("BPP 2 is not supported.\n"), ::testing::ExitedWithCode(1),
+              "^[0-9/]+ [0-9:]+ BPP 2 is not supported.\n$");
+}
+
 Result<int> half(int v) {
   if (v % 2) return Error("odd");
   return v / 2;
