@@ -19,7 +19,7 @@ bool& quiet() {
 void writeLine(std::string_view message) {
   std::string line = LogPrefix();
   line.append(message);
-  // Like a line that already carries its own break, a message never ends in a blank line.
+  // A message that already ends in a line break gets no second one.
   if (message.empty() || message.back() != '\n') line.push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
