@@ -38,24 +38,26 @@ int main() {
   GameStateManager stateManager = NewGameStateManager(*window);
 
   MainGameStateInput mainGameInput = NewMainGameStateInput(*renderDef, gameDef);
+  // Title menu (4 options), special menu (2 options) and the inventory with its two archives.
+  std::unique_ptr<MenuStates> menus = NewMenuStates(*renderDef);
 
   while (!window->ShouldClose()) {
     window->StartFrame();
     switch (stateManager.CurrentState) {
       case GameStateMainMenu:
-        handleMainMenu(stateManager);
+        handleMainMenu(menus->Title, stateManager);
         break;
       case GameStateMainGame:
         handleMainGame(mainGameInput, stateManager);
         break;
       case GameStateInventory:
-        handleInventory(stateManager);
+        handleInventory(menus->Inventory, stateManager);
         break;
       case GameStateLoadSave:
-        handleLoadSave(stateManager);
+        handleLoadSave(renderDef.get(), stateManager);
         break;
       case GameStateSpecialMenu:
-        handleSpecialMenu(stateManager);
+        handleSpecialMenu(menus->Special, stateManager);
         break;
       default:
         base::Fatalf("Invalid game state: {}", stateManager.CurrentState);
