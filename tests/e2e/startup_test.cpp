@@ -1,4 +1,5 @@
-// Runs the real program: the data check on an empty and a bare data tree, the window, and Escape.
+// Runs the real program: the data check on an empty and a bare data tree, the window over the
+// demo data, and Escape.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "demodata.hpp"
 #include "display.hpp"
 #include "program.hpp"
 
@@ -53,34 +55,48 @@ TEST_F(e2e_Startup, EmptyFolderEndsWithTheMissingDataMessage) {
       << err;
 }
 
-TEST_F(e2e_Startup, BareDataTreeOpensTheWindowAndEscapeQuits) {
-  if (!hasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
-  for (const char* f : {"data/Common/bin", "data/Common/Door", "data/Common/DATP", "data/Pl0/RDP"}) {
+// A tree with every folder but no files passes the folder check, then the program stops at the
+// first file it needs.
+TEST_F(e2e_Startup, BareDataTreeListsTheFoldersThenStopsNamingTheMissingPlayerModel) {
+  if (!hasDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
+  for (const char* f : {"data/Common/bin", "data/Common/Door", "data/Common/DATP", "data/Pl0/RDP", "render"}) {
     fs::create_directories(dir / f);
   }
-  Program program(dir);
-
-  std::string window;
-  for (int i = 0; i < 200 && window.empty(); ++i) {
-    window = Shell("xdotool search --name '^Duskhaven$' 2>/dev/null | head -n1");
-    if (window.empty()) std::this_thread::sleep_for(50ms);
+  for (const char* f : {"duskhaven.vert", "duskhaven.frag"}) {
+    fs::copy_file(fs::path(DH_SOURCE_DIR) / "src/render" / f, dir / "render" / f);
   }
+  Program program(dir);
+  ASSERT_EQ(program.Wait(20s), 1) << program.Stderr();
+  const std::string listing =
+      "Validating game folders exist...\n"
+      "Folder data/ exists and has 2 files\n"
+      "Folder data/Common/ exists and has 3 files\n"
+      "Folder data/Common/bin/ exists and has 0 files\n"
+      "Folder data/Common/Door/ exists and has 0 files\n"
+      "Folder data/Pl0/ exists and has 1 files\n"
+      "Folder data/Pl0/RDP/ exists and has 0 files\n"
+      "Folder data/Common/DATP/ exists and has 0 files\n"
+      "Validated game folders exist\n";
+  EXPECT_EQ(program.Stdout().substr(0, listing.size()), listing);
+  EXPECT_NE(program.Stderr().find("data/Pl0/PLD/PL00.PLD"), std::string::npos) << program.Stderr();
+}
+
+TEST_F(e2e_Startup, DemoTreeOpensTheWindowAndEscapeQuits) {
+  if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built, so there is no demo data to run on";
+  if (!hasDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
+  ASSERT_TRUE(test::ForgeDemo(dir)) << test::ReadFileText(dir / "forge.log");
+  fs::create_directories(dir / "render");
+  for (const char* f : {"duskhaven.vert", "duskhaven.frag"}) {
+    fs::copy_file(fs::path(DH_SOURCE_DIR) / "src/render" / f, dir / "render" / f);
+  }
+  Program program(dir);
+  const std::string window = test::FindProgramWindow();
   ASSERT_FALSE(window.empty()) << "no window titled Duskhaven; stderr: " << program.Stderr();
   EXPECT_NE(Shell("xdotool getwindowgeometry " + window).find("Geometry: 1024x768"), std::string::npos);
+  EXPECT_EQ(program.Stdout().rfind("Validating game folders exist...\n", 0), 0u) << program.Stdout();
+  EXPECT_NE(program.Stdout().find("Validated game folders exist\n"), std::string::npos) << program.Stdout();
 
-  EXPECT_EQ(program.Stdout(),
-            "Validating game folders exist...\n"
-            "Folder data/ exists and has 2 files\n"
-            "Folder data/Common/ exists and has 3 files\n"
-            "Folder data/Common/bin/ exists and has 0 files\n"
-            "Folder data/Common/Door/ exists and has 0 files\n"
-            "Folder data/Pl0/ exists and has 1 files\n"
-            "Folder data/Pl0/RDP/ exists and has 0 files\n"
-            "Folder data/Common/DATP/ exists and has 0 files\n"
-            "Validated game folders exist\n");
-
-  // The engine only sees held keys, and without a window manager the pointer decides focus.
-  Shell("xdotool mousemove 512 384; xdotool keydown Escape; sleep 0.12; xdotool keyup Escape");
+  test::HoldKey("Escape");
   int status = program.Wait(20s);
   EXPECT_EQ(status, 0) << "stderr: " << program.Stderr();
 }

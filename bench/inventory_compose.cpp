@@ -1,0 +1,95 @@
+// CPU cost of composing the inventory page, which the inventory state does on every frame (the
+// item cursor pulses and the health trace moves). Pictures are the demo's own, forged in memory.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "content/menus.hpp"
+#include "fileio/bin.hpp"
+#include "gui/inventorymenu.hpp"
+#include "render/image16bit.hpp"
+#include "render/menuinventory.hpp"
+
+namespace {
+
+using namespace dh;
+
+std::vector<render::Image16Bit> imagesFrom(const std::vector<uint8_t>& bytes, const char* name) {
+  const auto path = std::filesystem::temp_directory_path() / name;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  auto tims = fileio::LoadTIMImages(path.string());
+  std::filesystem::remove(path);
+  std::vector<render::Image16Bit> images;
+  if (tims.ok()) {
+    for (const auto& t : *tims) images.push_back(render::ConvertPixelsToImage16Bit(t.PixelData, name));
+  }
+  return images;
+}
+
+struct Pictures {
+  std::vector<render::Image16Bit> menu, items;
+  Pictures() {
+    forge::MenuFiles files;
+    std::string error;
+    if (!forge::BuildMenuFiles(&files, &error)) {
+      std::fprintf(stderr, "menu pictures: %s\n", error.c_str());
+      return;
+    }
+    menu = imagesFrom(files.inventoryPictures, "dh_bench_st0_pl.tim");
+    items = imagesFrom(files.itemPictures, "dh_bench_itemall.bin");
+  }
+};
+
+const Pictures& pictures() {
+  static const Pictures p;
+  return p;
+}
+
+// One frame at 60 frames per second: clear, backdrop, portrait, health trace, tabs, grid, icons,
+// pulsing cursor.
+void BM_ComposeInventoryPage(benchmark::State& state) {
+  const Pictures& p = pictures();
+  if (p.menu.size() < render::kInventoryMenuImagesRequired || p.items.size() < render::kInventoryItemImagesRequired) {
+    state.SkipWithError("demo pictures unavailable");
+    return;
+  }
+  render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+  gui::InventoryMenu menu = gui::NewInventoryMenu();
+  render::MenuAnimationState animation;
+  render::InitializeInventoryItems();
+  for (auto _ : state) {
+    render::composeInventoryImage(page, p.menu, p.items, menu, 1.0 / 60.0, animation, render::inventoryItems);
+    benchmark::DoNotOptimize(page.imageData.Pix.data());
+  }
+}
+BENCHMARK(BM_ComposeInventoryPage)->Unit(benchmark::kMicrosecond);
+
+// The page turned into the 16-bit pixels the texture upload takes, also done every frame.
+void BM_InventoryPagePixelsForUpload(benchmark::State& state) {
+  const Pictures& p = pictures();
+  if (p.menu.size() < render::kInventoryMenuImagesRequired || p.items.size() < render::kInventoryItemImagesRequired) {
+    state.SkipWithError("demo pictures unavailable");
+    return;
+  }
+  render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+  gui::InventoryMenu menu = gui::NewInventoryMenu();
+  render::MenuAnimationState animation;
+  render::composeInventoryImage(page, p.menu, p.items, menu, 1.0 / 60.0, animation, render::inventoryItems);
+  std::vector<uint16_t> pixels;
+  for (auto _ : state) {
+    page.GetPixelsForRendering(pixels);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_InventoryPagePixelsForUpload)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
