@@ -67,7 +67,7 @@ void addTile(const Frame& frame, int32_t id, int x0, int y0, int x1, int y1, siz
       farthest = std::max(farthest, frame.depth[i]);
     }
   if (cx1 < 0) return;
-  if (farthest - nearest > kMaxMaskTileDepthRange && (x1 - x0 > 2 || y1 - y0 > 2)) {
+  if (farthest - nearest > kMaxMaskTileDepthRange && (x1 - x0 > 1 || y1 - y0 > 1)) {
     int mx = x0 + std::max(1, (x1 - x0) / 2), my = y0 + std::max(1, (y1 - y0) / 2);
     addTile(frame, id, x0, y0, mx, my, group, tiles, skipped, any);
     if (mx < x1) addTile(frame, id, mx, y0, x1, my, group, tiles, skipped, any);

@@ -42,9 +42,9 @@ struct CameraMasks {
 // of about 585 on; such tiles would hide nothing and are left out.
 inline constexpr int kMaxUsefulMaskDepth = 580;
 
-// A tile whose scenery spans more depth than this is split (down to 2 x 2 pixels): one depth for
+// A tile whose scenery spans more depth than this is split (down to single pixels): one depth for
 // a long slanted surface would hide a player standing in front of its far part.
-inline constexpr float kMaxMaskTileDepthRange = 400.0f;
+inline constexpr float kMaxMaskTileDepthRange = 160.0f;
 
 int MaskDepthForViewDistance(float viewDistance);
 
