@@ -109,15 +109,8 @@ bool BuildDemoTree(const DemoOptions& options, DemoTree* tree, std::string* erro
     }
     std::string rdtName = fmt::format("data/Pl0/RDP/ROOM{:01d}{:02x}0.RDT", room.stage, room.room);
     std::vector<uint8_t> rdt;
-    std::string why;
-    RoomFileResult rf = BuildRoomFile(room, content.string(), masks, &rdt, error);
-    if (rf == RoomFileResult::kError) return false;
-    if (rf == RoomFileResult::kWriterMissing) {
-      tree->notForged.push_back(rdtName + ": " + *error);
-      error->clear();
-    } else {
-      files[rdtName] = std::move(rdt);
-    }
+    if (BuildRoomFile(room, content.string(), masks, &rdt, error) != RoomFileResult::kOk) return false;
+    files[rdtName] = std::move(rdt);
   }
   files["data/Common/bin/roomcut.bin"] = WriteBINArchive(roomcut);
   files["data/Pl0/PLD/PL00.PLD"] = BuildPlayerModel();
@@ -200,10 +193,9 @@ int DemoCommand(const std::vector<std::string>& args) {
     std::printf("forged %s (%zu bytes)\n", path.string().c_str(), bytes.size());
   }
   fs::create_directories(fs::path(options.outDir) / "data" / "Common" / "Door");
-  for (const std::string& n : tree.notForged) std::printf("not forged: %s\n", n.c_str());
   double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("demo forged in %.2f s\n", secs);
-  return tree.notForged.empty() ? 0 : 1;
+  return 0;
 }
 
 }  // namespace dh::forge

@@ -17,7 +17,6 @@ struct DemoOptions {
 // The forged files, path relative to OUTDIR -> bytes. Fails with "FILE:LINE: message".
 struct DemoTree {
   std::map<std::string, std::vector<uint8_t>> files;
-  std::vector<std::string> notForged;  // files that could not be made (and why)
 };
 bool BuildDemoTree(const DemoOptions& options, DemoTree* tree, std::string* error);
 

@@ -11,11 +11,10 @@
 
 namespace dh::forge {
 
-enum class RoomFileResult { kOk, kError, kWriterMissing };
+enum class RoomFileResult { kOk, kError };
 
-// Builds the room file. Content errors (a script that does not assemble, an unknown model)
-// come back as kError with "FILE:LINE: message"; kWriterMissing means the parts are ready but
-// no room file writer is available to put them together.
+// Builds the room file. Content errors (a script that does not assemble, an unknown model, a
+// message character the game's text table lacks) come back as kError with "FILE:LINE: message".
 RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir, const std::vector<CameraMasks>& masks,
                              std::vector<uint8_t>* out, std::string* error);
 
