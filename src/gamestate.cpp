@@ -1,10 +1,114 @@
 #include "gamestate.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include <fmt/format.h>
+
 #include "base/log.hpp"
 #include "client/windowhandler.hpp"
 #include "fileio/esp.hpp"
+#include "fileio/rdt.hpp"
+#include "render/cameramask.hpp"
+#include "render/texture.hpp"
 
 namespace dh {
+
+namespace {
+
+// Opcode of the event-execution instruction the trigger zone builds.
+constexpr uint8_t kEvtExecOpcode = 4;
+// Generic trigger zones of this kind start a script event.
+constexpr uint8_t kAotIdEventTrigger = 5;
+// Far above the scheduler's 1/30 s threshold: every running thread of the initialisation script
+// gets its turn in the one pass made at room load, however short the frames are.
+constexpr double kInitScriptPassSeconds = 10.0;
+
+// The room scripts' view of the renderer: the 32 item slots. Placing an item takes the slot's
+// position and facing from the script; the room models are not turned into vertex lists here
+// yet, so a placed slot keeps an empty mesh and draws nothing.
+class ItemSlotHooks final : public script::RenderHooks {
+ public:
+  explicit ItemSlotHooks(render::RenderDef& renderDef) : renderDef_(renderDef) {}
+
+  void SetItemEntity(const fileio::ScriptInstrObjModelSet& item) override {
+    if (item.ObjectIndex == 255) return;
+    render::SceneMD1Entity* slot = slotAt(item.ObjectIndex);
+    if (slot == nullptr) {
+      base::Fatalf("Room script places item model {}, but the room has {} item models", item.ObjectIndex,
+                   ItemModelCount());
+    }
+    slot->ModelPosition = glm::vec3{static_cast<float>(item.Position[0]), static_cast<float>(item.Position[1]),
+                                    static_cast<float>(item.Position[2])};
+    slot->RotationAngle = static_cast<float>(item.Direction[1]) * (1.0f / 4096.0f) * 360.0f;
+  }
+
+  // Sprites belong to the sprite group, which is not built for rooms yet.
+  void AddSprite(const fileio::ScriptInstrSceEsprOn&) override {}
+
+  int64_t ItemModelCount() const override {
+    const auto& group = *renderDef_.ItemGroupEntity;
+    const size_t n = std::min({group.ItemModelData.size(), group.ItemTextureData.size(),
+                               static_cast<size_t>(render::kItemSlotCount)});
+    return static_cast<int64_t>(n);
+  }
+
+  void SetItemRotationAngle(int64_t index, float degrees) override {
+    if (render::SceneMD1Entity* slot = slotAt(index)) slot->RotationAngle = degrees;
+  }
+
+ private:
+  render::SceneMD1Entity* slotAt(int64_t index) const {
+    if (index < 0 || index >= ItemModelCount()) return nullptr;
+    return renderDef_.ItemGroupEntity->ModelObjectData[static_cast<size_t>(index)].get();
+  }
+
+  render::RenderDef& renderDef_;
+};
+
+double windowFrameSeconds() {
+  return client::windowHandler != nullptr ? client::windowHandler->GetTimeSinceLastFrame() : 0.0;
+}
+
+void updateCameraView(MainGameRender& render, const game::GameDef& gameDef) {
+  const world::Room& room = *gameDef.GameWorld->GameRoom;
+  const int64_t id = gameDef.CameraId;
+  // The camera id comes from a door or a switch zone of the room file; its lists are sized by the
+  // same file, so a mismatch is a broken file rather than something to index past.
+  if (id < 0 || id >= static_cast<int64_t>(room.CameraPositionData.size())) {
+    base::Fatalf("Error loading camera {} of {}: the room has {} cameras", id, gameDef.GetRoomFilename(),
+                 room.CameraPositionData.size());
+  }
+  if (id >= static_cast<int64_t>(render.RenderRoom.LightData.size())) {
+    base::Fatalf("Error loading camera {} of {}: the room has {} camera lights", id, gameDef.GetRoomFilename(),
+                 render.RenderRoom.LightData.size());
+  }
+  const fileio::CameraInfo& camera = room.CameraPositionData[static_cast<size_t>(id)];
+  render::RenderDef& renderDef = *render.RenderDef;
+  const glm::vec3 from{camera.CameraFrom[0], camera.CameraFrom[1], camera.CameraFrom[2]};
+  const glm::vec3 to{camera.CameraTo[0], camera.CameraTo[1], camera.CameraTo[2]};
+  renderDef.Camera.Update(from, to, camera.CameraFov);
+  renderDef.ViewMatrix = renderDef.Camera.BuildViewMatrix();
+  renderDef.EnvironmentLight = render::BuildEnvironmentLight(render.RenderRoom.LightData[static_cast<size_t>(id)]);
+}
+
+void updateRoomBackroundImage(MainGameRender& render, const game::GameDef& gameDef) {
+  const auto image = fileio::ExtractRoomBackground(kRoomBackgroundArchive, *render.RoomcutBinOutput,
+                                                   static_cast<int>(gameDef.GetBackgroundImageNumber()));
+  // An empty archive entry: the previous camera's picture and masks stay on screen.
+  if (!image || image->BackgroundImage.PixelData.empty()) return;
+  render::RenderDef& renderDef = *render.RenderDef;
+  render::UpdateTextureADT(renderDef.BackgroundImageEntity->TextureId, image->BackgroundImage);
+  // A camera without a mask list in the room file has no masks.
+  static const std::vector<fileio::MaskRectangle> kNoMasks;
+  const auto& maskLists = render.RenderRoom.CameraMaskData;
+  const size_t id = static_cast<size_t>(gameDef.CameraId);
+  const auto& masks = id < maskLists.size() ? maskLists[id] : kNoMasks;
+  render::UpdateCameraImageMaskEntity(*renderDef.CameraMaskEntity, renderDef, *image, masks);
+}
+
+}  // namespace
 
 std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef) {
   auto pld = fileio::LoadPLDFile(kPlayerModelFile);
@@ -16,6 +120,7 @@ std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef) 
   render->RenderDef = &renderDef;
   render->RoomcutBinOutput = std::make_shared<fileio::BinOutput>(fileio::LoadBINFile(kRoomBackgroundArchive));
   render->PlayerModel = std::make_shared<fileio::PLDOutput>(std::move(*pld));
+  render->ScriptRenderHooks = std::make_unique<ItemSlotHooks>(renderDef);
   return render;
 }
 
@@ -29,7 +134,108 @@ MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, game::Gam
   return input;
 }
 
-// Rooms are not loaded or drawn yet: the main game shows a black screen.
-void handleMainGame(MainGameStateInput&, GameStateManager&) { client::ClearScreen(0, 0, 0); }
+void initScriptOnRoomLoad(script::ScriptDef& scriptDef, game::GameDef& gameDef, script::RenderHooks* hooks) {
+  scriptDef.Reset();
+  const fileio::ScriptFunction& init = gameDef.RoomScript.InitScriptData;
+  scriptDef.InitScript(init.Instructions, init.StartProgramCounter, 0, 0);
+  scriptDef.RunScript(init, &gameDef, hooks, kInitScriptPassSeconds);
+  const fileio::ScriptFunction& main = gameDef.RoomScript.RoomScriptData;
+  scriptDef.InitScript(main.Instructions, main.StartProgramCounter, 0, 0);
+  scriptDef.InitScript(main.Instructions, main.StartProgramCounter, 1, 1);
+}
+
+void loadRoomState(MainGameStateInput& input) {
+  game::GameDef& gameDef = *input.GameDef;
+  MainGameRender& render = *input.MainGameRender;
+  const std::string fileName = gameDef.GetRoomFilename();
+  auto rdt = fileio::LoadRDTFile(fileName);
+  if (!rdt.ok()) base::Fatal("Error loading RDT file. " + rdt.error().message);
+  fmt::print("Loaded {}\n", fileName);
+  std::fflush(stdout);
+
+  // The render lists are taken before the parsed file is handed over to the game definition.
+  render::RenderRoom renderRoom = render::NewRenderRoom(*rdt);
+  gameDef.LoadRoom(std::move(*rdt));
+  render.RenderRoom = std::move(renderRoom);
+
+  render::ItemGroupEntity& items = *render.RenderDef->ItemGroupEntity;
+  items.ItemTextureData = render.RenderRoom.ItemTextureData;
+  items.ItemModelData = render.RenderRoom.ItemModelData;
+
+  initScriptOnRoomLoad(*input.ScriptDef, gameDef, render.ScriptRenderHooks.get());
+}
+
+void loadCameraState(MainGameStateInput& input) {
+  updateCameraView(*input.MainGameRender, *input.GameDef);
+  updateRoomBackroundImage(*input.MainGameRender, *input.GameDef);
+}
+
+void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys, GameStateManager& manager,
+                         double frameSeconds) {
+  game::MovementInput movement;
+  movement.Forward = keys.IsActive(client::ActionPlayerForward);
+  movement.Backward = keys.IsActive(client::ActionPlayerBackward);
+  movement.RotateLeft = keys.IsActive(client::ActionPlayerRotateLeft);
+  movement.RotateRight = keys.IsActive(client::ActionPlayerRotateRight);
+  game::ApplyMovementInput(*gameDef.Player, gameDef.GameWorld->GameRoom->CollisionEntities, movement, frameSeconds);
+
+  // Enter does nothing in the game itself, but it still holds off the next state change.
+  if (keys.IsActive(client::ActionConfirm) && manager.CanUpdateGameState()) {
+    manager.UpdateLastTimeChangeState();
+  }
+  if (keys.IsActive(client::ActionInventory) && manager.CanUpdateGameState()) {
+    manager.UpdateGameState(GameStateInventory);
+    manager.UpdateLastTimeChangeState();
+  }
+}
+
+void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef) {
+  const auto zone = gameDef.GameWorld->AotManager->GetAotTriggerNearPlayer(gameDef.Player->Position);
+  if (!zone || zone->Header.Id != kAotIdEventTrigger) return;
+  const std::array<uint8_t, 4> instr{kEvtExecOpcode, zone->Data[0], 0, zone->Data[3]};
+  const fileio::ScriptFunction& main = gameDef.RoomScript.RoomScriptData;
+  scriptDef.ScriptEvtExec(instr, main.Instructions, main.StartProgramCounter);
+}
+
+void runGameLoop(MainGameStateInput& input, GameStateManager& manager, double frameSeconds) {
+  game::GameDef& gameDef = *input.GameDef;
+  MainGameRender& render = *input.MainGameRender;
+
+  // The picture shows where everything stood before this frame's keys.
+  render.RenderDef->RenderFrame(render.PlayerEntity.get(), render.CameraSwitchDebugEntity.get(),
+                                render.DebugEntities, frameSeconds);
+
+  handleMainGameInput(gameDef, *manager.Clock, manager, frameSeconds);
+  // Both run every frame; when a switch zone and a door match together, the door's room load wins
+  // because it is written last.
+  gameDef.HandleCameraSwitch(gameDef.Player->Position);
+  gameDef.HandleRoomSwitch(gameDef.Player->Position);
+  handleEventTrigger(*input.ScriptDef, gameDef);
+  input.ScriptDef->RunScript(gameDef.RoomScript.RoomScriptData, &gameDef, render.ScriptRenderHooks.get(),
+                             frameSeconds);
+}
+
+void handleMainGameFrame(MainGameStateInput& input, GameStateManager& manager, double frameSeconds) {
+  game::GameDef& gameDef = *input.GameDef;
+  switch (gameDef.StateStatus) {
+    case game::StateStatusLoadRoom:
+      loadRoomState(input);
+      gameDef.StateStatus = game::StateStatusLoadCamera;
+      break;
+    case game::StateStatusLoadCamera:
+      loadCameraState(input);
+      gameDef.StateStatus = game::StateStatusRunGameLoop;
+      break;
+    case game::StateStatusRunGameLoop:
+      runGameLoop(input, manager, frameSeconds);
+      break;
+    default:
+      break;
+  }
+}
+
+void handleMainGame(MainGameStateInput& input, GameStateManager& manager) {
+  handleMainGameFrame(input, manager, windowFrameSeconds());
+}
 
 }  // namespace dh

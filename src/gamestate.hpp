@@ -10,6 +10,7 @@
 #include "game/gamemain.hpp"
 #include "menustate.hpp"
 #include "render/rendermain.hpp"
+#include "script/renderhooks.hpp"
 #include "script/script.hpp"
 
 namespace dh {
@@ -32,6 +33,8 @@ struct MainGameRender {
   // switch zones (none before the first camera load).
   std::vector<std::shared_ptr<render::DebugEntity>> DebugEntities;
   std::shared_ptr<render::DebugEntity> CameraSwitchDebugEntity;
+  // What the room scripts reach of the renderer (the item slots); made with the bundle.
+  std::unique_ptr<script::RenderHooks> ScriptRenderHooks;
 };
 
 // Loads the player model (fatal "Error loading player model: ..." when it cannot be read), reads
@@ -47,6 +50,29 @@ struct MainGameStateInput {
 // A fresh interpreter (flag 25 of bit array 0 and variable 26 cleared) and the render bundle.
 MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, game::GameDef& gameDef);
 
+// One main-game step, chosen by the game definition's StateStatus: load the room (0 -> 1), load
+// the camera (1 -> 2) or run one game frame (2). Uses the window's frame time.
 void handleMainGame(MainGameStateInput& input, GameStateManager& manager);
+// The same with the frame time given (tests drive it without a window).
+void handleMainGameFrame(MainGameStateInput& input, GameStateManager& manager, double frameSeconds);
+
+// Reads the current room file (fatal "Error loading RDT file. ..." when it cannot be read), prints
+// "Loaded <path>", and replaces the room's scripts, world model and render data, then starts the
+// room's scripts.
+void loadRoomState(MainGameStateInput& input);
+// Resets every script thread, runs the initialisation script once to completion of one pass, then
+// starts the main script on threads 0 (function 0) and 1 (function 1).
+void initScriptOnRoomLoad(script::ScriptDef& scriptDef, game::GameDef& gameDef, script::RenderHooks* hooks);
+// Points the renderer at the current camera: view, ambient light, background and masks.
+void loadCameraState(MainGameStateInput& input);
+
+// One game frame: draw, the player's keys, camera switch zones, doors, the event trigger zone
+// under the player, one pass of the room script.
+void runGameLoop(MainGameStateInput& input, GameStateManager& manager, double frameSeconds);
+// Movement keys, then Enter (restarts the shared debounce) and Tab (inventory).
+void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys, GameStateManager& manager,
+                         double frameSeconds);
+// Starts the event named by the generic trigger zone (kind 5) the player stands in, if any.
+void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef);
 
 }  // namespace dh

@@ -128,7 +128,12 @@ void RenderDef::RenderStaticEntity(const SceneMD1Entity& slot, int renderType) {
   glDisableVertexAttribArray(2);
 }
 
-void RenderDef::RenderFrame([[maybe_unused]] PlayerEntity& player,
+void RenderDef::RenderFrame(PlayerEntity& player, const DebugEntity* cameraSwitchDebugEntity,
+                            const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds) {
+  RenderFrame(&player, cameraSwitchDebugEntity, debugEntities, elapsedSeconds);
+}
+
+void RenderDef::RenderFrame([[maybe_unused]] PlayerEntity* player,
                             [[maybe_unused]] const DebugEntity* cameraSwitchDebugEntity,
                             [[maybe_unused]] const std::vector<std::shared_ptr<DebugEntity>>& debugEntities,
                             [[maybe_unused]] double elapsedSeconds) {

@@ -72,6 +72,9 @@ struct RenderDef {
   // overlays. The window handler presents it.
   void RenderFrame(PlayerEntity& player, const DebugEntity* cameraSwitchDebugEntity,
                    const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds);
+  // The same while the player has no model instance (none is drawn).
+  void RenderFrame(PlayerEntity* player, const DebugEntity* cameraSwitchDebugEntity,
+                   const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds);
   // The background quad (opaque), then the camera-mask quads (alpha-0 texels left out).
   void RenderBackground();
   // Sets `renderType` and draws the entity's quads; a missing or empty entity draws nothing.
