@@ -1,0 +1,225 @@
+// The main-game state over the forged demo game: entering the first room (room step, camera step,
+// first drawn frame), walking, switching cameras, and the keys that leave or hold off the state.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <gtest/gtest.h>
+
+#include "e2e/demodata.hpp"
+#include "fileio/bin.hpp"
+#include "game/gamemain.hpp"
+#include "game/player.hpp"
+#include "gamestate.hpp"
+#include "render/rendermain.hpp"
+#include "support/fakeinput.hpp"
+#include "support/glcontext.hpp"
+
+namespace dh {
+namespace {
+
+const std::string kVertexShader = std::string(DH_SOURCE_DIR) + "/src/render/duskhaven.vert";
+const std::string kFragmentShader = std::string(DH_SOURCE_DIR) + "/src/render/duskhaven.frag";
+constexpr double kFrame = 1.0 / 30.0;
+
+class gl_MainGameState : public test::GLContextTest {
+ protected:
+  void SetUp() override {
+    GLContextTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge is not built in " << DH_BINARY_DIR;
+    dir = std::make_unique<test::TempDir>("r3_maingame");
+    ASSERT_TRUE(test::ForgeDemo(dir->path())) << "forging the demo tree failed";
+    cwd = std::make_unique<test::ScopedWorkingDir>(dir->path());
+
+    testing::internal::CaptureStdout();
+    renderDef = render::initRendererWithShaders(kWidth, kHeight, kVertexShader, kFragmentShader);
+    gameDef = game::NewGame();
+    gameDef.Player = std::make_shared<game::Player>(
+        game::NewPlayer(game::GetStartPosition({gameDef.StageId, gameDef.RoomId})));
+    input.SetTime(10.0);
+    manager = NewGameStateManager(input);
+    manager.CurrentState = GameStateMainGame;
+    mainGame = NewMainGameStateInput(*renderDef, gameDef);
+    testing::internal::GetCapturedStdout();
+  }
+
+  void TearDown() override {
+    mainGame = MainGameStateInput{};
+    renderDef.reset();
+    cwd.reset();
+    dir.reset();
+    GLContextTest::TearDown();
+  }
+
+  // One main-loop pass in the main game; returns what it printed.
+  std::string Step(double frameSeconds = kFrame) {
+    input.Advance(frameSeconds);
+    testing::internal::CaptureStdout();
+    handleMainGameFrame(mainGame, manager, frameSeconds);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  // Room step, camera step, then the first drawn frame.
+  std::string EnterRoom() {
+    std::string out = Step();
+    out += Step();
+    out += Step();
+    return out;
+  }
+
+  std::unique_ptr<test::TempDir> dir;
+  std::unique_ptr<test::ScopedWorkingDir> cwd;
+  std::unique_ptr<render::RenderDef> renderDef;
+  game::GameDef gameDef;
+  test::FakeInput input;
+  GameStateManager manager;
+  MainGameStateInput mainGame;
+};
+
+TEST_F(gl_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBackground) {
+  const std::string roomOut = Step();
+  EXPECT_NE(roomOut.find("Loaded data/Pl0/RDP/ROOM1000.RDT\n"), std::string::npos) << roomOut;
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusLoadCamera);
+  ASSERT_NE(gameDef.GameWorld->GameRoom, nullptr);
+  const world::Room& room = *gameDef.GameWorld->GameRoom;
+  EXPECT_GE(room.CameraPositionData.size(), 2u);
+  EXPECT_EQ(static_cast<int64_t>(room.CameraPositionData.size()), room.MaxCamerasInRoom);
+  EXPECT_EQ(mainGame.MainGameRender->RenderRoom.LightData.size(), room.CameraPositionData.size());
+  EXPECT_EQ(mainGame.MainGameRender->RenderRoom.CameraMaskData.size(), room.CameraPositionData.size());
+  EXPECT_FALSE(gameDef.RoomScript.RoomScriptData.StartProgramCounter.empty());
+
+  Step();
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  const fileio::CameraInfo& cam0 = room.CameraPositionData[0];
+  EXPECT_EQ(renderDef->Camera.CameraFrom, (glm::vec3{cam0.CameraFrom[0], cam0.CameraFrom[1], cam0.CameraFrom[2]}));
+  EXPECT_EQ(renderDef->Camera.CameraTo, (glm::vec3{cam0.CameraTo[0], cam0.CameraTo[1], cam0.CameraTo[2]}));
+  EXPECT_EQ(renderDef->ViewMatrix, renderDef->Camera.BuildViewMatrix());
+  EXPECT_EQ(renderDef->EnvironmentLight,
+            render::BuildEnvironmentLight(mainGame.MainGameRender->RenderRoom.LightData[0]));
+
+  Step();
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  // The frame shows camera 0's picture from the archive: sample texel centres across the screen
+  // (the picture is 320 x 240 stretched over 1024 x 768) and compare with the stored pixels.
+  const auto picture = fileio::ExtractRoomBackground(kRoomBackgroundArchive, *mainGame.MainGameRender->RoomcutBinOutput,
+                                                     static_cast<int>(gameDef.GetBackgroundImageNumber()));
+  ASSERT_TRUE(picture.has_value());
+  const auto rgba = ReadFramebufferRGBA();
+  int nonBlack = 0;
+  int compared = 0;
+  for (int ty = 8; ty < 240; ty += 29) {
+    for (int tx = 8; tx < 320; tx += 37) {
+      const uint16_t raw = picture->BackgroundImage.PixelData[static_cast<size_t>(ty)][static_cast<size_t>(tx)];
+      const int sx = static_cast<int>(tx * 3.2 + 1.6);
+      const int syTop = static_cast<int>(ty * 3.2 + 1.6);
+      const auto px = PixelAt(rgba, sx, kHeight - 1 - syTop);
+      const int expected[3] = {(raw & 31) * 255 / 31, ((raw >> 5) & 31) * 255 / 31, ((raw >> 10) & 31) * 255 / 31};
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(px[static_cast<size_t>(c)], expected[c], 2) << "texel " << tx << "," << ty << " channel " << c;
+      }
+      if (px[0] + px[1] + px[2] > 0) ++nonBlack;
+      ++compared;
+    }
+  }
+  EXPECT_GT(nonBlack, compared / 2) << "the background should fill most of the screen";
+}
+
+TEST_F(gl_MainGameState, WithNoKeyHeldThePlayerStandsStill) {
+  EnterRoom();
+  const glm::vec3 before = gameDef.Player->Position;
+  const float angle = gameDef.Player->RotationAngle;
+  for (int i = 0; i < 5; ++i) Step();
+  EXPECT_EQ(gameDef.Player->Position, before);
+  EXPECT_EQ(gameDef.Player->RotationAngle, angle);
+  EXPECT_EQ(gameDef.Player->PoseNumber, game::kPoseStanding);
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  EXPECT_EQ(manager.CurrentState, GameStateMainGame);
+}
+
+// Walking west from the start (facing 180 degrees) leaves camera 0's area at x = 15000 and enters
+// camera 1's: the frame that crosses switches the camera, the next frame loads it.
+TEST_F(gl_MainGameState, HoldingForwardWalksThePlayerIntoTheNextCamerasArea) {
+  EnterRoom();
+  ASSERT_EQ(gameDef.CameraId, 0);
+  const glm::vec3 start = gameDef.Player->Position;
+  const glm::mat4 firstView = renderDef->ViewMatrix;
+
+  input.Press(client::ActionPlayerForward);
+  Step(0.1);
+  EXPECT_NEAR(gameDef.Player->Position.x, start.x - game::kPlayerForwardSpeed * 0.1f, 1.0f);
+  EXPECT_FLOAT_EQ(gameDef.Player->Position.z, start.z);
+  EXPECT_EQ(gameDef.Player->PoseNumber, game::kPoseWalkForward);
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+
+  int frames = 0;
+  while (gameDef.StateStatus == game::StateStatusRunGameLoop && frames < 40) {
+    Step(0.1);
+    ++frames;
+  }
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusLoadCamera) << "no camera switch after " << frames << " frames";
+  EXPECT_EQ(gameDef.CameraId, 1);
+  EXPECT_LT(gameDef.Player->Position.x, 15000.0f);
+  EXPECT_GT(gameDef.Player->Position.x, 15000.0f - game::kPlayerForwardSpeed * 0.1f - 1.0f);
+
+  // The camera step moves the view; the keys are not read in it, so the player stays put.
+  input.Release(client::ActionPlayerForward);
+  const glm::vec3 atSwitch = gameDef.Player->Position;
+  Step();
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  EXPECT_EQ(gameDef.Player->Position, atSwitch);
+  EXPECT_NE(renderDef->ViewMatrix, firstView);
+  const fileio::CameraInfo& cam1 = gameDef.GameWorld->GameRoom->CameraPositionData[1];
+  EXPECT_EQ(renderDef->Camera.CameraFrom, (glm::vec3{cam1.CameraFrom[0], cam1.CameraFrom[1], cam1.CameraFrom[2]}));
+}
+
+TEST_F(gl_MainGameState, TurningKeysTurnThePlayerWithTheFrameTime) {
+  EnterRoom();
+  input.Press(client::ActionPlayerRotateLeft);
+  Step(0.1);
+  EXPECT_NEAR(gameDef.Player->RotationAngle, 180.0f - game::kPlayerTurnSpeed * 0.1f, 1e-3f);
+  input.Press(client::ActionPlayerRotateRight);
+  const float angle = gameDef.Player->RotationAngle;
+  Step(0.1);
+  EXPECT_NEAR(gameDef.Player->RotationAngle, angle, 1e-3f) << "both turning keys cancel out";
+}
+
+// Tab leaves for the inventory once the shared debounce allows it; an Enter in the game restarts
+// that debounce; coming back does not reload the room.
+TEST_F(gl_MainGameState, TabOpensTheInventoryAfterTheSharedDebounceAndEnterRestartsIt) {
+  EnterRoom();
+  input.Advance(1.0);
+
+  input.Press(client::ActionConfirm);
+  Step();
+  EXPECT_EQ(manager.CurrentState, GameStateMainGame);
+  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, input.GetCurrentTime());
+  const double enterTime = manager.LastTimeChangeState;
+  input.Release(client::ActionConfirm);
+
+  input.Press(client::ActionInventory);
+  Step(0.1);
+  EXPECT_EQ(manager.CurrentState, GameStateMainGame) << "Tab 0.1 s after Enter must wait";
+  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, enterTime);
+
+  // 0.25 s after the Enter (an exact 0.2 would depend on how the clock's sums round).
+  Step(0.15);
+  EXPECT_EQ(manager.CurrentState, GameStateInventory);
+  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, input.GetCurrentTime());
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop) << "the room stays loaded";
+
+  // Back from the inventory: the next game pass draws at once, no room or camera load.
+  manager.UpdateGameState(GameStateMainGame);
+  input.Release(client::ActionInventory);
+  const glm::vec3 position = gameDef.Player->Position;
+  const std::string out = Step();
+  EXPECT_EQ(out.find("Loaded"), std::string::npos) << out;
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  EXPECT_EQ(gameDef.Player->Position, position);
+}
+
+}  // namespace
+}  // namespace dh
