@@ -1,5 +1,6 @@
 // The main-game state over the forged demo game: entering the first room (room step, camera step,
 // first drawn frame), walking, switching cameras, and the keys that leave or hold off the state.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -219,6 +220,66 @@ TEST_F(gl_MainGameState, TabOpensTheInventoryAfterTheSharedDebounceAndEnterResta
   EXPECT_EQ(out.find("Loaded"), std::string::npos) << out;
   EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
   EXPECT_EQ(gameDef.Player->Position, position);
+}
+
+// The demo route's first leg: west along the carpet to the door of the gallery. The door moves the
+// player and the next frames load the gallery, then its camera, then draw it.
+TEST_F(gl_MainGameState, WalkingThroughTheWestDoorLoadsTheNextRoom) {
+  EnterRoom();
+  input.Press(client::ActionPlayerForward);
+  std::string out;
+  int frames = 0;
+  while (gameDef.RoomId == 0 && frames < 80) {
+    out += Step(0.1);
+    ++frames;
+  }
+  input.Release(client::ActionPlayerForward);
+  ASSERT_EQ(gameDef.RoomId, 1) << "no door after " << frames << " frames; player at x " << gameDef.Player->Position.x;
+  EXPECT_EQ(gameDef.StageId, 1);
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusLoadRoom);
+  EXPECT_NE(out.find("New player position = "), std::string::npos) << out;
+  EXPECT_TRUE(gameDef.GameWorld->AotManager->Doors.empty()) << "the old room's doors must be gone";
+  const glm::vec3 arrival = gameDef.Player->Position;
+
+  const std::string roomOut = Step();
+  EXPECT_NE(roomOut.find("Loaded data/Pl0/RDP/ROOM1010.RDT\n"), std::string::npos) << roomOut;
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusLoadCamera);
+  EXPECT_FALSE(gameDef.GameWorld->AotManager->Doors.empty()) << "the gallery's start-up script registers its doors";
+  Step();
+  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  const fileio::CameraInfo& cam = gameDef.GameWorld->GameRoom->CameraPositionData[static_cast<size_t>(gameDef.CameraId)];
+  EXPECT_EQ(renderDef->Camera.CameraFrom, (glm::vec3{cam.CameraFrom[0], cam.CameraFrom[1], cam.CameraFrom[2]}));
+  Step();
+  EXPECT_EQ(gameDef.RoomId, 1);
+  EXPECT_EQ(gameDef.Player->Position, arrival);
+}
+
+// Standing in the room's event zone (kind 5) starts the event its data names on the thread it
+// names, every frame the player stays there.
+TEST_F(gl_MainGameState, StandingInTheEventZoneStartsItsEvent) {
+  EnterRoom();
+  const auto& triggers = gameDef.GameWorld->AotManager->AotTriggers;
+  auto zone = std::find_if(triggers.begin(), triggers.end(), [](const world::AotObject& z) { return z.Header.Id == 5; });
+  ASSERT_NE(zone, triggers.end()) << "the entrance hall has an event zone";
+  const auto& v = zone->Bounds.Vertices;
+  const glm::vec3 inside = (v[0] + v[1] + v[2] + v[3]) * 0.25f;
+  const uint8_t threadNum = zone->Data[0];
+  const uint8_t event = zone->Data[3];
+  ASSERT_LT(threadNum, script::kScriptThreadCount);
+
+  script::ScriptThread& thread = mainGame.ScriptDef->ScriptThreads[threadNum];
+  thread.RunStatus = false;
+  gameDef.Player->Position = glm::vec3{inside.x, gameDef.Player->Position.y, inside.z};
+  handleEventTrigger(*mainGame.ScriptDef, gameDef);
+  EXPECT_TRUE(thread.RunStatus);
+  EXPECT_EQ(thread.FunctionIds, std::vector<int64_t>{event});
+  EXPECT_EQ(thread.ProgramCounter, gameDef.RoomScript.RoomScriptData.StartProgramCounter[event]);
+
+  // Outside every zone nothing is started.
+  thread.RunStatus = false;
+  gameDef.Player->Position = glm::vec3{-100000.0f, 0.0f, -100000.0f};
+  handleEventTrigger(*mainGame.ScriptDef, gameDef);
+  EXPECT_FALSE(thread.RunStatus);
 }
 
 }  // namespace
