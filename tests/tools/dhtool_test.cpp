@@ -199,7 +199,6 @@ TEST_F(tools_Dhtool, ForgedDemoTreeValidatesAndEveryViewReadsIt) {
   forge::DemoOptions options;
   options.outDir = (dir_ / "demo").string();
   options.contentDir = std::string(DH_SOURCE_DIR) + "/forge/content";
-  options.quiet = true;
   forge::DemoTree tree;
   std::string error;
   ASSERT_TRUE(forge::BuildDemoTree(options, &tree, &error)) << error;
