@@ -162,8 +162,9 @@ TEST(forge_RdtWriter, RandomRoomsLoadWithEveryPiece) {
     ASSERT_TRUE(flr.ok());
     ASSERT_EQ(flr->FloorSounds.size(), room.FloorSounds.size());
     EXPECT_EQ(offsets.OffsetLang1 != 0, !room.Messages.empty());
-    if (offsets.OffsetLang1 != 0)
+    if (offsets.OffsetLang1 != 0) {
       EXPECT_TRUE(fileio::LoadRDT_MSGStream(test::WindowOf(file).Sub(offsets.OffsetLang1, n), n).ok());
+    }
   }
 }
 
