@@ -1,6 +1,8 @@
 #pragma once
-// An X display for tests that drive the real program: the one in DISPLAY, or a private Xvfb
-// started for the test program and stopped at exit.
+// An X display for tests that drive the real program: a private Xvfb of exactly the window's
+// size, started for the test program and stopped at exit, or the one in DISPLAY when there is no
+// Xvfb. A private server keeps screenshots free of other windows and of whatever screen size an
+// outer xvfb-run chose.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +15,7 @@ namespace dh::test {
 
 class PrivateDisplay {
  public:
-  // True when a display is usable (DISPLAY was set, or Xvfb started). Sets DISPLAY for the
+  // True when a display is usable (Xvfb started, or DISPLAY was set). Sets DISPLAY for the
   // programs the test starts.
   static bool Ensure() {
     static PrivateDisplay display;
@@ -23,11 +25,11 @@ class PrivateDisplay {
  private:
   PrivateDisplay() {
     const char* d = std::getenv("DISPLAY");
-    if (d != nullptr && *d != '\0') {
-      ok = true;
+    const bool haveOuter = d != nullptr && *d != '\0';
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) {
+      ok = haveOuter;
       return;
     }
-    if (!std::filesystem::exists("/usr/bin/Xvfb")) return;
     int fds[2];
     if (pipe(fds) != 0) return;
     pid = fork();
@@ -44,7 +46,10 @@ class PrivateDisplay {
     char c;
     while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (pid <= 0 || number.empty()) return;
+    if (pid <= 0 || number.empty()) {
+      ok = haveOuter;
+      return;
+    }
     setenv("DISPLAY", (":" + number).c_str(), 1);
     ok = true;
   }

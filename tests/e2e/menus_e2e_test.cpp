@@ -17,6 +17,7 @@
 #include "fileio/bin.hpp"
 #include "program.hpp"
 #include "render/image16bit.hpp"
+#include "render/menuinventory.hpp"
 #include "render/menumain.hpp"
 #include "render/menusave.hpp"
 
@@ -200,8 +201,8 @@ TEST_F(e2e_Menus, TitleSpecialSaveGameAndInventory) {
   ASSERT_TRUE(game.ok());
   EXPECT_GT(Mismatches(game, Title(1)), 20 * kTolerated) << "still on the title after New Game";
 
-  // Tab: the inventory. Its backdrop is the solid page colour (5, 5, 31) in the bottom right
-  // corner, and the health trace moves between two screenshots.
+  // Tab: the inventory. Its backdrop colour fills the bottom right corner, and the health trace
+  // moves between two screenshots.
   Settle();
   test::HoldKey("Tab");
   std::this_thread::sleep_for(500ms);
@@ -210,7 +211,7 @@ TEST_F(e2e_Menus, TitleSpecialSaveGameAndInventory) {
   Shot inv2 = TakeShot(dir->path(), window);
   ASSERT_TRUE(inv1.ok() && inv2.ok());
   render::Image16Bit backdrop = render::NewImage16Bit(0, 0, 320, 240);
-  backdrop.FillPixels(0, 0, {0, 0, 320, 240}, {40, 40, 248, 255});
+  backdrop.FillPixels(0, 0, {0, 0, 320, 240}, render::kInventoryBackground);
   const render::Rect corner{300, 230, 320, 240};
   render::Image16Bit cornerOnly = render::NewImage16Bit(0, 0, 320, 240);
   cornerOnly.WriteSubImage(corner.MinX, corner.MinY, backdrop, corner);
