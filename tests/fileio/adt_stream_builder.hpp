@@ -1,6 +1,7 @@
 #pragma once
 // Builds small valid ADT streams for tests: fixed-length codes (9-bit literal/length symbols,
 // 4-bit distance symbols), which are the simplest prefix codes the format can carry.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -70,8 +71,9 @@ inline void PutFixedAdtBlock(AdtBits& b, const std::vector<AdtSymbol>& syms) {
 // The 4 unread leading bytes, the bits, and the block count 0 that ends the stream.
 inline std::vector<uint8_t> FinishAdt(AdtBits& b) {
   b.Put(0, 16);
-  std::vector<uint8_t> out(4, 0);
-  out.insert(out.end(), b.Bytes().begin(), b.Bytes().end());
+  const auto& bits = b.Bytes();
+  std::vector<uint8_t> out(4 + bits.size(), 0);
+  std::copy(bits.begin(), bits.end(), out.begin() + 4);
   return out;
 }
 

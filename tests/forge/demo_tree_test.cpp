@@ -190,8 +190,9 @@ TEST(forge_Demo, EveryFileReadsBackThroughTheEngine) {
     for (const auto& m : rdt->RIDOutput.CameraMasks) masked += !m.empty();
     EXPECT_EQ(masked, room.cameras.size()) << name;
     // Scripts name the gate's collision shape by its position in the list.
-    for (size_t i = 0; i < room.shapes.size(); ++i)
+    for (size_t i = 0; i < room.shapes.size(); ++i) {
       if (room.shapes[i].name == "gate") EXPECT_EQ(i, 25u);
+    }
   }
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.find("Warning"), std::string::npos) << out;

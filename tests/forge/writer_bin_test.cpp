@@ -79,9 +79,10 @@ TEST(forge_BinWriter, RoomBackgroundsWithAndWithoutMaskAndAnEmptyCamera) {
     for (int y = 0; y < 240; ++y)
       for (int x = 0; x < 320; ++x) ASSERT_EQ(room->BackgroundImage.PixelData[y][x], picture[y * 320 + x]);
     ASSERT_EQ(room->ImageMask.has_value(), entry == 1);
-    if (entry == 1)
+    if (entry == 1) {
       for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 64; ++x) ASSERT_EQ(room->ImageMask->PixelData[y][x], mask.At(x, y));
+    }
   }
   EXPECT_FALSE(fileio::ExtractRoomBackground(path, bin, 2).has_value());
 }
