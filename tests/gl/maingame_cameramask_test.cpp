@@ -1,0 +1,107 @@
+// Camera masks: the depth a mask quad is drawn at, where its corners land on screen, and which
+// picture texels it lets through. Pure arithmetic on the renderer's matrices: no GL context.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fileio/bin.hpp"
+#include "render/cameramask.hpp"
+#include "render/rendermain.hpp"
+
+namespace dh {
+namespace {
+
+render::RenderDef CameraLookingAt(glm::vec3 from, glm::vec3 to, float fov) {
+  render::RenderDef rd;
+  rd.WindowWidth = 1024;
+  rd.WindowHeight = 768;
+  rd.Camera = render::NewCamera(from, to, glm::vec3{0.0f, -1.0f, 0.0f});
+  rd.Camera.Update(from, to, fov);
+  rd.ViewMatrix = rd.Camera.BuildViewMatrix();
+  rd.ProjectionMatrix = rd.GetPerspectiveMatrix(fov);
+  return rd;
+}
+
+TEST(gl_CameraMask, DepthFollowsTheProjectionWhateverTheCamera) {
+  struct Case {
+    float depth;
+    float expected;
+  };
+  // Masks beyond about 585 fall behind the background quad (0.999); beyond 1406.25 past the far plane.
+  const Case cases[] = {{10, 0.90068f}, {100, 0.99071f}, {1000, 0.99971f}, {600, 0.99904f}};
+  const render::RenderDef cameras[] = {
+      CameraLookingAt({19600, -3700, 1500}, {14500, -300, -5200}, 60.0f),
+      CameraLookingAt({0, 0, 0}, {0, 0, -1000}, 35.0f),
+  };
+  for (const auto& rd : cameras) {
+    for (const Case& c : cases) {
+      EXPECT_NEAR(render::normalizeMaskDepth(rd, c.depth), c.expected, 2e-5f) << "depth " << c.depth;
+    }
+    EXPECT_GT(render::normalizeMaskDepth(rd, 1500.0f), 1.0f);
+    EXPECT_GT(render::normalizeMaskDepth(rd, 600.0f), 0.999f);
+    EXPECT_LT(render::normalizeMaskDepth(rd, 580.0f), 0.999f);
+  }
+}
+
+TEST(gl_CameraMask, QuadsCoverTheirScreenRectangleAtTheirDepth) {
+  const render::RenderDef rd = CameraLookingAt({0, 0, 0}, {0, 0, -1000}, 60.0f);
+  const std::vector<fileio::MaskRectangle> masks = {
+      {.SrcX = 0, .SrcY = 0, .DestX = 0, .DestY = 0, .Depth = 100, .Zero = 0, .Width = 320, .Height = 240},
+      {.SrcX = 5, .SrcY = 5, .DestX = 160, .DestY = 60, .Depth = 10, .Zero = 0, .Width = 0, .Height = 20},
+  };
+  const std::vector<float> v = render::BuildCameraMaskDepthBuffer(fileio::RoomImageOutput{}, masks, rd);
+  ASSERT_EQ(v.size(), 60u) << "one quad per rectangle, an empty one included";
+  const float z100 = render::normalizeMaskDepth(rd, 100.0f);
+  // Triangles (0, 1, 2) and (0, 3, 2) of corners top-left, top-right, bottom-right, bottom-left.
+  const std::vector<float> fullScreen = {
+      -1, 1,  z100, 0, 0, 1,  1,  z100, 1, 0, 1,  -1, z100, 1, 1,
+      -1, 1,  z100, 0, 0, -1, -1, z100, 0, 1, 1,  -1, z100, 1, 1,
+  };
+  for (size_t i = 0; i < fullScreen.size(); ++i) EXPECT_NEAR(v[i], fullScreen[i], 1e-6f) << "float " << i;
+  // The zero-width rectangle: every corner on the line x = 160 (screen x 0), y from 60 to 80.
+  for (size_t k = 0; k < 6; ++k) {
+    const float* vert = &v[30 + k * 5];
+    EXPECT_FLOAT_EQ(vert[0], 0.0f);
+    EXPECT_FLOAT_EQ(vert[3], 0.5f);
+    EXPECT_NEAR(vert[2], render::normalizeMaskDepth(rd, 10.0f), 1e-6f);
+  }
+  EXPECT_TRUE(render::BuildCameraMaskDepthBuffer(fileio::RoomImageOutput{}, {}, rd).empty());
+}
+
+// Inside a rectangle the background keeps its colour and takes the mask's transparency from the
+// source position; outside every rectangle it stays as it was.
+TEST(gl_CameraMask, MaskPictureCarriesTheMaskTransparencyInsideTheRectangles) {
+  fileio::RoomImageOutput image;
+  image.BackgroundImage.PixelData = {{0x001F, 0x001F, 0x001F, 0x001F}, {0x03E0, 0x03E0, 0x03E0, 0x03E0}};
+  fileio::TIMOutput mask;
+  mask.PixelData = {{0x7FFF, 0x0000, 0x0000, 0x0000}, {0x0000, 0x0000, 0x0000, 0x0000}};
+  mask.ImageWidth = 4;
+  mask.ImageHeight = 2;
+  image.ImageMask = mask;
+
+  const std::vector<fileio::MaskRectangle> masks = {
+      {.SrcX = 0, .SrcY = 0, .DestX = 2, .DestY = 0, .Depth = 10, .Zero = 0, .Width = 2, .Height = 2}};
+  const render::Image16Bit out = render::BuildCameraMask(image, masks);
+  struct Expect {
+    int x, y, red, green, alpha;
+  };
+  // A full 5-bit channel reads 248 (the 5 bits shifted up).
+  const Expect cases[] = {
+      {2, 0, 248, 0, 255}, {3, 0, 248, 0, 0},    // mask (0,0) opaque, (1,0) transparent
+      {2, 1, 0, 248, 0},   {3, 1, 0, 248, 0},    // mask row 1 transparent
+      {0, 0, 248, 0, 255}, {1, 1, 0, 248, 255},  // outside the rectangle: unchanged
+  };
+  for (const Expect& e : cases) {
+    const auto px = out.At(e.x, e.y);
+    EXPECT_EQ(px.R, e.red) << e.x << "," << e.y;
+    EXPECT_EQ(px.G, e.green) << e.x << "," << e.y;
+    EXPECT_EQ(px.A, e.alpha) << e.x << "," << e.y;
+  }
+  // No rectangles: the background as it is.
+  const render::Image16Bit plain = render::BuildCameraMask(image, {});
+  EXPECT_EQ(plain.At(3, 0).A, 255);
+  EXPECT_EQ(plain.At(3, 1).A, 255);
+}
+
+}  // namespace
+}  // namespace dh
