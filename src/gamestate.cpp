@@ -1,6 +1,5 @@
 #include "gamestate.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -11,6 +10,7 @@
 #include "fileio/esp.hpp"
 #include "fileio/rdt.hpp"
 #include "render/cameramask.hpp"
+#include "render/itemmesh.hpp"
 #include "render/texture.hpp"
 
 namespace dh {
@@ -24,48 +24,6 @@ constexpr uint8_t kAotIdEventTrigger = 5;
 // Far above the scheduler's 1/30 s threshold: every running thread of the initialisation script
 // gets its turn in the one pass made at room load, however short the frames are.
 constexpr double kInitScriptPassSeconds = 10.0;
-
-// The room scripts' view of the renderer: the 32 item slots. Placing an item takes the slot's
-// position and facing from the script; the room models are not turned into vertex lists here
-// yet, so a placed slot keeps an empty mesh and draws nothing.
-class ItemSlotHooks final : public script::RenderHooks {
- public:
-  explicit ItemSlotHooks(render::RenderDef& renderDef) : renderDef_(renderDef) {}
-
-  void SetItemEntity(const fileio::ScriptInstrObjModelSet& item) override {
-    if (item.ObjectIndex == 255) return;
-    render::SceneMD1Entity* slot = slotAt(item.ObjectIndex);
-    if (slot == nullptr) {
-      base::Fatalf("Room script places item model {}, but the room has {} item models", item.ObjectIndex,
-                   ItemModelCount());
-    }
-    slot->ModelPosition = glm::vec3{static_cast<float>(item.Position[0]), static_cast<float>(item.Position[1]),
-                                    static_cast<float>(item.Position[2])};
-    slot->RotationAngle = static_cast<float>(item.Direction[1]) * (1.0f / 4096.0f) * 360.0f;
-  }
-
-  // Sprites belong to the sprite group, which is not built for rooms yet.
-  void AddSprite(const fileio::ScriptInstrSceEsprOn&) override {}
-
-  int64_t ItemModelCount() const override {
-    const auto& group = *renderDef_.ItemGroupEntity;
-    const size_t n = std::min({group.ItemModelData.size(), group.ItemTextureData.size(),
-                               static_cast<size_t>(render::kItemSlotCount)});
-    return static_cast<int64_t>(n);
-  }
-
-  void SetItemRotationAngle(int64_t index, float degrees) override {
-    if (render::SceneMD1Entity* slot = slotAt(index)) slot->RotationAngle = degrees;
-  }
-
- private:
-  render::SceneMD1Entity* slotAt(int64_t index) const {
-    if (index < 0 || index >= ItemModelCount()) return nullptr;
-    return renderDef_.ItemGroupEntity->ModelObjectData[static_cast<size_t>(index)].get();
-  }
-
-  render::RenderDef& renderDef_;
-};
 
 double windowFrameSeconds() {
   return client::windowHandler != nullptr ? client::windowHandler->GetTimeSinceLastFrame() : 0.0;
@@ -120,7 +78,7 @@ std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef) 
   render->RenderDef = &renderDef;
   render->RoomcutBinOutput = std::make_shared<fileio::BinOutput>(fileio::LoadBINFile(kRoomBackgroundArchive));
   render->PlayerModel = std::make_shared<fileio::PLDOutput>(std::move(*pld));
-  render->ScriptRenderHooks = std::make_unique<ItemSlotHooks>(renderDef);
+  render->ScriptRenderHooks = std::make_unique<render::ItemSlotHooks>(renderDef);
   return render;
 }
 

@@ -15,6 +15,7 @@
 #include "game/gamemain.hpp"
 #include "game/player.hpp"
 #include "gamestate.hpp"
+#include "render/itemmesh.hpp"
 #include "render/rendermain.hpp"
 #include "support/fakeinput.hpp"
 #include "support/glcontext.hpp"
@@ -92,6 +93,17 @@ TEST_F(gl_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBack
   EXPECT_EQ(mainGame.MainGameRender->RenderRoom.LightData.size(), room.CameraPositionData.size());
   EXPECT_EQ(mainGame.MainGameRender->RenderRoom.CameraMaskData.size(), room.CameraPositionData.size());
   EXPECT_FALSE(gameDef.RoomScript.RoomScriptData.StartProgramCounter.empty());
+  // The room's start-up script places its two items: slot 1 at (20000, 0, -8000), turned by
+  // 700/4096 of a full turn, with the room's own mesh for that index.
+  const auto& items = *renderDef->ItemGroupEntity;
+  ASSERT_GE(items.ItemModelData.size(), 2u);
+  EXPECT_EQ(items.ItemModelData, mainGame.MainGameRender->RenderRoom.ItemModelData);
+  for (int slot : {0, 1}) EXPECT_FALSE(items.ModelObjectData[slot]->VertexBuffer.empty()) << "slot " << slot;
+  EXPECT_EQ(items.ModelObjectData[1]->VertexBuffer,
+            render::NewMD1Geometry(*items.ItemModelData[1], *items.ItemTextureData[1]));
+  EXPECT_EQ(items.ModelObjectData[1]->ModelPosition, (glm::vec3{20000.0f, 0.0f, -8000.0f}));
+  EXPECT_FLOAT_EQ(items.ModelObjectData[1]->RotationAngle, 700.0f / 4096.0f * 360.0f);
+  EXPECT_TRUE(items.ModelObjectData[2]->VertexBuffer.empty());
 
   Step();
   EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
