@@ -125,22 +125,48 @@ class e2e_Menus : public testing::Test {
     return page;
   }
 
-  // Waits (up to 5 s) until the screen shows `page` closely; returns the last mismatch count.
-  int WaitForPage(const render::Image16Bit& page, Shot* last = nullptr) {
-    int best = std::numeric_limits<int>::max();
-    for (int i = 0; i < 25; ++i) {
+  // Polls screenshots for up to `seconds` until `seen` accepts one; the last shot goes to `last`.
+  template <typename Seen>
+  bool WaitFor(Seen seen, double seconds, Shot* last = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
       Shot s = TakeShot(dir->path(), window);
       if (s.ok()) {
-        best = Mismatches(s, page);
-        if (last) *last = s;
-        if (best <= kTolerated) return best;
+        const bool ok = seen(s);
+        if (last) *last = std::move(s);
+        if (ok) return true;
       }
-      std::this_thread::sleep_for(200ms);
-    }
-    return best;
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
   }
-  // Between key presses, so that each press falls into a fresh debounce window.
-  void Settle() { std::this_thread::sleep_for(400ms); }
+  bool Shows(const render::Image16Bit& page, const Shot& s) { return Mismatches(s, page) <= kTolerated; }
+
+  // The program reads held keys only, once per frame: a press that starts and ends between two
+  // frames (a slow frame on a loaded machine) is never seen. So press, look for the effect, and
+  // press again while it has not shown. A press that was seen cannot repeat: it is shorter than
+  // the 0.2 s debounce.
+  // The wait before pressing again is long enough for a seen press to have shown its effect.
+  template <typename Seen>
+  bool PressUntil(const std::string& key, Seen seen) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::this_thread::sleep_for(300ms);  // past the debounce of the previous accepted key
+      test::HoldKey(key);
+      if (WaitFor(seen, 3.0)) return true;
+    }
+    return false;
+  }
+  bool PressUntilPage(const std::string& key, const render::Image16Bit& page) {
+    return PressUntil(key, [&](const Shot& s) { return Shows(page, s); });
+  }
+  // Which of `pages` the screen shows now, or -1.
+  int ShownOf(const std::vector<render::Image16Bit>& pages) {
+    Shot s = TakeShot(dir->path(), window);
+    if (!s.ok()) return -1;
+    for (size_t i = 0; i < pages.size(); ++i)
+      if (Shows(pages[i], s)) return static_cast<int>(i);
+    return -1;
+  }
 
   // A few page pixels may straddle a screen pixel boundary differently from the sampler here.
   static constexpr int kTolerated = 40;
@@ -158,78 +184,61 @@ TEST_F(e2e_Menus, TitleSpecialSaveGameAndInventory) {
 
   // Title: option 0 bright.
   Shot shot;
-  EXPECT_LE(WaitForPage(Title(0), &shot), kTolerated) << program.Stderr();
-  EXPECT_GT(Mismatches(shot, Title(1)), 4 * kTolerated) << "the title pages cannot be told apart";
+  ASSERT_TRUE(WaitFor([&](const Shot& s) { return Shows(Title(0), s); }, 10, &shot))
+      << Mismatches(shot, Title(0)) << " pixels off; stderr: " << program.Stderr();
+  ASSERT_GT(Mismatches(shot, Title(1)), 4 * kTolerated) << "the title pages cannot be told apart";
 
   // Down moves the highlight to option 1, again to option 2.
-  Settle();
-  test::HoldKey("Down");
-  EXPECT_LE(WaitForPage(Title(1)), kTolerated);
-  Settle();
-  test::HoldKey("Down");
-  EXPECT_LE(WaitForPage(Title(2)), kTolerated);
+  const std::vector<render::Image16Bit> titles = {Title(0), Title(1), Title(2), Title(3)};
+  EXPECT_TRUE(PressUntilPage("Down", titles[1])) << "showing title page " << ShownOf(titles);
+  EXPECT_TRUE(PressUntilPage("Down", titles[2])) << "showing title page " << ShownOf(titles);
 
   // Enter on option 2 opens the special menu; Down, Enter on its option 1 comes back to the
   // title, which starts on option 0 again.
-  Settle();
-  test::HoldKey("Return");
-  EXPECT_LE(WaitForPage(Special(0)), kTolerated);
-  Settle();
-  test::HoldKey("Down");
-  EXPECT_LE(WaitForPage(Special(1)), kTolerated);
-  Settle();
-  test::HoldKey("Return");
-  EXPECT_LE(WaitForPage(Title(0)), kTolerated);
+  const std::vector<render::Image16Bit> specials = {Special(0), Special(1)};
+  ASSERT_TRUE(PressUntilPage("Return", specials[0])) << "showing title page " << ShownOf(titles);
+  EXPECT_TRUE(PressUntilPage("Down", specials[1])) << "showing special page " << ShownOf(specials);
+  ASSERT_TRUE(PressUntilPage("Return", titles[0])) << "showing title page " << ShownOf(titles);
 
   // Enter on option 0: the load/save screen; Enter again: back to the title.
-  Settle();
-  test::HoldKey("Return");
-  EXPECT_LE(WaitForPage(Save()), kTolerated);
-  Settle();
-  test::HoldKey("Return");
-  EXPECT_LE(WaitForPage(Title(0)), kTolerated);
+  ASSERT_TRUE(PressUntilPage("Return", Save())) << "showing title page " << ShownOf(titles);
+  ASSERT_TRUE(PressUntilPage("Return", titles[0])) << "showing title page " << ShownOf(titles);
 
-  // New Game.
-  Settle();
-  test::HoldKey("Down");
-  EXPECT_LE(WaitForPage(Title(1)), kTolerated);
-  Settle();
-  test::HoldKey("Return");
-  std::this_thread::sleep_for(1500ms);
+  // New Game: the title gives way to the room.
+  ASSERT_TRUE(PressUntilPage("Down", titles[1])) << "showing title page " << ShownOf(titles);
+  EXPECT_TRUE(PressUntil("Return", [&](const Shot& s) { return Mismatches(s, Title(1)) > 20 * kTolerated; }))
+      << "still on the title after New Game";
   ASSERT_TRUE(program.Running()) << program.Stderr();
-  Shot game = TakeShot(dir->path(), window);
-  ASSERT_TRUE(game.ok());
-  EXPECT_GT(Mismatches(game, Title(1)), 20 * kTolerated) << "still on the title after New Game";
 
-  // Tab: the inventory. Its backdrop colour fills the bottom right corner, and the health trace
-  // moves between two screenshots.
-  Settle();
-  test::HoldKey("Tab");
-  std::this_thread::sleep_for(500ms);
-  Shot inv1 = TakeShot(dir->path(), window);
-  std::this_thread::sleep_for(700ms);
-  Shot inv2 = TakeShot(dir->path(), window);
-  ASSERT_TRUE(inv1.ok() && inv2.ok());
+  // Tab: the inventory, recognised by its backdrop colour in the bottom right corner, where
+  // nothing else is drawn.
   render::Image16Bit backdrop = render::NewImage16Bit(0, 0, 320, 240);
   backdrop.FillPixels(0, 0, {0, 0, 320, 240}, render::kInventoryBackground);
   const render::Rect corner{300, 230, 320, 240};
   render::Image16Bit cornerOnly = render::NewImage16Bit(0, 0, 320, 240);
   cornerOnly.WriteSubImage(corner.MinX, corner.MinY, backdrop, corner);
-  EXPECT_EQ(Mismatches(inv1, cornerOnly), 0) << "no inventory backdrop after Tab";
+  auto inInventory = [&](const Shot& s) { return Mismatches(s, cornerOnly) == 0; };
+  ASSERT_TRUE(PressUntil("Tab", inInventory)) << "no inventory after Tab";
+
+  // The health trace moves between two screenshots while the rest of the left side stands still.
+  Shot inv1, inv2;
+  ASSERT_TRUE(WaitFor(inInventory, 2, &inv1));
+  std::this_thread::sleep_for(700ms);
+  ASSERT_TRUE(WaitFor(inInventory, 2, &inv2));
   const render::Rect ecgPanel{70, 31, 150, 80};
   EXPECT_GT(Changed(inv1, inv2, ecgPanel), 0) << "the health trace did not move";
   EXPECT_EQ(Changed(inv1, inv2, {0, 90, 60, 240}), 0) << "the still parts of the page changed";
 
   // Tab again: back to the game.
-  Settle();
-  test::HoldKey("Tab");
-  std::this_thread::sleep_for(500ms);
-  Shot back = TakeShot(dir->path(), window);
-  ASSERT_TRUE(back.ok());
-  EXPECT_GT(Mismatches(back, cornerOnly), 0) << "still on the inventory after Tab";
+  EXPECT_TRUE(PressUntil("Tab", [&](const Shot& s) { return !inInventory(s); })) << "still on the inventory after Tab";
 
-  test::HoldKey("Escape");
-  EXPECT_EQ(program.Wait(20s), 0) << program.Stderr();
+  // Escape ends the program with status 0.
+  int status = -1;
+  for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+    test::HoldKey("Escape");
+    status = program.Wait(3s);
+  }
+  EXPECT_EQ(status, 0) << program.Stderr();
 }
 
 }  // namespace

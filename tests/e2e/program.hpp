@@ -103,8 +103,10 @@ inline std::string FindProgramWindow() {
 
 // The program sees held keys only: hold the key long enough for a few frames. Without a window
 // manager the pointer decides which window has the keyboard.
+// One xdotool process for the whole press, so that starting a process on a busy machine does not
+// stretch the hold past the program's 0.2 s debounce.
 inline void HoldKey(const std::string& key) {
-  Shell("xdotool mousemove 512 384; xdotool keydown " + key + "; sleep 0.12; xdotool keyup " + key);
+  Shell("xdotool mousemove 512 384 keydown " + key + " sleep 0.12 keyup " + key);
 }
 
 }  // namespace dh::test

@@ -96,8 +96,13 @@ TEST_F(e2e_Startup, DemoTreeOpensTheWindowAndEscapeQuits) {
   EXPECT_EQ(program.Stdout().rfind("Validating game folders exist...\n", 0), 0u) << program.Stdout();
   EXPECT_NE(program.Stdout().find("Validated game folders exist\n"), std::string::npos) << program.Stdout();
 
-  test::HoldKey("Escape");
-  int status = program.Wait(20s);
+  // A press shorter than a slow frame is never seen (the program reads held keys only): press
+  // again until the program ends.
+  int status = -1;
+  for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+    test::HoldKey("Escape");
+    status = program.Wait(4s);
+  }
   EXPECT_EQ(status, 0) << "stderr: " << program.Stderr();
 }
 
