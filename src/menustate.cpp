@@ -16,8 +16,6 @@ namespace dh {
 
 namespace {
 
-MenuStates* registeredMenuStates = nullptr;
-
 // A full-screen background. The ADT reader reports its own decoding errors; a file that gives
 // no whole picture cannot be shown, so the program ends naming it.
 render::Image16Bit loadBackground(const char* path) {
@@ -186,28 +184,7 @@ std::unique_ptr<MenuStates> NewMenuStates(render::RenderDef& renderDef) {
   states->Title = NewMenuStateInput(&renderDef, 4);
   states->Special = NewMenuStateInput(&renderDef, 2);
   states->Inventory = NewInventoryStateInput(&renderDef);
-  registeredMenuStates = states.get();
   return states;
-}
-
-void handleMainMenu(GameStateManager& manager) {
-  if (registeredMenuStates == nullptr) return client::ClearScreen(0, 0, 0);
-  handleMainMenu(registeredMenuStates->Title, manager);
-}
-
-void handleSpecialMenu(GameStateManager& manager) {
-  if (registeredMenuStates == nullptr) return client::ClearScreen(0, 0, 0);
-  handleSpecialMenu(registeredMenuStates->Special, manager);
-}
-
-void handleLoadSave(GameStateManager& manager) {
-  if (registeredMenuStates == nullptr) return client::ClearScreen(0, 0, 0);
-  handleLoadSave(registeredMenuStates->RenderDef, manager);
-}
-
-void handleInventory(GameStateManager& manager) {
-  if (registeredMenuStates == nullptr) return client::ClearScreen(0, 0, 0);
-  handleInventory(registeredMenuStates->Inventory, manager);
 }
 
 }  // namespace dh

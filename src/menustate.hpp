@@ -90,13 +90,6 @@ struct MenuStates {
   MenuStateInput Special;
   InventoryStateInput Inventory;
 };
-// Builds the bundles and registers them for the one-argument handlers below.
 std::unique_ptr<MenuStates> NewMenuStates(render::RenderDef& renderDef);
-
-// The handlers on the bundles NewMenuStates registered; before that they only clear the screen.
-void handleMainMenu(GameStateManager& manager);
-void handleInventory(GameStateManager& manager);
-void handleLoadSave(GameStateManager& manager);
-void handleSpecialMenu(GameStateManager& manager);
 
 }  // namespace dh
