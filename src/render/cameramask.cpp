@@ -22,6 +22,9 @@ float convertToScreenX(float x) { return x / 320.0f * 2.0f - 1.0f; }
 float convertToScreenY(float y) { return -(y / 240.0f * 2.0f - 1.0f); }
 
 float normalizeMaskDepth(const RenderDef& renderDef, float depth) {
+  // Depth 0 puts the point on the camera itself, where the projection divides by zero. Such a
+  // mask stands as close as anything can: it goes on the near plane and hides every model.
+  if (depth == 0.0f) return -1.0f;
   const glm::vec3 d = glm::normalize(renderDef.Camera.GetDirection());
   const glm::mat4 m = renderDef.ProjectionMatrix * renderDef.ViewMatrix;
   const glm::vec3 p = renderDef.Camera.CameraFrom + d * (depth * kMaskDepthUnit);

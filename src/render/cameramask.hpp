@@ -18,7 +18,8 @@ float convertToScreenX(float x);
 float convertToScreenY(float y);
 
 // Normalised-device depth of the point `depth` x 32 world units in front of the camera along its
-// view axis, with the renderer's current camera, view and projection.
+// view axis, with the renderer's current camera, view and projection. Depth 0 (the camera
+// itself) gives -1, the near plane.
 float normalizeMaskDepth(const RenderDef& renderDef, float depth);
 
 // The background with, inside every rectangle, the transparency of the mask picture. Outside the

@@ -40,6 +40,7 @@ TEST(gl_CameraMask, DepthFollowsTheProjectionWhateverTheCamera) {
     EXPECT_GT(render::normalizeMaskDepth(rd, 1500.0f), 1.0f);
     EXPECT_GT(render::normalizeMaskDepth(rd, 600.0f), 0.999f);
     EXPECT_LT(render::normalizeMaskDepth(rd, 580.0f), 0.999f);
+    EXPECT_EQ(render::normalizeMaskDepth(rd, 0.0f), -1.0f) << "a mask at the camera hides everything";
   }
 }
 

@@ -10,6 +10,7 @@
 #include <glm/mat4x4.hpp>
 #include <gtest/gtest.h>
 
+#include "base/log.hpp"
 #include "e2e/demodata.hpp"
 #include "fileio/bin.hpp"
 #include "game/gamemain.hpp"
@@ -292,6 +293,30 @@ TEST_F(gl_MainGameState, StandingInTheEventZoneStartsItsEvent) {
   gameDef.Player->Position = glm::vec3{-100000.0f, 0.0f, -100000.0f};
   handleEventTrigger(*mainGame.ScriptDef, gameDef);
   EXPECT_FALSE(thread.RunStatus);
+}
+
+// A camera the room's lists do not have (its header count claims more cameras than the file
+// holds) ends the program naming the room file, instead of reading past the lists.
+TEST_F(gl_MainGameState, CameraMissingFromTheRoomsListsEndsTheProgram) {
+  Step();
+  base::ScopedFatalThrow guard;
+  auto& cameras = gameDef.GameWorld->GameRoom->CameraPositionData;
+  gameDef.CameraId = static_cast<int64_t>(cameras.size()) - 1;
+  auto& lights = mainGame.MainGameRender->RenderRoom.LightData;
+  lights.pop_back();
+  try {
+    loadCameraState(mainGame);
+    ADD_FAILURE() << "a camera without a light record was loaded";
+  } catch (const base::FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("ROOM1000.RDT"), std::string::npos) << e.what();
+  }
+  cameras.pop_back();
+  try {
+    loadCameraState(mainGame);
+    ADD_FAILURE() << "a camera missing from the list was loaded";
+  } catch (const base::FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("ROOM1000.RDT"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
