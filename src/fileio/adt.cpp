@@ -1,4 +1,5 @@
 #include "fileio/adt.hpp"
+#include "fileio/pixelrows.hpp"
 
 #include <algorithm>
 #include <array>
@@ -394,15 +395,7 @@ base::Result<ADTOutput> LoadADTFile(const std::string& path) {
 }
 
 std::vector<uint16_t> ADTOutput::ConvertToRenderData() const {
-  std::vector<uint16_t> out;
-  if (PixelData.empty()) return out;
-  const size_t w = PixelData[0].size();
-  out.resize(w * PixelData.size());
-  for (size_t y = 0; y < PixelData.size(); ++y) {
-    const auto& row = PixelData[y];
-    for (size_t x = 0; x < row.size() && x < w; ++x) out[y * w + x] = row[x];
-  }
-  return out;
+  return FlattenPixelRows(PixelData);
 }
 
 }  // namespace dh::fileio

@@ -1,4 +1,5 @@
 #include "fileio/tim.hpp"
+#include "fileio/pixelrows.hpp"
 
 #include "base/log.hpp"
 #include "fileio/recordtext.hpp"
@@ -98,15 +99,7 @@ base::Result<TIMOutput> LoadTIMStream(const Window& source, int64_t length) {
 }
 
 std::vector<uint16_t> TIMOutput::ConvertToRenderData() const {
-  std::vector<uint16_t> out;
-  if (PixelData.empty()) return out;
-  const size_t w = PixelData[0].size();
-  out.resize(w * PixelData.size());
-  for (size_t y = 0; y < PixelData.size(); ++y) {
-    const auto& row = PixelData[y];
-    for (size_t x = 0; x < row.size() && x < w; ++x) out[y * w + x] = row[x];
-  }
-  return out;
+  return FlattenPixelRows(PixelData);
 }
 
 }  // namespace dh::fileio
