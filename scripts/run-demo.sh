@@ -11,14 +11,18 @@ bash scripts/build.sh default
 mkdir -p run
 forge="$root/build/default/duskhaven-forge"
 if [[ -x "$forge" ]] && "$forge" demo --help >/dev/null 2>&1; then
-  # Re-forge only when the demo sources or the forge itself changed.
+  # Re-forge only when the demo sources or the forge itself changed. The stamp lives inside
+  # run/data, so a data tree that somebody copied in (no stamp) is never replaced.
   stamp="$( (find forge/content -type f -print0 | sort -z | xargs -0 sha256sum; sha256sum "$forge") \
             | sha256sum | cut -d' ' -f1)"
-  if [[ ! -d run/data || "$(cat run/.forge-stamp 2>/dev/null || true)" != "$stamp" ]]; then
+  stampfile=run/data/.forge-stamp
+  if [[ ! -d run/data ]] || { [[ -f "$stampfile" ]] && [[ "$(cat "$stampfile")" != "$stamp" ]]; }; then
     echo "Forging the demo game data into run/data ..."
     rm -rf run/data
     "$forge" demo run
-    echo "$stamp" > run/.forge-stamp
+    echo "$stamp" > "$stampfile"
+  elif [[ ! -f "$stampfile" ]]; then
+    echo "Using the game data already in run/data."
   fi
 else
   if [[ ! -d run/data ]]; then
