@@ -9,6 +9,7 @@
 #include "client/windowhandler.hpp"
 #include "fileio/esp.hpp"
 #include "fileio/rdt.hpp"
+#include "fileio/scd_instructions.hpp"
 #include "render/cameramask.hpp"
 #include "render/itemmesh.hpp"
 #include "render/texture.hpp"
@@ -17,8 +18,6 @@ namespace dh {
 
 namespace {
 
-// Opcode of the event-execution instruction the trigger zone builds.
-constexpr uint8_t kEvtExecOpcode = 4;
 // Generic trigger zones of this kind start a script event.
 constexpr uint8_t kAotIdEventTrigger = 5;
 // Far above the scheduler's 1/30 s threshold: every running thread of the initialisation script
@@ -150,7 +149,7 @@ void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys
 void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef) {
   const auto zone = gameDef.GameWorld->AotManager->GetAotTriggerNearPlayer(gameDef.Player->Position);
   if (!zone || zone->Header.Id != kAotIdEventTrigger) return;
-  const std::array<uint8_t, 4> instr{kEvtExecOpcode, zone->Data[0], 0, zone->Data[3]};
+  const std::array<uint8_t, 4> instr{fileio::OP_EVT_EXEC, zone->Data[0], 0, zone->Data[3]};
   const fileio::ScriptFunction& main = gameDef.RoomScript.RoomScriptData;
   scriptDef.ScriptEvtExec(instr, main.Instructions, main.StartProgramCounter);
 }

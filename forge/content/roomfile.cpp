@@ -234,31 +234,31 @@ std::vector<PreviewZone> RoomPreviewZones(const RoomDesc& room, const std::strin
     if (bytes.empty()) continue;
     const uint8_t* p = bytes.data();
     switch (p[0]) {
-      case 0x3B: {
+      case fileio::OP_DOOR_AOT_SET: {
         fileio::ScriptInstrDoorAotSet r;
         fileio::DecodeRecord(p, r);
         zones.push_back({rect(r.X, r.Z, r.Width, r.Depth), 0, 0x30FF30});
         break;
       }
-      case 0x68: {
+      case fileio::OP_DOOR_AOT_SET4P: {
         fileio::ScriptInstrDoorAotSet4p r;
         fileio::DecodeRecord(p, r);
         zones.push_back({four(r.X1, r.Z1, r.X2, r.Z2, r.X3, r.Z3, r.X4, r.Z4), 0, 0x30FF30});
         break;
       }
-      case 0x4E: {
+      case fileio::OP_ITEM_AOT_SET: {
         fileio::ScriptInstrItemAotSet r;
         fileio::DecodeRecord(p, r);
         zones.push_back({rect(r.X, r.Z, r.Width, r.Depth), 0, 0xFFE040});
         break;
       }
-      case 0x69: {
+      case fileio::OP_ITEM_AOT_SET4P: {
         fileio::ScriptInstrItemAotSet4p r;
         fileio::DecodeRecord(p, r);
         zones.push_back({four(r.X1, r.Z1, r.X2, r.Z2, r.X3, r.Z3, r.X4, r.Z4), 0, 0xFFE040});
         break;
       }
-      case 0x2C: {
+      case fileio::OP_AOT_SET: {
         fileio::ScriptInstrAotSet r;
         fileio::DecodeRecord(p, r);
         zones.push_back({rect(r.X, r.Z, r.Width, r.Depth), r.Floor == 1 ? -1800.0f : 0.0f, 0xFFFFFF});
