@@ -6,12 +6,14 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "debugdump.hpp"
 #include "client/windowhandler.hpp"
 #include "fileio/esp.hpp"
 #include "fileio/rdt.hpp"
 #include "fileio/scd_instructions.hpp"
 #include "render/cameramask.hpp"
 #include "render/itemmesh.hpp"
+#include "render/sprite.hpp"
 #include "render/texture.hpp"
 
 namespace dh {
@@ -65,6 +67,21 @@ void updateRoomBackroundImage(MainGameRender& render, const game::GameDef& gameD
   render::UpdateCameraImageMaskEntity(*renderDef.CameraMaskEntity, renderDef, *image, masks);
 }
 
+void updateCameraSwitchZones(MainGameRender& render, const game::GameDef& gameDef) {
+  const world::CameraSwitchHandler& zones = *gameDef.GameWorld->GameRoom->CameraSwitchHandler;
+  render.CameraSwitchDebugEntity =
+      render::NewCameraSwitchDebugEntity(gameDef.CameraId, zones.CameraSwitches, zones.CameraSwitchTransitions);
+}
+
+void writeDebugDumpOfRoom(const game::GameDef& gameDef) {
+  DebugDumpJson dump;
+  dump.StageId = gameDef.StageId;
+  dump.RoomId = gameDef.RoomId;
+  dump.AotManager = gameDef.GameWorld->AotManager;
+  dump.GameRoom = gameDef.GameWorld->GameRoom;
+  writeDebugDump(dump);
+}
+
 }  // namespace
 
 std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef) {
@@ -77,6 +94,7 @@ std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef) 
   render->RenderDef = &renderDef;
   render->RoomcutBinOutput = std::make_shared<fileio::BinOutput>(fileio::LoadBINFile(kRoomBackgroundArchive));
   render->PlayerModel = std::make_shared<fileio::PLDOutput>(std::move(*pld));
+  render->PlayerEntity = render::NewPlayerEntity(render->PlayerModel);
   render->ScriptRenderHooks = std::make_unique<render::ItemSlotHooks>(renderDef);
   return render;
 }
@@ -118,13 +136,17 @@ void loadRoomState(MainGameStateInput& input) {
   render::ItemGroupEntity& items = *render.RenderDef->ItemGroupEntity;
   items.ItemTextureData = render.RenderRoom.ItemTextureData;
   items.ItemModelData = render.RenderRoom.ItemModelData;
+  render.RenderDef->SpriteGroupEntity = render::NewSpriteGroupEntity(render.RenderRoom.SpriteData, fileName);
 
   initScriptOnRoomLoad(*input.ScriptDef, gameDef, render.ScriptRenderHooks.get());
+  // After the initialisation script, so that the zones it registered are outlined too.
+  render.DebugEntities = render::BuildAllDebugEntities(*gameDef.GameWorld);
 }
 
 void loadCameraState(MainGameStateInput& input) {
   updateCameraView(*input.MainGameRender, *input.GameDef);
   updateRoomBackroundImage(*input.MainGameRender, *input.GameDef);
+  updateCameraSwitchZones(*input.MainGameRender, *input.GameDef);
 }
 
 void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys, GameStateManager& manager,
@@ -146,6 +168,12 @@ void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys
   }
 }
 
+void handleDebugOverlayKey(MainGameRender& render, const client::InputSource& keys) {
+  const bool held = keys.IsActive(client::ActionToggleDebugOverlays);
+  if (held && !render.DebugOverlayKeyHeld) render.ShowDebugOverlays = !render.ShowDebugOverlays;
+  render.DebugOverlayKeyHeld = held;
+}
+
 void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef) {
   const auto zone = gameDef.GameWorld->AotManager->GetAotTriggerNearPlayer(gameDef.Player->Position);
   if (!zone || zone->Header.Id != kAotIdEventTrigger) return;
@@ -158,11 +186,20 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager, double fr
   game::GameDef& gameDef = *input.GameDef;
   MainGameRender& render = *input.MainGameRender;
 
-  // The picture shows where everything stood before this frame's keys.
-  render.RenderDef->RenderFrame(render.PlayerEntity.get(), render.CameraSwitchDebugEntity.get(),
-                                render.DebugEntities, frameSeconds);
+  const client::InputSource& keys = *manager.Clock;
 
-  handleMainGameInput(gameDef, *manager.Clock, manager, frameSeconds);
+  if constexpr (debugDumpEnabled) {
+    if (keys.IsActive(client::ActionDebugDump)) writeDebugDumpOfRoom(gameDef);
+  }
+  render.PlayerEntity->UpdatePlayerEntity(*gameDef.Player);
+  // The picture shows where everything stood before this frame's keys.
+  static const render::DebugEntityList kNoOverlays;
+  const bool overlays = render.ShowDebugOverlays;
+  render.RenderDef->RenderFrame(render.PlayerEntity.get(), overlays ? render.CameraSwitchDebugEntity : nullptr,
+                                overlays ? render.DebugEntities : kNoOverlays, frameSeconds);
+
+  handleMainGameInput(gameDef, keys, manager, frameSeconds);
+  handleDebugOverlayKey(render, keys);
   // Both run every frame; when a switch zone and a door match together, the door's room load wins
   // because it is written last.
   gameDef.HandleCameraSwitch(gameDef.Player->Position);

@@ -9,6 +9,8 @@
 #include "fileio/pld.hpp"
 #include "game/gamemain.hpp"
 #include "menustate.hpp"
+#include "render/debugentity.hpp"
+#include "render/playerentity.hpp"
 #include "render/rendermain.hpp"
 #include "script/renderhooks.hpp"
 #include "script/script.hpp"
@@ -33,12 +35,15 @@ struct MainGameRender {
   // switch zones (none before the first camera load).
   std::vector<std::shared_ptr<render::DebugEntity>> DebugEntities;
   std::shared_ptr<render::DebugEntity> CameraSwitchDebugEntity;
+  // F3 hides and shows the overlays; they start shown. The key toggles once per press.
+  bool ShowDebugOverlays = true;
+  bool DebugOverlayKeyHeld = false;
   // What the room scripts reach of the renderer (the item slots); made with the bundle.
   std::unique_ptr<script::RenderHooks> ScriptRenderHooks;
 };
 
 // Loads the player model (fatal "Error loading player model: ..." when it cannot be read), reads
-// the common sprite file and indexes the room background archive.
+// the common sprite file, indexes the room background archive and makes the player's draw record.
 std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef);
 
 struct MainGameStateInput {
@@ -63,15 +68,19 @@ void loadRoomState(MainGameStateInput& input);
 // Resets every script thread, runs the initialisation script once to completion of one pass, then
 // starts the main script on threads 0 (function 0) and 1 (function 1).
 void initScriptOnRoomLoad(script::ScriptDef& scriptDef, game::GameDef& gameDef, script::RenderHooks* hooks);
-// Points the renderer at the current camera: view, ambient light, background and masks.
+// Points the renderer at the current camera: view, ambient light, background and masks, and the
+// outline of the camera's switch zones.
 void loadCameraState(MainGameStateInput& input);
 
-// One game frame: draw, the player's keys, camera switch zones, doors, the event trigger zone
-// under the player, one pass of the room script.
+// One game frame: the debug dump (when built in and its key is held), draw, the player's keys,
+// camera switch zones, doors, the event trigger zone under the player, one pass of the room
+// script.
 void runGameLoop(MainGameStateInput& input, GameStateManager& manager, double frameSeconds);
 // Movement keys, then Enter (restarts the shared debounce) and Tab (inventory).
 void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys, GameStateManager& manager,
                          double frameSeconds);
+// F3 pressed (held after being up) flips whether the debug overlays are drawn.
+void handleDebugOverlayKey(MainGameRender& render, const client::InputSource& keys);
 // Starts the event named by the generic trigger zone (kind 5) the player stands in, if any.
 void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef);
 

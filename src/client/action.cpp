@@ -16,6 +16,7 @@ std::map<Action, int> NewActionToKeyMap() {
       {ActionInventory, KeyTab},
       {ActionDebugDump, KeyBackslash},
       {ActionQuit, KeyEscape},
+      {ActionToggleDebugOverlays, KeyF3},
   };
 }
 

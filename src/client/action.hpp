@@ -18,6 +18,8 @@ enum Action : int {
   ActionInventory = 9,
   ActionDebugDump = 10,
   ActionQuit = 11,
+  // Beyond the game's own keys: hides and shows the main game's debug overlays.
+  ActionToggleDebugOverlays = 12,
 };
 
 // Key codes are GLFW's; spelled out here so that code outside client/ needs no GLFW header.
@@ -33,8 +35,9 @@ inline constexpr int KeyD = 68;
 inline constexpr int KeyTab = 258;
 inline constexpr int KeyBackslash = 92;
 inline constexpr int KeyEscape = 256;
+inline constexpr int KeyF3 = 292;
 
-// The twelve bindings, built once when the window is created.
+// The bindings, built once when the window is created.
 std::map<Action, int> NewActionToKeyMap();
 
 }  // namespace dh::client

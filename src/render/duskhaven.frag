@@ -1,7 +1,8 @@
 #version 330 core
 // The one fragment stage of the program. Textures hold the game's raw 16-bit pixels, whose top
 // bit arrives as alpha: it means "transparent where 0" only for the camera masks and the
-// see-through 2D picture; everywhere else the pixels are shown opaque whatever that bit says.
+// see-through 2D picture and the sprites; everywhere else the pixels are shown opaque whatever
+// that bit says.
 
 in vec2 fragTexCoord;
 in vec3 viewNormal;
@@ -37,8 +38,9 @@ void main() {
   }
 
   vec4 texel = texture(diffuse, fragTexCoord);
-  if (renderType == 2 && texel.a < 0.5) {
-    // No fragment at all: neither colour nor depth, so only the opaque mask pixels hide models.
+  if ((renderType == 2 || renderType == 4) && texel.a < 0.5) {
+    // No fragment at all: neither colour nor depth, so only the opaque mask pixels hide models
+    // and a sprite shows only its drawn pixels.
     discard;
   }
   if (renderType == 3 || renderType == 5) {

@@ -7,7 +7,7 @@ layout(location = 1) in vec2 texCoord;   // absent (0, 0) in the debug layout
 layout(location = 2) in vec3 normal;     // present in the model layout only
 
 uniform int gameState;   // 0 main-game 3D frame, 1 opaque 2D picture, 2 see-through 2D picture
-uniform int renderType;  // 1 background, 2 camera masks, 3 player, 5 item, -1 debug shapes
+uniform int renderType;  // 1 background, 2 camera masks, 3 player, 4 sprite, 5 item, -1 debug shapes
 uniform mat4 model;
 uniform mat4 view;
 uniform mat4 projection;
@@ -32,6 +32,7 @@ void main() {
     gl_Position = projection * view * model * vec4(position, 1.0);
     viewNormal = mat3(view * model) * normal;
   } else {
+    // Debug shapes and sprites are built in world space.
     gl_Position = projection * view * vec4(position, 1.0);
   }
 }

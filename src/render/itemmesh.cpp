@@ -98,6 +98,8 @@ void ItemSlotHooks::SetItemEntity(const fileio::ScriptInstrObjModelSet& item) {
   render::SetItemEntity(renderDef_, item);
 }
 
+void ItemSlotHooks::AddSprite(const fileio::ScriptInstrSceEsprOn& sprite) { renderDef_.AddSprite(sprite); }
+
 int64_t ItemSlotHooks::ItemModelCount() const {
   const ItemGroupEntity& group = *renderDef_.ItemGroupEntity;
   return static_cast<int64_t>(

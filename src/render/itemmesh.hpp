@@ -23,13 +23,12 @@ std::vector<float> NewMD1Geometry(const fileio::MD1Output& mesh, const fileio::T
 // "no object" and changes nothing. An index the room has no model for ends the program.
 void SetItemEntity(RenderDef& renderDef, const fileio::ScriptInstrObjModelSet& item);
 
-// The room scripts' view of the renderer: the item slots. Sprites are not drawn for rooms yet, so
-// a sprite instruction is accepted and shows nothing.
+// The room scripts' view of the renderer: the item slots and the room's sprite effects.
 class ItemSlotHooks final : public script::RenderHooks {
  public:
   explicit ItemSlotHooks(RenderDef& renderDef) : renderDef_(renderDef) {}
   void SetItemEntity(const fileio::ScriptInstrObjModelSet& item) override;
-  void AddSprite(const fileio::ScriptInstrSceEsprOn&) override {}
+  void AddSprite(const fileio::ScriptInstrSceEsprOn& sprite) override;
   // The room's item models that have both a mesh and a texture, at most the 32 slots.
   int64_t ItemModelCount() const override;
   void SetItemRotationAngle(int64_t index, float degrees) override;

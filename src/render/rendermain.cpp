@@ -10,6 +10,9 @@
 #include "base/log.hpp"
 #include "fileio/rdt.hpp"
 #include "render/background.hpp"
+#include "render/debugentity.hpp"
+#include "render/playerentity.hpp"
+#include "render/sprite.hpp"
 #include "render/shader.hpp"
 
 namespace dh::render {
@@ -31,6 +34,26 @@ void setUniformMat4(uint32_t program, const char* name, const glm::mat4& value) 
 
 void setUniformVec3(uint32_t program, const char* name, const glm::vec3& value) {
   glUniform3fv(glGetUniformLocation(program, name), 1, glm::value_ptr(value));
+}
+
+void enableModelVertexLayout() {
+  constexpr GLsizei stride = kModelFloatsPerVertex * sizeof(float);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+}
+
+void disableModelVertexLayout() {
+  glDisableVertexAttribArray(0);
+  glDisableVertexAttribArray(1);
+  glDisableVertexAttribArray(2);
+}
+
+void setUniformVec4(uint32_t program, const char* name, const glm::vec4& value) {
+  glUniform4fv(glGetUniformLocation(program, name), 1, glm::value_ptr(value));
 }
 
 RenderRoom NewRenderRoom(const fileio::RDTOutput& rdt) {
@@ -112,31 +135,21 @@ void RenderDef::RenderStaticEntity(const SceneMD1Entity& slot, int renderType) {
   glBindBuffer(GL_ARRAY_BUFFER, slot.VertexBufferObject);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slot.VertexBuffer.size() * sizeof(float)),
                slot.VertexBuffer.data(), GL_STATIC_DRAW);
-  constexpr GLsizei stride = kModelFloatsPerVertex * sizeof(float);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
-  glEnableVertexAttribArray(2);
+  enableModelVertexLayout();
   setUniformInt(ProgramShader, "diffuse", 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, slot.TextureId);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(slot.VertexBuffer.size() / kModelFloatsPerVertex));
-  glDisableVertexAttribArray(0);
-  glDisableVertexAttribArray(1);
-  glDisableVertexAttribArray(2);
+  disableModelVertexLayout();
 }
 
-void RenderDef::RenderFrame(PlayerEntity& player, const DebugEntity* cameraSwitchDebugEntity,
+void RenderDef::AddSprite(const fileio::ScriptInstrSceEsprOn& sprite) {
+  // Scripts run only once a room is loaded, and the room load makes the group first.
+  if (SpriteGroupEntity) addSprite(*SpriteGroupEntity, Camera.BuildViewMatrix(), sprite);
+}
+
+void RenderDef::RenderFrame(const PlayerEntity* player, const std::shared_ptr<DebugEntity>& cameraSwitchDebugEntity,
                             const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds) {
-  RenderFrame(&player, cameraSwitchDebugEntity, debugEntities, elapsedSeconds);
-}
-
-void RenderDef::RenderFrame([[maybe_unused]] PlayerEntity* player,
-                            [[maybe_unused]] const DebugEntity* cameraSwitchDebugEntity,
-                            [[maybe_unused]] const std::vector<std::shared_ptr<DebugEntity>>& debugEntities,
-                            [[maybe_unused]] double elapsedSeconds) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glUseProgram(ProgramShader);
   setUniformInt(ProgramShader, "gameState", kGameStateMainGame);
@@ -152,6 +165,11 @@ void RenderDef::RenderFrame([[maybe_unused]] PlayerEntity* player,
   // Set after the items on purpose: items are lit with the value of the previous frame, as the
   // game has always done (black in the very first frame).
   setUniformVec3(ProgramShader, "envLight", EnvironmentLight);
+
+  if (player != nullptr) RenderAnimatedEntity(ProgramShader, *player, elapsedSeconds);
+  if (cameraSwitchDebugEntity) RenderCameraSwitches(ProgramShader, cameraSwitchDebugEntity);
+  RenderDebugEntities(ProgramShader, debugEntities);
+  if (SpriteGroupEntity) RenderSprites(ProgramShader, *SpriteGroupEntity, ViewMatrix, elapsedSeconds);
 }
 
 }  // namespace dh::render

@@ -8,6 +8,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "fileio/esp.hpp"
 #include "fileio/rdt_lit.hpp"
@@ -19,6 +20,7 @@
 
 namespace dh::fileio {
 struct RDTOutput;
+struct ScriptInstrSceEsprOn;
 }  // namespace dh::fileio
 
 namespace dh::render {
@@ -36,6 +38,7 @@ inline constexpr int kGameStateTransparent2D = 2; // full-screen picture, alpha-
 inline constexpr int kRenderTypeBackground = 1;
 inline constexpr int kRenderTypeCameraMask = 2;
 inline constexpr int kRenderTypePlayer = 3;
+inline constexpr int kRenderTypeSprite = 4;  // room sprite effects: world-space quads, texel 0 see-through
 inline constexpr int kRenderTypeItem = 5;
 inline constexpr int kRenderTypeDebug = -1;
 
@@ -68,12 +71,10 @@ struct RenderDef {
   std::unique_ptr<SceneEntity> CameraMaskEntity;
   std::unique_ptr<render::ItemGroupEntity> ItemGroupEntity;
 
-  // One main-game frame: background and masks, item models, the player, then the debug
-  // overlays. The window handler presents it.
-  void RenderFrame(PlayerEntity& player, const DebugEntity* cameraSwitchDebugEntity,
-                   const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds);
-  // The same while the player has no model instance (none is drawn).
-  void RenderFrame(PlayerEntity* player, const DebugEntity* cameraSwitchDebugEntity,
+  // One main-game frame: background and masks, item models, the player (advancing its animation),
+  // the camera-switch overlay, the room's debug overlays, then the room's sprite effects. A missing
+  // player or overlay is left out. The window handler presents the frame.
+  void RenderFrame(const PlayerEntity* player, const std::shared_ptr<DebugEntity>& cameraSwitchDebugEntity,
                    const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds);
   // The background quad (opaque), then the camera-mask quads (alpha-0 texels left out).
   void RenderBackground();
@@ -81,6 +82,8 @@ struct RenderDef {
   void RenderSceneEntity(const SceneEntity* entity, int renderType);
   // Draws one item slot at its position, turned about Y; an empty slot sets nothing.
   void RenderStaticEntity(const SceneMD1Entity& slot, int renderType);
+  // Shows a sprite effect at the record's position in the current room (see render/sprite.hpp).
+  void AddSprite(const fileio::ScriptInstrSceEsprOn& sprite);
 
   // Perspective for a vertical field of view in degrees. The aspect is the window size given at
   // start: a resized window stretches the picture rather than reshaping it.
@@ -109,9 +112,15 @@ glm::vec3 BuildEnvironmentLight(const fileio::LITCameraLight& light);
 // Model vertex layout: position (3), texture coordinate (2), normal (3).
 inline constexpr int kModelFloatsPerVertex = 8;
 
+// Describes and enables the model layout's three attributes for the bound buffer; the disable
+// call undoes it after the draw.
+void enableModelVertexLayout();
+void disableModelVertexLayout();
+
 // Uniform setters by name (looked up at each use: the program is small and draws little).
 void setUniformInt(uint32_t program, const char* name, int value);
 void setUniformMat4(uint32_t program, const char* name, const glm::mat4& value);
 void setUniformVec3(uint32_t program, const char* name, const glm::vec3& value);
+void setUniformVec4(uint32_t program, const char* name, const glm::vec4& value);
 
 }  // namespace dh::render

@@ -16,9 +16,10 @@ TEST(client_Input, EveryActionIsBoundToItsKey) {
       {ActionMenuLeft, 263},      {ActionMenuRight, 262},       {ActionPlayerForward, 87},
       {ActionPlayerBackward, 83}, {ActionPlayerRotateLeft, 65}, {ActionPlayerRotateRight, 68},
       {ActionInventory, 258},     {ActionDebugDump, 92},        {ActionQuit, 256},
+      {ActionToggleDebugOverlays, 292},
   };
   auto map = NewActionToKeyMap();
-  EXPECT_EQ(map.size(), 12u);
+  EXPECT_EQ(map.size(), table.size());
   for (auto [action, key] : table) {
     EXPECT_EQ(map.at(action), key) << "action " << action;
     // Pressing exactly that key, and nothing else, makes the action active.

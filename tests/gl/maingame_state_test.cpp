@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "game/player.hpp"
 #include "gamestate.hpp"
 #include "render/itemmesh.hpp"
+#include "render/playerentity.hpp"
+#include "render/sprite.hpp"
 #include "render/rendermain.hpp"
 #include "support/fakeinput.hpp"
 #include "support/glcontext.hpp"
@@ -115,6 +118,9 @@ TEST_F(gl_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBack
   EXPECT_EQ(renderDef->EnvironmentLight,
             render::BuildEnvironmentLight(mainGame.MainGameRender->RenderRoom.LightData[0]));
 
+  // With the debug overlays hidden (F3) the frame shows camera 0's picture wherever the player,
+  // items and flames are not.
+  mainGame.MainGameRender->ShowDebugOverlays = false;
   Step();
   EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
   // The frame shows camera 0's picture from the archive: sample texel centres across the screen
@@ -123,10 +129,21 @@ TEST_F(gl_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBack
                                                      static_cast<int>(gameDef.GetBackgroundImageNumber()));
   ASSERT_TRUE(picture.has_value());
   const auto rgba = ReadFramebufferRGBA();
+  // The player stands in the picture: leave out its screen box, from its feet to above its head.
+  auto screen = [&](glm::vec3 p) {
+    return glm::project(p, renderDef->ViewMatrix, renderDef->ProjectionMatrix, glm::vec4(0, 0, kWidth, kHeight));
+  };
+  const glm::vec3 feet = screen(gameDef.Player->Position);
+  const glm::vec3 head = screen(gameDef.Player->Position + glm::vec3(0, -2000, 0));
+  const float halfWidth = (head.y - feet.y) / 2;
   int nonBlack = 0;
   int compared = 0;
   for (int ty = 8; ty < 240; ty += 29) {
     for (int tx = 8; tx < 320; tx += 37) {
+      const float glY = static_cast<float>(kHeight - 1) - static_cast<float>(ty * 3.2 + 1.6);
+      if (std::abs(static_cast<float>(tx * 3.2 + 1.6) - feet.x) < halfWidth && glY > feet.y - 20 && glY < head.y) {
+        continue;
+      }
       const uint16_t raw = picture->BackgroundImage.PixelData[static_cast<size_t>(ty)][static_cast<size_t>(tx)];
       const int sx = static_cast<int>(tx * 3.2 + 1.6);
       const int syTop = static_cast<int>(ty * 3.2 + 1.6);
@@ -140,6 +157,69 @@ TEST_F(gl_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBack
     }
   }
   EXPECT_GT(nonBlack, compared / 2) << "the background should fill most of the screen";
+}
+
+// The room load outlines the zones the start-up script registered and prepares the flames it
+// lit; the camera load outlines the camera's switch zones; every frame hands the player over.
+TEST_F(gl_MainGameState, RoomAndCameraLoadsBuildTheOverlaysSpritesAndPlayer) {
+  EnterRoom();
+  const MainGameRender& render = *mainGame.MainGameRender;
+  const world::AotManager& aots = *gameDef.GameWorld->AotManager;
+  ASSERT_EQ(render.DebugEntities.size(), 5u);
+  EXPECT_EQ(render.DebugEntities[0]->VertexBuffer.size(), 18 * aots.Doors.size());
+  EXPECT_EQ(render.DebugEntities[3]->VertexBuffer.size(), 18 * aots.Items.size());
+  EXPECT_EQ(render.DebugEntities[4]->VertexBuffer.size(), 18 * aots.AotTriggers.size());
+  EXPECT_FALSE(aots.Doors.empty());
+  EXPECT_FALSE(render.DebugEntities[1]->VertexBuffer.empty()) << "the room's walls";
+  const auto& switches = *gameDef.GameWorld->GameRoom->CameraSwitchHandler;
+  ASSERT_NE(render.CameraSwitchDebugEntity, nullptr);
+  EXPECT_EQ(render.CameraSwitchDebugEntity->VertexBuffer.size(), 18 * switches.CameraSwitchTransitions.at(0).size());
+
+  const auto& sprites = *renderDef->SpriteGroupEntity;
+  EXPECT_EQ(sprites.Instances.size(), aots.Sprites.size()) << "every flame of the room is drawn";
+  EXPECT_EQ(sprites.VertexBuffer.size(), 30 * aots.Sprites.size());
+  EXPECT_FALSE(sprites.TextureIdPool.empty());
+
+  EXPECT_EQ(render.PlayerEntity->Player, gameDef.Player.get());
+  input.Press(client::ActionPlayerForward);
+  Step();
+  Step();
+  EXPECT_EQ(render.PlayerEntity->AnimationPoseNumber, game::kPoseWalkForward);
+  EXPECT_EQ(render::playerAnimation.CurPose, game::kPoseWalkForward);
+}
+
+TEST_F(gl_MainGameState, F3HidesAndShowsTheOverlaysOncePerPress) {
+  EnterRoom();
+  const MainGameRender& render = *mainGame.MainGameRender;
+  ASSERT_TRUE(render.ShowDebugOverlays);
+  input.Press(client::ActionToggleDebugOverlays);
+  Step();
+  EXPECT_FALSE(render.ShowDebugOverlays);
+  Step();
+  Step();
+  EXPECT_FALSE(render.ShowDebugOverlays) << "holding the key is one press";
+  input.Release(client::ActionToggleDebugOverlays);
+  Step();
+  input.Press(client::ActionToggleDebugOverlays);
+  Step();
+  EXPECT_TRUE(render.ShowDebugOverlays);
+}
+
+// The study's thread 1 counts seconds and, at three, starts thread 3, which turns the book.
+TEST_F(gl_MainGameState, StudyScriptStartsAnotherThreadAfterThreeSeconds) {
+  gameDef.RoomId = 2;
+  EnterRoom();
+  const render::SceneMD1Entity& book = *renderDef->ItemGroupEntity->ModelObjectData[1];
+  const float before = book.RotationAngle;
+  auto stepUntilCount = [&](int64_t count) {
+    for (int i = 0; i < 400 && mainGame.ScriptDef->GetScriptVariable(6) < count; ++i) Step(0.05);
+    return mainGame.ScriptDef->GetScriptVariable(6);
+  };
+  ASSERT_EQ(stepUntilCount(2), 2);
+  EXPECT_FLOAT_EQ(book.RotationAngle, before);
+  ASSERT_EQ(stepUntilCount(3), 3);
+  Step(0.05);
+  EXPECT_FLOAT_EQ(book.RotationAngle, 90.0f);
 }
 
 TEST_F(gl_MainGameState, WithNoKeyHeldThePlayerStandsStill) {

@@ -1,0 +1,87 @@
+#pragma once
+// The player character as drawn: a mesh of rigid components placed through the skeleton, posed
+// by the current animation frame, advanced in real time.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+namespace dh::fileio {
+struct PLDOutput;
+struct EDDOutput;
+struct EMROutput;
+struct MD1Output;
+}  // namespace dh::fileio
+
+namespace dh::game {
+struct Player;
+}  // namespace dh::game
+
+namespace dh::render {
+
+// A pose number that shows no animation: the components sit at their skeleton offsets.
+inline constexpr int kNoPose = -1;
+// Shortest time an animation frame stays on screen, in milliseconds.
+inline constexpr double kAnimationFrameMilliseconds = 30.0;
+
+// Playback state of one animated model.
+struct Animation {
+  double TotalTime = 0;  // milliseconds accumulated since the last frame step
+  int FrameIndex = 0;    // position within the current pose's frame list
+  int FrameNumber = 0;   // skeleton frame shown
+  int CurPose = kNoPose;
+
+  // Advances by `elapsedSeconds` while showing `pose` of `index`: a changed pose starts at its
+  // first entry (keeping the time already accumulated); at most one step per call, once at
+  // least 30 ms have gathered, the excess dropped; the last entry loops to the first. A pose the
+  // index does not have is shown as the rest posture.
+  void UpdateAnimationFrame(int pose, const fileio::EDDOutput& index, double elapsedSeconds);
+};
+
+Animation NewAnimation();
+
+// The one playback state all player drawing uses. It only moves while the player is drawn, so
+// the animation pauses while a menu is shown.
+extern Animation playerAnimation;
+
+// Where one component's floats lie in the model vertex list.
+struct ComponentOffsets {
+  int64_t StartIndex = 0;
+  int64_t EndIndex = 0;
+};
+
+struct PlayerEntity {
+  uint32_t TextureId = 0;
+  std::vector<float> VertexBuffer;  // model layout, all components, triangles then quads each
+  std::shared_ptr<const fileio::PLDOutput> PLDOutput;
+  const game::Player* Player = nullptr;  // none until the first game frame
+  int AnimationPoseNumber = kNoPose;
+  uint32_t VertexArrayObject = 0;
+  uint32_t VertexBufferObject = 0;
+  // The component ranges of VertexBuffer; they depend on the mesh only, so they are worked out
+  // once instead of on every frame.
+  std::vector<ComponentOffsets> Components;
+
+  // Whom to draw in the next frame, in which pose.
+  void UpdatePlayerEntity(const game::Player& player);
+};
+
+// Texture, vertex list and GL objects for the decoded player model; no player yet, no pose.
+std::unique_ptr<PlayerEntity> NewPlayerEntity(std::shared_ptr<const fileio::PLDOutput> model);
+
+// Draws the player with its model matrix, each component with its own skeleton transform, after
+// advancing `playerAnimation`. Draws nothing while the entity has no player.
+void RenderAnimatedEntity(uint32_t program, const PlayerEntity& entity, double elapsedSeconds);
+
+// Transform of every component for the animation's current frame: component 0 first, each child
+// placed relative to its parent (offset, then the frame's rotations about X, Y and Z in that
+// order). Components the skeleton does not reach from component 0 keep a zero matrix and so
+// collapse to a point. `componentCount` is the number of mesh components.
+std::vector<glm::mat4> buildComponentTransforms(const fileio::EMROutput& skeleton, size_t componentCount,
+                                                const Animation& animation);
+
+// The float range of every component: 24 floats per triangle, 48 per quad, in mesh order.
+std::vector<ComponentOffsets> calculateComponentOffsets(const fileio::MD1Output& mesh);
+
+}  // namespace dh::render
