@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/log.hpp"
+#include "game/player.hpp"
 #include "world/aot.hpp"
 #include "world/gameworld.hpp"
 
@@ -52,6 +53,14 @@ inline void to_json(DumpJson& j, const Quad& q) {
   j = DumpJson{{"Vertices", vertices}, {"VertexBuffer", q.VertexBuffer}};
 }
 }  // namespace geometry
+
+namespace game {
+inline void to_json(DumpJson& j, const Player& p) {
+  j = DumpJson{{"Position", {p.Position.x, p.Position.y, p.Position.z}},
+               {"RotationAngle", p.RotationAngle},
+               {"PoseNumber", p.PoseNumber}};
+}
+}  // namespace game
 
 namespace world {
 inline void to_json(DumpJson& j, const AotHeader& h) {
@@ -104,7 +113,8 @@ std::string encodeDebugDump(const DebugDumpJson& dump) {
   const DumpJson j{{"StageId", dump.StageId},
                    {"RoomId", dump.RoomId},
                    {"AotManager", dump.AotManager ? DumpJson(*dump.AotManager) : DumpJson()},
-                   {"GameRoom", dump.GameRoom ? DumpJson(*dump.GameRoom) : DumpJson()}};
+                   {"GameRoom", dump.GameRoom ? DumpJson(*dump.GameRoom) : DumpJson()},
+                   {"Player", dump.Player ? DumpJson(*dump.Player) : DumpJson()}};
   try {
     return j.dump(1);
   } catch (const nlohmann::json::exception& e) {

@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace dh::game {
+struct Player;
+}  // namespace dh::game
+
 namespace dh::world {
 class AotManager;
 struct Room;
@@ -24,6 +28,8 @@ struct DebugDumpJson {
   int64_t RoomId = 0;
   std::shared_ptr<const world::AotManager> AotManager;
   std::shared_ptr<const world::Room> GameRoom;
+  // Beyond the world model: where the player stands, faces and which pose it is in.
+  std::shared_ptr<const game::Player> Player;
 };
 
 // "debugdump-" + month-day-year of the given local date + ".json".

@@ -79,6 +79,7 @@ void writeDebugDumpOfRoom(const game::GameDef& gameDef) {
   dump.RoomId = gameDef.RoomId;
   dump.AotManager = gameDef.GameWorld->AotManager;
   dump.GameRoom = gameDef.GameWorld->GameRoom;
+  dump.Player = gameDef.Player;
   writeDebugDump(dump);
 }
 

@@ -16,6 +16,7 @@
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
 #include "program.hpp"
+#include "screenshot.hpp"
 #include "render/image16bit.hpp"
 #include "render/menuinventory.hpp"
 #include "render/menumain.hpp"
@@ -27,28 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kWidth = test::kShotWidth;
+constexpr int kHeight = test::kShotHeight;
+using test::Shot;
 
-// The window's pixels, 8-bit RGB.
-struct Shot {
-  std::vector<uint8_t> rgb;
-  bool ok() const { return rgb.size() == size_t(kWidth) * kHeight * 3; }
-  const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * kWidth + x) * 3]; }
-};
-
-Shot TakeShot(const fs::path& dir, const std::string& window) {
-  // The window sits at the screen's origin without a window manager; take it from the root as it
-  // is shown, cut to the window.
-  const fs::path file = dir / "shot.rgb";
-  test::Shell("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-              "+0+0 -depth 8 rgb:'" + file.string() + "' 2>/dev/null");
-  (void)window;
-  Shot s;
-  const std::string bytes = test::ReadFileText(file);
-  s.rgb.assign(bytes.begin(), bytes.end());
-  return s;
-}
+Shot TakeShot(const fs::path& /*dir*/, const std::string& /*window*/) { return test::TakeShot(); }
 
 // How a composed 320 x 240 page looks on screen: stretched 3.2 times with nearest sampling, each
 // 5-bit channel shown as c / 31 of full scale. Counts page pixels whose colour on screen is off by

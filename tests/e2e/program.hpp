@@ -37,7 +37,7 @@ inline std::string Shell(const std::string& command) {
 // The program started in `dir` with stdout and stderr sent to files there.
 class Program {
  public:
-  explicit Program(const std::filesystem::path& dir) : dir(dir) {
+  explicit Program(const std::filesystem::path& dir, const char* binary = DH_BINARY_DIR "/duskhaven") : dir(dir) {
     pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(127);
@@ -45,7 +45,7 @@ class Program {
       int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(err, 2);
-      execl(DH_BINARY_DIR "/duskhaven", "duskhaven", static_cast<char*>(nullptr));
+      execl(binary, "duskhaven", static_cast<char*>(nullptr));
       _exit(127);
     }
   }

@@ -11,6 +11,7 @@
 #include "debugdump.hpp"
 #include "e2e/demodata.hpp"
 #include "e2e/program.hpp"
+#include "game/player.hpp"
 #include "geometry/quad.hpp"
 #include "world/aot.hpp"
 #include "world/gameworld.hpp"
@@ -41,6 +42,9 @@ DebugDumpJson SmallDump() {
   dump.RoomId = 2;
   dump.AotManager = aots;
   dump.GameRoom = room;
+  auto player = std::make_shared<game::Player>(game::NewPlayer({18800, 0, -3160}));
+  player->PoseNumber = 1;
+  dump.Player = player;
   return dump;
 }
 
@@ -64,7 +68,8 @@ TEST(program_DebugDump, JsonKeepsFieldOrderAndOneSpaceIndent) {
   const auto j = nlohmann::ordered_json::parse(text);
   std::string keys;
   for (const auto& [k, v] : j.items()) keys += k + " ";
-  EXPECT_EQ(keys, "StageId RoomId AotManager GameRoom ");
+  EXPECT_EQ(keys, "StageId RoomId AotManager GameRoom Player ");
+  EXPECT_EQ(j["Player"].dump(), R"({"Position":[18800.0,0.0,-3160.0],"RotationAngle":180.0,"PoseNumber":1})");
 
   const auto& trigger = j["AotManager"]["AotTriggers"][0];
   EXPECT_EQ(trigger["Header"].dump(), R"({"Aot":3,"Id":5,"Type":0,"Floor":0,"Super":0})");
@@ -88,7 +93,8 @@ TEST(program_DebugDump, JsonKeepsFieldOrderAndOneSpaceIndent) {
   EXPECT_EQ(room["MaxCamerasInRoom"], 11);
 
   DebugDumpJson empty;
-  EXPECT_EQ(encodeDebugDump(empty), "{\n \"StageId\": 0,\n \"RoomId\": 0,\n \"AotManager\": null,\n \"GameRoom\": null\n}");
+  EXPECT_EQ(encodeDebugDump(empty),
+            "{\n \"StageId\": 0,\n \"RoomId\": 0,\n \"AotManager\": null,\n \"GameRoom\": null,\n \"Player\": null\n}");
 }
 
 TEST(program_DebugDump, WritesTodaysFileReplacingTheLastOne) {
