@@ -140,14 +140,8 @@ void RenderAnimatedEntity(uint32_t program, const PlayerEntity& entity, double e
   const std::vector<glm::mat4> transforms =
       buildComponentTransforms(model.SkeletonData, entity.Components.size(), playerAnimation);
 
-  glBindVertexArray(entity.VertexArrayObject);
-  glBindBuffer(GL_ARRAY_BUFFER, entity.VertexBufferObject);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(entity.VertexBuffer.size() * sizeof(float)),
-               entity.VertexBuffer.data(), GL_STATIC_DRAW);
-  enableModelVertexLayout();
-  setUniformInt(program, "diffuse", 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, entity.TextureId);
+  prepareModelDraw(program, entity.VertexArrayObject, entity.VertexBufferObject, entity.VertexBuffer,
+                   entity.TextureId);
 
   for (size_t i = 0; i < entity.Components.size(); ++i) {
     const ComponentOffsets& range = entity.Components[i];

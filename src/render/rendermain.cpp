@@ -36,6 +36,18 @@ void setUniformVec3(uint32_t program, const char* name, const glm::vec3& value) 
   glUniform3fv(glGetUniformLocation(program, name), 1, glm::value_ptr(value));
 }
 
+void prepareModelDraw(uint32_t program, uint32_t vertexArrayObject, uint32_t vertexBufferObject,
+                      std::span<const float> vertices, uint32_t textureId) {
+  glBindVertexArray(vertexArrayObject);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBufferObject);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+               GL_STATIC_DRAW);
+  enableModelVertexLayout();
+  setUniformInt(program, "diffuse", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, textureId);
+}
+
 void enableModelVertexLayout() {
   constexpr GLsizei stride = kModelFloatsPerVertex * sizeof(float);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
@@ -131,14 +143,7 @@ void RenderDef::RenderStaticEntity(const SceneMD1Entity& slot, int renderType) {
 
   setUniformInt(ProgramShader, "renderType", renderType);
   setUniformMat4(ProgramShader, "model", model);
-  glBindVertexArray(slot.VertexArrayObject);
-  glBindBuffer(GL_ARRAY_BUFFER, slot.VertexBufferObject);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slot.VertexBuffer.size() * sizeof(float)),
-               slot.VertexBuffer.data(), GL_STATIC_DRAW);
-  enableModelVertexLayout();
-  setUniformInt(ProgramShader, "diffuse", 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, slot.TextureId);
+  prepareModelDraw(ProgramShader, slot.VertexArrayObject, slot.VertexBufferObject, slot.VertexBuffer, slot.TextureId);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(slot.VertexBuffer.size() / kModelFloatsPerVertex));
   disableModelVertexLayout();
 }

@@ -3,6 +3,7 @@
 // works on, and the main game's frame.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,10 @@ inline constexpr int kModelFloatsPerVertex = 8;
 // call undoes it after the draw.
 void enableModelVertexLayout();
 void disableModelVertexLayout();
+// The common model draw up to the draw call: binds the entity's objects, uploads its vertex list,
+// enables the model layout and binds its texture on unit 0.
+void prepareModelDraw(uint32_t program, uint32_t vertexArrayObject, uint32_t vertexBufferObject,
+                      std::span<const float> vertices, uint32_t textureId);
 
 // Uniform setters by name (looked up at each use: the program is small and draws little).
 void setUniformInt(uint32_t program, const char* name, int value);

@@ -20,6 +20,18 @@ inline bool ForgeDemo(const std::filesystem::path& dir) {
   return std::system(cmd.c_str()) == 0 && std::filesystem::exists(dir / "data/Common/DATP/Tit_bg.adt");
 }
 
+// The demo data and the two shader files the program reads at start: a folder the real program
+// can be started in.
+inline bool PrepareGameFolder(const std::filesystem::path& dir) {
+  if (!ForgeDemo(dir)) return false;
+  std::filesystem::create_directories(dir / "render");
+  for (const char* f : {"duskhaven.vert", "duskhaven.frag"}) {
+    std::filesystem::copy_file(std::filesystem::path(DH_SOURCE_DIR) / "src/render" / f, dir / "render" / f,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  return true;
+}
+
 // A private folder under the system temp folder, removed on destruction.
 class TempDir {
  public:

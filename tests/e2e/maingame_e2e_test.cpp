@@ -48,11 +48,7 @@ class e2e_MainGame : public testing::Test {
     if (!fs::exists(DH_BINARY_DIR "/duskhaven-debugdump")) GTEST_SKIP() << "no debug-dump build of the program";
     if (!test::PrivateDisplay::Ensure()) GTEST_SKIP() << "no X display and no Xvfb to start one";
     dir = std::make_unique<test::TempDir>("e2e_maingame");
-    ASSERT_TRUE(test::ForgeDemo(dir->path())) << test::ReadFileText(dir->path() / "forge.log");
-    fs::create_directories(dir->path() / "render");
-    for (const char* f : {"duskhaven.vert", "duskhaven.frag"}) {
-      fs::copy_file(fs::path(DH_SOURCE_DIR) / "src/render" / f, dir->path() / "render" / f);
-    }
+    ASSERT_TRUE(test::PrepareGameFolder(dir->path())) << test::ReadFileText(dir->path() / "forge.log");
 
     // Camera 0 of the first room as the engine sets it up, and its picture.
     const fs::path data = dir->path() / "data";

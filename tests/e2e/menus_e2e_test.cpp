@@ -72,11 +72,7 @@ class e2e_Menus : public testing::Test {
     if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built, so there is no demo data to run on";
     if (!test::PrivateDisplay::Ensure()) GTEST_SKIP() << "no X display and no Xvfb to start one";
     dir = std::make_unique<test::TempDir>("e2e_menus");
-    ASSERT_TRUE(test::ForgeDemo(dir->path())) << test::ReadFileText(dir->path() / "forge.log");
-    fs::create_directories(dir->path() / "render");
-    for (const char* f : {"duskhaven.vert", "duskhaven.frag"}) {
-      fs::copy_file(fs::path(DH_SOURCE_DIR) / "src/render" / f, dir->path() / "render" / f);
-    }
+    ASSERT_TRUE(test::PrepareGameFolder(dir->path())) << test::ReadFileText(dir->path() / "forge.log");
     // The pages the program should show, composed here from the same files.
     const fs::path datp = dir->path() / "data/Common/DATP";
     background = LoadBackground(datp / "Tit_bg.adt");

@@ -84,11 +84,7 @@ TEST_F(e2e_Startup, BareDataTreeListsTheFoldersThenStopsNamingTheMissingPlayerMo
 TEST_F(e2e_Startup, DemoTreeOpensTheWindowAndEscapeQuits) {
   if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built, so there is no demo data to run on";
   if (!hasDisplay()) GTEST_SKIP() << "no X display and no Xvfb to start one";
-  ASSERT_TRUE(test::ForgeDemo(dir)) << test::ReadFileText(dir / "forge.log");
-  fs::create_directories(dir / "render");
-  for (const char* f : {"duskhaven.vert", "duskhaven.frag"}) {
-    fs::copy_file(fs::path(DH_SOURCE_DIR) / "src/render" / f, dir / "render" / f);
-  }
+  ASSERT_TRUE(test::PrepareGameFolder(dir)) << test::ReadFileText(dir / "forge.log");
   Program program(dir);
   const std::string window = test::FindProgramWindow();
   ASSERT_FALSE(window.empty()) << "no window titled Duskhaven; stderr: " << program.Stderr();
