@@ -222,6 +222,22 @@ TEST_F(gl_MainGameState, StudyScriptStartsAnotherThreadAfterThreeSeconds) {
   EXPECT_FLOAT_EQ(book.RotationAngle, 90.0f);
 }
 
+// Standing in the hall's event zone plays the table close-up once and comes back, although the
+// zone keeps firing while the player stays in it.
+TEST_F(gl_MainGameState, HallEventCutsToTheCloseUpAndBackWhileThePlayerStaysInItsZone) {
+  EnterRoom();
+  gameDef.Player->Position = {11200, 0, -3160};
+  bool sawCloseUp = false;
+  for (int i = 0; i < 150 && !(sawCloseUp && gameDef.CameraId != 3); ++i) {
+    Step(0.05);
+    sawCloseUp = sawCloseUp || gameDef.CameraId == 3;
+  }
+  EXPECT_TRUE(sawCloseUp) << "the event never cut to the close-up";
+  Step();
+  EXPECT_NE(gameDef.CameraId, 3) << "the close-up never ended";
+  EXPECT_EQ(gameDef.Player->Position, glm::vec3(11200, 0, -3160)) << "the player stayed in the zone";
+}
+
 TEST_F(gl_MainGameState, WithNoKeyHeldThePlayerStandsStill) {
   EnterRoom();
   const glm::vec3 before = gameDef.Player->Position;

@@ -30,6 +30,9 @@ func pillars               ; event between the pillars, once per game
   IfStart pillars_done
     CheckBit BitArray=0 BitNumber=1 Value=0
     SetBit BitArray=0 BitNumber=1 Operation=1
+    ; The zone fires on every frame the player stands in it, and each firing restarts this
+    ; thread: disarm it first, or the restarts would never let the close-up end.
+    AotReset Aot=3 Id=0
     Save VarId=3 Value=0
     ForStart count_end Count=3
       Calc Operation=0 VarId=3 Value=1
