@@ -61,90 +61,104 @@ fileio::Window window(std::span<const uint8_t> data) {
   return fileio::Window::FromBytes(std::vector<uint8_t>(data.begin(), data.end()));
 }
 
-// Runs fn with fatal ends thrown and caught.
+// Runs fn with fatal ends thrown and caught; true when fn ran to its end and said it succeeded.
 template <class Fn>
-void guarded(Fn&& fn) {
+bool guarded(Fn&& fn) {
   base::ScopedFatalThrow fatalThrows;
   try {
-    fn();
+    return fn();
   } catch (const base::FatalError&) {
+    return false;
   }
 }
 
-void timSequence(std::span<const uint8_t> data) {
-  guarded([&] { (void)fileio::LoadTIMImages(hold(data)); });
+bool timSequence(std::span<const uint8_t> data) {
+  return guarded([&] { return fileio::LoadTIMImages(hold(data)).ok(); });
 }
 
 // The room background archive: its index, then every entry as the main game extracts it (the
 // first three; the ADT target covers the decoder itself).
-void binArchive(std::span<const uint8_t> data) {
+bool binArchive(std::span<const uint8_t> data) {
   const std::string path = hold(data);
   fileio::BinOutput bin;
-  bool indexed = false;
-  guarded([&] {
-    bin = fileio::LoadBINFile(path);
-    indexed = true;
-  });
-  if (!indexed) return;
+  if (!guarded([&] {
+        bin = fileio::LoadBINFile(path);
+        return true;
+      })) {
+    return false;
+  }
+  bool ok = true;
   const size_t entries = std::min<size_t>(bin.ImagesIndex.size(), 3);
   for (size_t i = 0; i < entries; ++i) {
-    guarded([&] { (void)fileio::ExtractRoomBackground(path, bin, static_cast<int>(i)); });
+    ok &= guarded([&] {
+      (void)fileio::ExtractRoomBackground(path, bin, static_cast<int>(i));
+      return true;
+    });
   }
+  return ok;
 }
 
-void adt(std::span<const uint8_t> data) {
-  guarded([&] { (void)fileio::LoadADTFile(hold(data)); });
+bool adt(std::span<const uint8_t> data) {
+  return guarded([&] { return fileio::LoadADTFile(hold(data)).ok(); });
 }
 
 // A whole room load: every chunk and both scripts decoded, then made the game's current room.
-void rdt(std::span<const uint8_t> data) {
-  guarded([&] {
+bool rdt(std::span<const uint8_t> data) {
+  return guarded([&] {
     auto room = fileio::LoadRDT(window(data), static_cast<int64_t>(data.size()));
-    if (!room) return;
+    if (!room) return false;
     game::GameDef g = game::NewGame();
     g.GameWorld = world::NewGameWorld();
     g.LoadRoom(std::move(*room));
+    return true;
   });
 }
 
-void pld(std::span<const uint8_t> data) {
-  guarded([&] { (void)fileio::LoadPLDFile(hold(data)); });
+bool pld(std::span<const uint8_t> data) {
+  return guarded([&] { return fileio::LoadPLDFile(hold(data)).ok(); });
 }
 
-void esp(std::span<const uint8_t> data) {
-  guarded([&] { (void)fileio::LoadESPFile(hold(data)); });
+bool esp(std::span<const uint8_t> data) {
+  return guarded([&] {
+    (void)fileio::LoadESPFile(hold(data));
+    return true;
+  });
 }
 
 // A sound bank as the room loader reads one: the header, then the sample bodies after it.
-void vab(std::span<const uint8_t> data) {
-  guarded([&] {
+bool vab(std::span<const uint8_t> data) {
+  return guarded([&] {
     const auto size = static_cast<int64_t>(data.size());
     const fileio::Window w = window(data);
     auto header = fileio::LoadVABHeaderStream(w, size);
-    if (!header) return;
-    (void)fileio::LoadVABDataStream(w.Sub(header->NumBytes, size - header->NumBytes), size - header->NumBytes,
-                                    *header);
+    if (!header) return false;
+    return fileio::LoadVABDataStream(w.Sub(header->NumBytes, size - header->NumBytes), size - header->NumBytes,
+                                     *header)
+        .ok();
   });
 }
 
 // A raw script chunk through `dhtool script`: decoded, the init pass and a few passes run. The
 // instruction budget is lowered so that a script that never yields is caught in milliseconds.
-void scd(std::span<const uint8_t> data) {
+bool scd(std::span<const uint8_t> data) {
   tools::ScriptRunOptions options;
   options.Ticks = 4;
   options.InitPass = true;
   options.ProgramStart = true;
   options.InstructionBudget = 20'000;
-  guarded([&] { tools::RunScriptBytes(data, false, options); });
+  return guarded([&] {
+    tools::RunScriptBytes(data, false, options);
+    return true;
+  });
 }
 
 // The assembler on any text; what it assembles must disassemble and assemble back to the same
 // bytes.
-void scdAsm(std::span<const uint8_t> data) {
-  guarded([&] {
+bool scdAsm(std::span<const uint8_t> data) {
+  return guarded([&] {
     const std::string text(data.begin(), data.end());
     auto chunk = forge::AssembleSCD(text);
-    if (!chunk) return;
+    if (!chunk) return false;
     auto back = forge::DisassembleSCD(*chunk);
     if (!back) {
       std::fprintf(stderr, "assembled chunk does not disassemble: %s\n", back.error().message.c_str());
@@ -155,13 +169,14 @@ void scdAsm(std::span<const uint8_t> data) {
       std::fprintf(stderr, "disassembly does not assemble to the same bytes:\n%s\n", back->c_str());
       std::abort();
     }
+    return true;
   });
 }
 
-void roomContent(std::span<const uint8_t> data) {
-  guarded([&] {
+bool roomContent(std::span<const uint8_t> data) {
+  return guarded([&] {
     forge::ContentError error;
-    (void)forge::LoadRoomDesc(hold(data), &error);
+    return forge::LoadRoomDesc(hold(data), &error).has_value();
   });
 }
 
@@ -175,12 +190,9 @@ const std::vector<Target>& Targets() {
   return targets;
 }
 
-void RunTarget(const std::string& name, std::span<const uint8_t> data) {
+bool RunTarget(const std::string& name, std::span<const uint8_t> data) {
   for (const Target& t : Targets()) {
-    if (name == t.Name) {
-      t.Run(data);
-      return;
-    }
+    if (name == t.Name) return t.Run(data);
   }
   std::fprintf(stderr, "no fuzz target %s\n", name.c_str());
   std::abort();

@@ -15,13 +15,14 @@ namespace dh::fuzz {
 
 struct Target {
   const char* Name;  // also the folder of its kept inputs under tests/fuzz
-  void (*Run)(std::span<const uint8_t> data);
+  // True when the input was read (and run) without a fatal end or a read error.
+  bool (*Run)(std::span<const uint8_t> data);
 };
 
 // Every target, in a fixed order.
 const std::vector<Target>& Targets();
 
 // Runs the named target on the bytes; aborts when there is no such target.
-void RunTarget(const std::string& name, std::span<const uint8_t> data);
+bool RunTarget(const std::string& name, std::span<const uint8_t> data);
 
 }  // namespace dh::fuzz
