@@ -142,6 +142,16 @@ class e2e_Menus : public testing::Test {
     return false;
   }
   bool Shows(const render::Image16Bit& page, const Shot& s) { return Mismatches(s, page) <= kTolerated; }
+  // The inventory, recognised by its backdrop colour in the bottom right corner, where nothing
+  // else is drawn.
+  bool InInventory(const Shot& s) {
+    render::Image16Bit backdrop = render::NewImage16Bit(0, 0, 320, 240);
+    backdrop.FillPixels(0, 0, {0, 0, 320, 240}, render::kInventoryBackground);
+    const render::Rect corner{300, 230, 320, 240};
+    render::Image16Bit cornerOnly = render::NewImage16Bit(0, 0, 320, 240);
+    cornerOnly.WriteSubImage(corner.MinX, corner.MinY, backdrop, corner);
+    return Mismatches(s, cornerOnly) == 0;
+  }
 
   // The program reads held keys only, once per frame: a press that starts and ends between two
   // frames (a slow frame on a loaded machine) is never seen. So press, look for the effect, and
@@ -211,14 +221,8 @@ TEST_F(e2e_Menus, TitleSpecialSaveGameAndInventory) {
       << "still on the title after New Game";
   ASSERT_TRUE(program.Running()) << program.Stderr();
 
-  // Tab: the inventory, recognised by its backdrop colour in the bottom right corner, where
-  // nothing else is drawn.
-  render::Image16Bit backdrop = render::NewImage16Bit(0, 0, 320, 240);
-  backdrop.FillPixels(0, 0, {0, 0, 320, 240}, render::kInventoryBackground);
-  const render::Rect corner{300, 230, 320, 240};
-  render::Image16Bit cornerOnly = render::NewImage16Bit(0, 0, 320, 240);
-  cornerOnly.WriteSubImage(corner.MinX, corner.MinY, backdrop, corner);
-  auto inInventory = [&](const Shot& s) { return Mismatches(s, cornerOnly) == 0; };
+  // Tab: the inventory.
+  auto inInventory = [&](const Shot& s) { return InInventory(s); };
   ASSERT_TRUE(PressUntil("Tab", inInventory)) << "no inventory after Tab";
 
   // The health trace moves between two screenshots while the rest of the left side stands still.
@@ -298,12 +302,7 @@ TEST_F(e2e_Menus, PlayingNeverWritesTheDataTree) {
   ASSERT_TRUE(through) << program.Stdout() << program.Stderr();
 
   // The inventory and back.
-  render::Image16Bit backdrop = render::NewImage16Bit(0, 0, 320, 240);
-  backdrop.FillPixels(0, 0, {0, 0, 320, 240}, render::kInventoryBackground);
-  const render::Rect corner{300, 230, 320, 240};
-  render::Image16Bit cornerOnly = render::NewImage16Bit(0, 0, 320, 240);
-  cornerOnly.WriteSubImage(corner.MinX, corner.MinY, backdrop, corner);
-  auto inInventory = [&](const Shot& s) { return Mismatches(s, cornerOnly) == 0; };
+  auto inInventory = [&](const Shot& s) { return InInventory(s); };
   ASSERT_TRUE(PressUntil("Tab", inInventory)) << "no inventory after Tab";
   ASSERT_TRUE(PressUntil("Tab", [&](const Shot& s) { return !inInventory(s); }));
 

@@ -71,6 +71,21 @@ class tools_Dhtool : public testing::Test {
     return p;
   }
 
+  // The demo game forged into dir_/demo.
+  bool forgeDemo() {
+    forge::DemoOptions options;
+    options.outDir = (dir_ / "demo").string();
+    options.contentDir = std::string(DH_SOURCE_DIR) + "/forge/content";
+    forge::DemoTree tree;
+    std::string error;
+    if (!forge::BuildDemoTree(options, &tree, &error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    for (const auto& [rel, bytes] : tree.files) write("demo/" + rel, bytes);
+    return true;
+  }
+
   fs::path dir_;
 };
 
@@ -197,13 +212,7 @@ TEST_F(tools_Dhtool, ErrorsNameTheFileAndEveryCommandHasHelp) {
 }
 
 TEST_F(tools_Dhtool, ForgedDemoTreeValidatesAndEveryViewReadsIt) {
-  forge::DemoOptions options;
-  options.outDir = (dir_ / "demo").string();
-  options.contentDir = std::string(DH_SOURCE_DIR) + "/forge/content";
-  forge::DemoTree tree;
-  std::string error;
-  ASSERT_TRUE(forge::BuildDemoTree(options, &tree, &error)) << error;
-  for (const auto& [rel, bytes] : tree.files) write("demo/" + rel, bytes);
+  ASSERT_TRUE(forgeDemo());
   fs::create_directories(dir_ / "demo/data/Common/Door");
   const std::string root = (dir_ / "demo").string();
 
@@ -276,15 +285,9 @@ TEST_F(tools_Dhtool, ScriptEndsLikeTheEngineOnAFatalAndWarnsOnStandardError) {
 }
 
 TEST_F(tools_Dhtool, ScriptRunsTheDemoRooms) {
-  forge::DemoOptions options;
-  options.outDir = (dir_ / "demo").string();
-  options.contentDir = std::string(DH_SOURCE_DIR) + "/forge/content";
-  forge::DemoTree tree;
-  std::string error;
-  ASSERT_TRUE(forge::BuildDemoTree(options, &tree, &error)) << error;
+  ASSERT_TRUE(forgeDemo());
   for (const char* room : {"ROOM1000.RDT", "ROOM1010.RDT", "ROOM1020.RDT"}) {
-    const std::string rel = std::string("data/Pl0/RDP/") + room;
-    const fs::path path = write(rel, tree.files.at(rel));
+    const fs::path path = dir_ / "demo/data/Pl0/RDP" / room;
     ToolRun r = dhtool("script " + path.string() + " --ticks 30 --init-pass --program-start");
     EXPECT_EQ(r.status, 0) << room << r.err;
     EXPECT_EQ(r.err, "") << room;
