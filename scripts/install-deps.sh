@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs whichever packages of scripts/packages.txt are missing (Debian/Ubuntu).
+# Installs whichever packages of a package list are missing (Debian/Ubuntu): scripts/packages.txt,
+# or the list given (scripts/fuzz.sh passes scripts/packages-fuzz.txt).
 # Runs apt-get only when something is missing; as a desktop user it goes through sudo.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-list="$here/packages.txt"
+list="${1:-$here/packages.txt}"
 
 mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list" | grep -v '^$')
 missing=()

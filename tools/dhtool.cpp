@@ -6,9 +6,12 @@
 //   dhtool json FILE           parsed records of .rdt/.pld/.esp/.vab
 //   dhtool disasm FILE.rdt     both room scripts, one instruction a line
 //   dhtool validate DIR        every file the engine reads under DIR/data
+//   dhtool script FILE --ticks K [...]  a room's scripts run headless, then the script state
 //
 // The readers end the program through the fatal logger on bad data; here that becomes an
 // exception, so a problem is reported as one line naming the file and validate can carry on.
+// `script` is the exception: it runs the engine's code as the game would, so a fatal ends it the
+// way it ends the game.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -34,16 +37,11 @@
 #include "fileio/streamreader.hpp"
 #include "fileio/tim.hpp"
 #include "fileio/vab.hpp"
+#include "scriptrun.hpp"
 
 namespace fs = std::filesystem;
 
 namespace dh::tools {
-
-std::string Extension(const std::string& path) {
-  std::string ext = fs::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext;
-}
 
 namespace {
 
@@ -52,8 +50,9 @@ using Rows = std::vector<std::vector<uint16_t>>;
 struct Command {
   const char* usage;
   const char* help;
-  int args;
+  int args;  // -1: the command checks its arguments itself
   std::function<int(const std::vector<std::string>&)> run;
+  bool engineFatal = false;  // fatal ends go to the engine's logger (line on stderr, exit 1)
 };
 
 [[noreturn]] void fail(const std::string& message) { throw base::FatalError(message); }
@@ -311,6 +310,17 @@ int validateCommand(const std::vector<std::string>& a) {
   return problems == 0 ? 0 : 1;
 }
 
+int scriptCommand(const std::vector<std::string>& a) {
+  ScriptRunOptions options;
+  auto file = ParseScriptArgs(a, options);
+  if (!file) {
+    std::fprintf(stderr, "dhtool script: %s\n", file.error().message.c_str());
+    return 1;
+  }
+  RunScriptFile(*file, options);
+  return 0;
+}
+
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> c = {
       {"info", {"info FILE", "Short summary of a .tim .bin .adt .rdt .pld .esp or .vab file.", 1, infoCommand}},
@@ -331,6 +341,18 @@ const std::map<std::string, Command>& commands() {
         "player model, common effects, background archive and every room file. One line per problem\n"
         "on stderr; exit status 0 when all is well, 1 otherwise.",
         1, validateCommand}},
+      {"script",
+       {"script FILE --ticks K [--trace] [--init-pass] [--program-start] [--cameras N] [--collision LIST] "
+        "[--item-models N]",
+        "Runs a room's scripts with the engine's interpreter in a headless game and prints every line the\n"
+        "engine prints, then '=== state ===' and the variables and bit arrays. FILE is a room file (.rdt)\n"
+        "or a raw script chunk, used as both init and room script; for a chunk the room has --cameras\n"
+        "cameras (4), collision shapes with the ids of --collision (0,1,2,3,4,5,6,7) and --item-models\n"
+        "item models (32). Order: every thread reset; --program-start: bit 25 of array 0 and variable 26\n"
+        "set to 0; --init-pass: init script function 0 on thread 0 and one 10 s pass; room script\n"
+        "function 0 on thread 0 and function 1 on thread 1 (when it exists); K passes of 0.05 s.\n"
+        "--trace prints the interpreter's trace. A fatal ends it as in the game: the line, exit 1.",
+        -1, scriptCommand, true}},
   };
   return c;
 }
@@ -368,9 +390,14 @@ int main(int argc, char** argv) {
     std::printf("usage: dhtool %s\n%s\n", c.usage, c.help);
     return 0;
   }
-  if (static_cast<int>(rest.size()) != c.args) {
+  if (c.args >= 0 && static_cast<int>(rest.size()) != c.args) {
     std::fprintf(stderr, "usage: dhtool %s\n", c.usage);
     return 1;
+  }
+  if (c.engineFatal) {
+    const int status = c.run(rest);
+    std::fflush(stdout);
+    return status;
   }
   // Readers end the program on bad data; here that becomes an error line naming the file.
   dh::base::ScopedFatalThrow fatalThrows;

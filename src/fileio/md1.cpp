@@ -84,6 +84,17 @@ void checkCorners(const std::vector<Index>& faces, size_t numVertices, size_t nu
 
 }  // namespace
 
+int64_t MD1DecodedBytes(const MD1Output& mesh) {
+  auto bytes = [](const auto& list) { return static_cast<int64_t>(list.size() * sizeof(list[0])); };
+  int64_t total = 0;
+  for (const MD1Object& c : mesh.Components) {
+    total += static_cast<int64_t>(sizeof(c)) + bytes(c.TriangleVertices) + bytes(c.TriangleNormals) +
+             bytes(c.TriangleIndices) + bytes(c.TriangleTextures) + bytes(c.QuadVertices) + bytes(c.QuadNormals) +
+             bytes(c.QuadIndices) + bytes(c.QuadTextures);
+  }
+  return total;
+}
+
 base::Result<MD1Output> LoadMD1Stream(const Window& source, int64_t length) {
   Window window = source.Sub(0, length);
   const int64_t dataLength = window.Length();

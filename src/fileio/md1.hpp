@@ -132,6 +132,9 @@ struct MD1Output {
 // returned as an error. A face naming a vertex or normal past its component's list, or lists
 // that together claim far more bytes than the data holds, end the program: every mesh returned
 // can be drawn without further checks.
+// Bytes the decoded lists take in memory.
+int64_t MD1DecodedBytes(const MD1Output& mesh);
+
 base::Result<MD1Output> LoadMD1Stream(const Window& source, int64_t length);
 
 }  // namespace dh::fileio

@@ -1,6 +1,7 @@
 #include "fileio/rdt.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "base/log.hpp"
 #include "fileio/rdt_esp.hpp"
@@ -28,23 +29,50 @@ void loadItemModels(const Window& file, int64_t fileLength, const RDTHeader& hea
     base::Fatal("Error reading item model data " + st.error().message);
   }
 
+  // Entries may name the same texture or mesh; each distinct offset is decoded once and shared.
+  // What a room's models may take in memory is bounded by its size: distinct models lie side by
+  // side in the file, and a 4-bit texture decodes to four bytes per byte, so well past that the
+  // entries overlap (nested images, meshes over one stretch) and the file is damaged.
+  const int64_t budget = kItemModelBytesPerFileByte * fileLength + (int64_t{1} << 16);
+  int64_t used = 0;
+  auto charge = [&](int64_t bytes) {
+    used += bytes;
+    if (used > budget) {
+      base::Fatalf("Room item models are damaged: they decode to more than {} bytes from a file of {} bytes", budget,
+                   fileLength);
+    }
+  };
+
   // Every texture is read through the same length: the file's tail from the model image offset.
   const int64_t textureLength = std::max<int64_t>(0, fileLength - offsets.OffsetModelImage);
+  std::map<uint32_t, std::shared_ptr<TIMOutput>> textures;
   for (const RDTItemOffsets& item : items) {
-    auto tim = LoadTIMStream(file.Sub(item.OffsetTexture, textureLength), textureLength);
-    if (!tim) base::Fatal("Error reading item texture: " + tim.error().message);
-    out.ItemTextureData.push_back(std::make_shared<TIMOutput>(std::move(*tim)));
+    auto& shared = textures[item.OffsetTexture];
+    if (!shared) {
+      auto tim = LoadTIMStream(file.Sub(item.OffsetTexture, textureLength), textureLength);
+      if (!tim) base::Fatal("Error reading item texture: " + tim.error().message);
+      charge(int64_t{tim->ImageWidth} * tim->ImageHeight * 2 +
+             int64_t{tim->ImageHeight} * static_cast<int64_t>(sizeof(tim->PixelData[0])) + tim->NumBytes);
+      shared = std::make_shared<TIMOutput>(std::move(*tim));
+    }
+    out.ItemTextureData.push_back(shared);
   }
 
+  std::map<uint32_t, std::shared_ptr<MD1Output>> meshes;
   for (const RDTItemOffsets& item : items) {
     if (item.OffsetModel == 0) {
       out.ItemModelData.push_back(nullptr);
       continue;
     }
-    const int64_t modelLength = std::max<int64_t>(0, fileLength - item.OffsetModel);
-    auto md1 = LoadMD1Stream(file.Sub(item.OffsetModel, modelLength), modelLength);
-    if (!md1) base::Fatal("Error reading item model: " + md1.error().message);
-    out.ItemModelData.push_back(std::make_shared<MD1Output>(std::move(*md1)));
+    auto& shared = meshes[item.OffsetModel];
+    if (!shared) {
+      const int64_t modelLength = std::max<int64_t>(0, fileLength - item.OffsetModel);
+      auto md1 = LoadMD1Stream(file.Sub(item.OffsetModel, modelLength), modelLength);
+      if (!md1) base::Fatal("Error reading item model: " + md1.error().message);
+      charge(MD1DecodedBytes(*md1));
+      shared = std::make_shared<MD1Output>(std::move(*md1));
+    }
+    out.ItemModelData.push_back(shared);
   }
 }
 

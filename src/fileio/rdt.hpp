@@ -30,6 +30,9 @@ struct RDTItemOffsets {
   DH_RECORD_FIELDS(OffsetTexture, OffsetModel)
 };
 
+// A room's item textures and meshes may decode to at most this many times the file's size.
+inline constexpr int64_t kItemModelBytesPerFileByte = 8;
+
 struct RDTOutput {
   RDTHeader Header;
   fileio::RIDOutput RIDOutput;  // cameras and their masks
@@ -40,7 +43,8 @@ struct RDTOutput {
   SCDOutput RoomScriptData;
   ESPOutput SpriteOutput;
   // Entry i of both lists belongs to item model i. The lists are shared with the renderer as
-  // they are; a model without a mesh has a null entry.
+  // they are; a model without a mesh has a null entry. Entries naming the same texture or mesh
+  // in the file share one decoded copy.
   std::vector<std::shared_ptr<TIMOutput>> ItemTextureData;
   std::vector<std::shared_ptr<MD1Output>> ItemModelData;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -74,13 +76,29 @@ base::Result<SCDOutput> LoadRDT_SCDStream(const Window& source, int64_t length) 
   SCDOutput out;
   ScriptFunction& script = out.ScriptData;
   script.StartProgramCounter.reserve(offsets.size());
+  // A table entry that repeats an earlier function's byte range would decode the same bytes
+  // again (a damaged table alternating two offsets makes thousands of copies): it shares the
+  // first copy's addresses instead. The code is the same either way; only falling off the end
+  // of such a function without an EvtEnd leads elsewhere.
+  std::map<std::pair<int64_t, int64_t>, int64_t> decodedRanges;
+  // Well-formed tables give functions disjoint byte ranges, so the instructions take about as
+  // many addresses as the stream has bytes. Overlapping ranges of different lengths still decode
+  // shared bytes more than once; past a few times the stream's length the table is damaged.
+  const int64_t addressLimit = std::min(kMaxScriptAddresses, kScriptAddressesPerByte * length + 64);
   int64_t address = 0;
   for (size_t i = 0; i < offsets.size(); ++i) {
-    script.StartProgramCounter.push_back(address);
     const int64_t own = offsets[i];
     const int64_t end = i + 1 < offsets.size() ? offsets[i + 1] : length;
     // Offsets out of order give a negative length: such a function has no bytes to decode.
     const int64_t byteLength = std::max<int64_t>(end - own, 0);
+    if (byteLength > 0) {
+      const auto [seen, fresh] = decodedRanges.try_emplace({own, byteLength}, address);
+      if (!fresh) {
+        script.StartProgramCounter.push_back(seen->second);
+        continue;
+      }
+    }
+    script.StartProgramCounter.push_back(address);
     Window function = chunk.Sub(own, byteLength);
     for (int64_t n = 0; n < byteLength; ++n) {
       uint8_t opcode = 0;
@@ -94,8 +112,10 @@ base::Result<SCDOutput> LoadRDT_SCDStream(const Window& source, int64_t length) 
         ++address;
         break;
       }
-      if (address + len > kMaxScriptAddresses) {
-        return base::Error(fmt::format("script chunk holds more than {} bytes of instructions", kMaxScriptAddresses));
+      if (address + len > addressLimit) {
+        return base::Error(fmt::format(
+            "script chunk's function table is damaged: its functions decode to more than {} bytes of instructions",
+            addressLimit));
       }
       std::vector<uint8_t> line = generateScriptLine(function, len, opcode);
       script.Instructions.Set(address, line);

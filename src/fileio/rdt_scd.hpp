@@ -77,10 +77,13 @@ struct SCDOutput {
 };
 
 // Decoding stops (with an error) once a chunk's instructions would take more than this many
-// addresses. Function offsets come from the file and ranges may overlap, so without a bound a
+// addresses, or more than kScriptAddressesPerByte times the stream length (plus a little for
+// tiny chunks). Function offsets come from the file and ranges may overlap, so without a bound a
 // damaged table could make the decoder re-decode the same bytes for every one of up to 32768
-// functions.
+// functions. Functions whose byte range repeats an earlier one's are decoded once and share its
+// addresses.
 inline constexpr int64_t kMaxScriptAddresses = int64_t{1} << 24;
+inline constexpr int64_t kScriptAddressesPerByte = 4;
 
 // Decodes the script chunk at offset 0 of source. length is the stream length that bounds the
 // last function (the room loader passes the whole room file's length). A short read of the

@@ -69,10 +69,13 @@ base::Result<TIMOutput> LoadTIMStream(const Window& source, int64_t length) {
   DH_TRY(reader.ReadBytes(pixels, static_cast<size_t>(pixelBytes)));
 
   TIMOutput out;
-  out.ImageWidth = width;
-  out.ImageHeight = height;
   out.NumPalettes = numCluts;
   out.NumBytes = 32 + paletteBytes * numCluts + pixelBytes;
+  // An image without pixels (no width or no height) has no rows at all: 65535 empty rows per
+  // 64-byte image would let a small sequence file take gigabytes.
+  if (pixelBytes == 0) return out;
+  out.ImageWidth = width;
+  out.ImageHeight = height;
   out.PixelData.assign(height, std::vector<uint16_t>(width));
 
   if (fourBit) {

@@ -35,7 +35,8 @@ inline constexpr uint32_t kTIMBPP4 = 8;
 inline constexpr uint32_t kTIMBPP8 = 9;
 
 struct TIMOutput {
-  // ImageHeight rows of ImageWidth raw 16-bit colours, taken from the palettes.
+  // ImageHeight rows of ImageWidth raw 16-bit colours, taken from the palettes. An image
+  // without pixels is 0 x 0 and has no rows.
   std::vector<std::vector<uint16_t>> PixelData;
   int ImageWidth = 0;
   int ImageHeight = 0;

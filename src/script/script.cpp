@@ -27,7 +27,7 @@ int64_t ScriptDef::functionStart(const StartProgramCounters& startPCs, int64_t f
 
 void ScriptDef::InitScript(const Instructions& /*instructions*/, const StartProgramCounters& startPCs,
                            int64_t threadNum, int64_t functionNum) {
-  if constexpr (scriptDebugEnabled) {
+  if (TraceEnabled()) {
     ScriptDebugLine(fmt::format("Initialize script thread {}, start function {}", threadNum, functionNum));
   }
   if (threadNum < 0 || threadNum >= kScriptThreadCount) base::Fatalf("Script thread {} does not exist", threadNum);
@@ -54,6 +54,7 @@ void ScriptDef::RunScriptThread(int64_t threadNum, ScriptThread& thread, const I
                                 RenderHooks* renderDef) {
   currentScriptThread_ = &thread;
   if (!thread.RunStatus) return;
+  instructionsThisTick_ = 0;
   for (;;) {
     const int r = RunScriptUntilBreakControlFlow(threadNum, thread, instructions, startPCs, gameDef, renderDef);
     if (!thread.RunStatus || thread.ShouldTerminate(r)) return;
@@ -71,6 +72,10 @@ int ScriptDef::RunScriptUntilBreakControlFlow(int64_t threadNum, ScriptThread& t
       thread.RunStatus = false;
       base::Logf("Warning: terminate script thread at program counter {}", thread.ProgramCounter);
       return ScriptReturnFalse;
+    }
+    if (++instructionsThisTick_ > instructionBudget_) [[unlikely]] {
+      base::Fatalf("Script thread {} ran {} instructions in one pass without yielding; stopped at program counter {}",
+                   threadNum, instructionBudget_, thread.ProgramCounter);
     }
     thread.OverrideProgramCounter = false;
     const int r = ExecuteSingleInstruction(threadNum, thread, instr, gameDef, renderDef, instructions, startPCs);
@@ -90,10 +95,10 @@ int ScriptDef::RunScriptUntilBreakControlFlow(int64_t threadNum, ScriptThread& t
 int ScriptDef::ExecuteSingleInstruction(int64_t threadNum, ScriptThread& thread, std::span<const uint8_t> instr,
                                         game::GameDef* gameDef, RenderHooks* renderDef,
                                         const Instructions& instructions, const StartProgramCounters& startPCs) {
-  if constexpr (scriptDebugEnabled) ScriptDebugFunction(threadNum, thread.FunctionIds, instr);
+  if (TraceEnabled()) ScriptDebugFunction(threadNum, thread.FunctionIds, instr);
   switch (instr[0]) {
     case fileio::OP_EVT_END: return ScriptEvtEnd(instr, threadNum);
-    case fileio::OP_EVT_EXEC: return ScriptEvtExec(instr, instructions, startPCs);
+    case fileio::OP_EVT_EXEC: return evtExecFrom(thread, instr, startPCs);
     case fileio::OP_IF_START: return ScriptIfBlockStart(thread, instr);
     case fileio::OP_ELSE_START: return ScriptElseCheck(thread, instr);
     case fileio::OP_END_IF: return ScriptEndIf();

@@ -39,6 +39,10 @@ inline constexpr int kScriptThreadCount = 20;
 inline constexpr int kScriptLevelCount = 4;
 inline constexpr int kScriptStackSize = 8;
 inline constexpr int kScriptLoopCount = 4;
+// Instructions one thread may run in one pass before the script is taken to loop without ever
+// yielding. Real scripts yield within a few hundred; a damaged or hostile room file must not
+// freeze the program.
+inline constexpr int64_t kScriptInstructionBudget = 1'000'000;
 
 // What every instruction handler returns.
 inline constexpr int ScriptReturnFalse = 0;             // condition false / thread stopped
@@ -151,6 +155,15 @@ class ScriptDef {
   // Seconds gathered towards the next pass.
   double ScriptTimeAccumulator() const { return scriptTimeAccumulator_; }
 
+  // Instructions a thread may run in one pass; past it the program ends through the fatal
+  // logger naming the thread and program counter. Tools that run many hostile inputs lower it.
+  void SetInstructionBudget(int64_t budget) { instructionBudget_ = budget; }
+  int64_t InstructionBudget() const { return instructionBudget_; }
+
+  // Prints the trace even when the build's trace switch is off (dhtool script --trace).
+  void SetTraceEnabled(bool on) { traceEnabled_ = on; }
+  bool TraceEnabled() const { return scriptDebugEnabled || traceEnabled_; }
+
   // --- flags and variables ---
   int64_t GetBitArray(int64_t bitArray, int64_t bitNumber);
   void SetBitArray(int64_t bitArray, int64_t bitNumber, int64_t value);
@@ -221,8 +234,16 @@ class ScriptDef {
   // The function's start address; fatal when the number is outside the table.
   static int64_t functionStart(const StartProgramCounters& startPCs, int64_t functionNum, const char* what);
 
+  // EvtExec as the running thread executes it: the host's event trigger and this share the
+  // thread start; a thread that restarts itself yields, see the definition.
+  int evtExecFrom(ScriptThread& executing, std::span<const uint8_t> instr, const StartProgramCounters& startPCs);
+  ScriptThread& startThread(std::span<const uint8_t> instr, const StartProgramCounters& startPCs);
+
   ScriptThread* currentScriptThread_ = nullptr;
   double scriptTimeAccumulator_ = 0;
+  int64_t instructionBudget_ = kScriptInstructionBudget;
+  int64_t instructionsThisTick_ = 0;
+  bool traceEnabled_ = false;
   // Variables 0-255 (all the bytecode can name) live in a flat table; other ids in the map.
   std::array<int64_t, 256> smallVariables_{};
   std::array<bool, 256> smallVariableSet_{};

@@ -54,6 +54,13 @@ int ScriptDef::ScriptEndIf() {
 int ScriptDef::ScriptSleep(std::span<const uint8_t> instr) {
   ScriptThread& t = *currentScriptThread_;
   const auto rec = DecodeScriptInstruction<ScriptInstrSleep>(instr);
+  // The thread sleeps on the copy of this instruction's last three bytes; when the second byte
+  // is not the Sleeping opcode, whatever it names would run with a loop record no block set up
+  // (a Break there jumps to address 0 and restarts the function forever).
+  if (rec.Dummy != OP_SLEEPING) {
+    base::Fatalf("Sleep at program counter {} is damaged: its second byte is {}, not the Sleeping opcode {}",
+                 t.ProgramCounter, rec.Dummy, OP_SLEEPING);
+  }
   LoopState& loop = t.OpenLoop("Sleep");
   loop.Counter = rec.Count;
   // The Sleeping entry stored at the Sleep's second byte runs next, in this same tick.
@@ -164,7 +171,7 @@ int ScriptDef::ScriptGoSub(std::span<const uint8_t> instr, const Instructions& /
                            const StartProgramCounters& startPCs) {
   ScriptThread& t = *currentScriptThread_;
   const auto rec = DecodeScriptInstruction<ScriptInstrGoSub>(instr);
-  if constexpr (scriptDebugEnabled) ScriptDebugLine(fmt::format("(Gosub) Go to sub function {}", rec.Event));
+  if (TraceEnabled()) ScriptDebugLine(fmt::format("(Gosub) Go to sub function {}", rec.Event));
   if (t.SubLevel + 1 >= kScriptLevelCount) {
     base::Fatalf("Gosub at program counter {} goes deeper than {} subroutine levels", t.ProgramCounter,
                  kScriptLevelCount);

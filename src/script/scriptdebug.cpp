@@ -180,18 +180,13 @@ std::string ScriptInstructionLine(int64_t threadNum, const std::vector<int64_t>&
                      instr.empty() ? std::string() : getFunctionNameFromOpcode(instr[0]), showParameters(instr));
 }
 
-void ScriptDef::ScriptDebugLine([[maybe_unused]] const std::string& text) const {
-#ifdef DUSKHAVEN_SCRIPT_TRACE
-  fmt::print("{}\n", text);
-#endif
+void ScriptDef::ScriptDebugLine(const std::string& text) const {
+  if (TraceEnabled()) fmt::print("{}\n", text);
 }
 
-void ScriptDef::ScriptDebugFunction([[maybe_unused]] int64_t threadNum,
-                                    [[maybe_unused]] const std::vector<int64_t>& functionIds,
-                                    [[maybe_unused]] std::span<const uint8_t> instr) const {
-#ifdef DUSKHAVEN_SCRIPT_TRACE
-  fmt::print("{}\n", ScriptInstructionLine(threadNum, functionIds, instr));
-#endif
+void ScriptDef::ScriptDebugFunction(int64_t threadNum, const std::vector<int64_t>& functionIds,
+                                    std::span<const uint8_t> instr) const {
+  if (TraceEnabled()) fmt::print("{}\n", ScriptInstructionLine(threadNum, functionIds, instr));
 }
 
 }  // namespace dh::script

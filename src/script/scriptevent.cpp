@@ -17,7 +17,7 @@ int ScriptDef::ScriptEvtEnd(std::span<const uint8_t> /*instr*/, int64_t threadNu
     const int64_t left = t.FunctionIds.back();
     // The call chain always holds the top-level function below every Gosub entry.
     if (t.FunctionIds.size() > 1) t.FunctionIds.pop_back();
-    if constexpr (scriptDebugEnabled) {
+    if (TraceEnabled()) {
       ScriptDebugLine(
           fmt::format("[ScriptThread {}][Function {}] Exit current function, continue running", threadNum, left));
     }
@@ -25,12 +25,28 @@ int ScriptDef::ScriptEvtEnd(std::span<const uint8_t> /*instr*/, int64_t threadNu
     return ScriptReturnContinue;
   }
   t.RunStatus = false;
-  if constexpr (scriptDebugEnabled) ScriptDebugLine(fmt::format("[ScriptThread {}] End script thread", threadNum));
+  if (TraceEnabled()) ScriptDebugLine(fmt::format("[ScriptThread {}] End script thread", threadNum));
   return ScriptReturnBreakControlFlow;
 }
 
 int ScriptDef::ScriptEvtExec(std::span<const uint8_t> instr, const Instructions& /*instructions*/,
                              const StartProgramCounters& startPCs) {
+  startThread(instr, startPCs);
+  return ScriptReturnContinue;
+}
+
+int ScriptDef::evtExecFrom(ScriptThread& executing, std::span<const uint8_t> instr,
+                           const StartProgramCounters& startPCs) {
+  ScriptThread& t = startThread(instr, startPCs);
+  if (&t != &executing) return ScriptReturnContinue;
+  // The thread restarted itself. Stepping past the EvtExec would skip the new function's first
+  // instruction, and going on at once would run a function that restarts itself forever within
+  // one pass: it begins the new function at its first instruction in the next pass.
+  t.OverrideProgramCounter = true;
+  return ScriptReturnBreakControlFlow;
+}
+
+ScriptThread& ScriptDef::startThread(std::span<const uint8_t> instr, const StartProgramCounters& startPCs) {
   const auto rec = DecodeScriptInstruction<ScriptInstrEventExec>(instr);
   int64_t target = rec.ThreadNum;
   if (target >= kScriptThreadCount) {
@@ -43,7 +59,7 @@ int ScriptDef::ScriptEvtExec(std::span<const uint8_t> instr, const Instructions&
       }
     }
   }
-  if constexpr (scriptDebugEnabled) {
+  if (TraceEnabled()) {
     ScriptDebugLine(fmt::format("(EvtExec) Start new script thread {} for function {}", target, rec.Event));
   }
   const int64_t start = functionStart(startPCs, rec.Event, "EvtExec");
@@ -53,10 +69,7 @@ int ScriptDef::ScriptEvtExec(std::span<const uint8_t> instr, const Instructions&
   t.LevelState[0].IfElseCounter = -1;
   t.LevelState[0].LoopLevel = -1;
   t.FunctionIds.assign(1, rec.Event);
-  // A thread that restarts itself begins the new function at its first instruction rather than
-  // stepping past it by the EvtExec's length.
-  if (&t == currentScriptThread_) t.OverrideProgramCounter = true;
-  return ScriptReturnContinue;
+  return t;
 }
 
 }  // namespace dh::script

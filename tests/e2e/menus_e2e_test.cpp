@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,16 @@ class e2e_Menus : public testing::Test {
     return false;
   }
   bool Shows(const render::Image16Bit& page, const Shot& s) { return Mismatches(s, page) <= kTolerated; }
+  // The inventory, recognised by its backdrop colour in the bottom right corner, where nothing
+  // else is drawn.
+  bool InInventory(const Shot& s) {
+    render::Image16Bit backdrop = render::NewImage16Bit(0, 0, 320, 240);
+    backdrop.FillPixels(0, 0, {0, 0, 320, 240}, render::kInventoryBackground);
+    const render::Rect corner{300, 230, 320, 240};
+    render::Image16Bit cornerOnly = render::NewImage16Bit(0, 0, 320, 240);
+    cornerOnly.WriteSubImage(corner.MinX, corner.MinY, backdrop, corner);
+    return Mismatches(s, cornerOnly) == 0;
+  }
 
   // The program reads held keys only, once per frame: a press that starts and ends between two
   // frames (a slow frame on a loaded machine) is never seen. So press, look for the effect, and
@@ -190,14 +201,8 @@ TEST_F(e2e_Menus, TitleSpecialSaveGameAndInventory) {
       << "still on the title after New Game";
   ASSERT_TRUE(program.Running()) << program.Stderr();
 
-  // Tab: the inventory, recognised by its backdrop colour in the bottom right corner, where
-  // nothing else is drawn.
-  render::Image16Bit backdrop = render::NewImage16Bit(0, 0, 320, 240);
-  backdrop.FillPixels(0, 0, {0, 0, 320, 240}, render::kInventoryBackground);
-  const render::Rect corner{300, 230, 320, 240};
-  render::Image16Bit cornerOnly = render::NewImage16Bit(0, 0, 320, 240);
-  cornerOnly.WriteSubImage(corner.MinX, corner.MinY, backdrop, corner);
-  auto inInventory = [&](const Shot& s) { return Mismatches(s, cornerOnly) == 0; };
+  // Tab: the inventory.
+  auto inInventory = [&](const Shot& s) { return InInventory(s); };
   ASSERT_TRUE(PressUntil("Tab", inInventory)) << "no inventory after Tab";
 
   // The health trace moves between two screenshots while the rest of the left side stands still.
@@ -219,6 +224,90 @@ TEST_F(e2e_Menus, TitleSpecialSaveGameAndInventory) {
     status = program.Wait(3s);
   }
   EXPECT_EQ(status, 0) << program.Stderr();
+}
+
+}  // namespace
+}  // namespace dh
+
+namespace dh {
+namespace {
+
+// Every file and folder under data/ with its bytes and modification time.
+struct TreeEntry {
+  bool folder = false;
+  std::string bytes;
+  fs::file_time_type modified;
+  bool operator==(const TreeEntry&) const = default;
+};
+std::map<std::string, TreeEntry> Snapshot(const fs::path& root) {
+  std::map<std::string, TreeEntry> tree;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    TreeEntry t;
+    t.folder = e.is_directory();
+    if (!t.folder) t.bytes = test::ReadFileText(e.path());
+    t.modified = fs::last_write_time(e.path());
+    tree.emplace(fs::relative(e.path(), root).string(), std::move(t));
+  }
+  return tree;
+}
+
+TEST_F(e2e_Menus, PlayingNeverWritesTheDataTree) {
+  const fs::path data = dir->path() / "data";
+  const auto before = Snapshot(data);
+  ASSERT_GT(before.size(), 10u);
+
+  test::Program program(dir->path());
+  window = test::FindProgramWindow();
+  ASSERT_FALSE(window.empty()) << "no window; stderr: " << program.Stderr();
+  ASSERT_TRUE(WaitFor([&](const Shot& s) { return Shows(Title(0), s); }, 10)) << program.Stderr();
+
+  // New Game: option 1 of the title.
+  ASSERT_TRUE(PressUntilPage("Down", Title(1)));
+  ASSERT_TRUE(PressUntil("Return", [&](const Shot& s) { return Mismatches(s, Title(1)) > 20 * kTolerated; }));
+  auto printed = [&](const std::string& text, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (program.Stdout().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end || !program.Running()) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  };
+  ASSERT_TRUE(printed("Loaded data/Pl0/RDP/ROOM1000.RDT", 10)) << program.Stdout() << program.Stderr();
+
+  // Walk forward (W) from the start: west along the carpet and through the door to the gallery,
+  // about 3.6 s of walking. The key is let go as soon as the next room has loaded.
+  test::Shell("xdotool mousemove 512 384 keydown w");
+  const bool through = printed("Loaded data/Pl0/RDP/ROOM1010.RDT", 20);
+  test::Shell("xdotool keyup w");
+  ASSERT_TRUE(through) << program.Stdout() << program.Stderr();
+
+  // The inventory and back.
+  auto inInventory = [&](const Shot& s) { return InInventory(s); };
+  ASSERT_TRUE(PressUntil("Tab", inInventory)) << "no inventory after Tab";
+  ASSERT_TRUE(PressUntil("Tab", [&](const Shot& s) { return !inInventory(s); }));
+
+  int status = -1;
+  for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+    test::HoldKey("Escape");
+    status = program.Wait(3s);
+  }
+  ASSERT_EQ(status, 0) << program.Stderr();
+
+  // Same files and folders, same bytes, same modification times.
+  const auto after = Snapshot(data);
+  for (const auto& [name, entry] : before) {
+    auto it = after.find(name);
+    if (it == after.end()) {
+      ADD_FAILURE() << "data/" << name << " was removed";
+      continue;
+    }
+    EXPECT_EQ(it->second.folder, entry.folder) << "data/" << name;
+    EXPECT_TRUE(it->second.bytes == entry.bytes) << "data/" << name << " was changed";
+    EXPECT_TRUE(it->second.modified == entry.modified) << "data/" << name << " has a new modification time";
+  }
+  for (const auto& [name, entry] : after) {
+    EXPECT_TRUE(before.count(name)) << "data/" << name << " was added";
+  }
 }
 
 }  // namespace

@@ -193,6 +193,57 @@ TEST(fileio_Rdt, ItemModelsAndMessagesThatAreAbsentOrBroken) {
   }
 }
 
+TEST(fileio_Rdt, ItemModelsNamingOneTextureAndMeshShareOneDecodedCopy) {
+  // 255 entries, all naming the small room's texture and mesh: decoded once, shared 255 times.
+  RoomBuilder b = smallRoom();
+  std::vector<uint8_t> item(b.Bytes.begin() + b.Offsets.OffsetItems, b.Bytes.begin() + b.Offsets.OffsetItems + 8);
+  std::vector<uint8_t> table;
+  for (int i = 0; i < 255; ++i) table.insert(table.end(), item.begin(), item.end());
+  b.Offsets.OffsetItems = b.Add(table);
+  b.Header.NumModels = 255;
+  auto r = load(b.Finish());
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  ASSERT_EQ(r->ItemTextureData.size(), 255u);
+  ASSERT_EQ(r->ItemModelData.size(), 255u);
+  for (size_t i = 1; i < 255; ++i) {
+    EXPECT_EQ(r->ItemTextureData[i].get(), r->ItemTextureData[0].get());
+    EXPECT_EQ(r->ItemModelData[i].get(), r->ItemModelData[0].get());
+  }
+}
+
+TEST(fileio_Rdt, ItemTexturesThatDecodeToFarMoreThanTheFileEndTheProgram) {
+  // Entry i names a texture at its own offset, each claiming 8 rows of 1020 pixels over the
+  // same stretch of the file: every one is a different TIM, together far beyond the file.
+  RoomBuilder b = smallRoom();
+  std::vector<uint8_t> tims;
+  const int count = 200;
+  for (int i = 0; i < count; ++i) {
+    // Each header's pixel data is the rest of the stretch, which holds the later headers.
+    auto t = test::Hex("10 00 00 00  08 00 00 00  2c 00 00 00  00 00 00 00  10 00 01 00");
+    for (int c = 0; c < 16; ++c) test::PutLE(t, 0x100 + c, 2);
+    auto image = test::Hex("0c 00 00 00  00 00 00 00  ff 00 08 00");
+    t.insert(t.end(), image.begin(), image.end());
+    tims.insert(tims.end(), t.begin(), t.end());
+  }
+  tims.resize(tims.size() + 8 * 255 * 2, 0x11);
+  const uint32_t at = b.Add(tims);
+  std::vector<uint8_t> table;
+  for (int i = 0; i < count; ++i) {
+    test::PutLE(table, at + uint32_t(i) * 64, 4);
+    test::PutLE(table, 0, 4);
+  }
+  b.Offsets.OffsetItems = b.Add(table);
+  b.Offsets.OffsetModelImage = at;
+  b.Header.NumModels = uint8_t(count);
+  base::ScopedFatalThrow guard;
+  try {
+    (void)load(b.Finish());
+    ADD_FAILURE() << "no fatal";
+  } catch (const base::FatalError& e) {
+    EXPECT_THAT(e.what(), testing::HasSubstr("Room item models are damaged: they decode to more than"));
+  }
+}
+
 TEST(fileio_Rdt, ChunkErrorsAreReturnedAndItemErrorsEndTheProgram) {
   base::ScopedFatalThrow guard;
   const uint32_t past = 1u << 20;

@@ -174,6 +174,39 @@ TEST(fileio_Scd, TableShapesAndEndOfData) {
   EXPECT_EQ(reversed->ScriptData.Instructions.Size(), 1u);
 }
 
+TEST(fileio_Scd, RepeatedFunctionRangesDecodeOnceAndOverlapsAreBounded) {
+  // A table alternating two offsets: every entry at A has the same byte range [A, B) and shares
+  // the first copy's addresses; the entries at B have no bytes (B > A) and start where decoding
+  // stands, as the empty function of an out-of-order table always does.
+  const int n = 1024;
+  std::vector<uint8_t> chunk;
+  const int a = 2 * n, b = a + 6;
+  for (int i = 0; i < n; ++i) test::PutLE(chunk, i % 2 == 0 ? a : b, 2);
+  const auto code = test::Hex("22 00 01 01 00 01  01");  // SetBit NoOp EvtEnd | EvtEnd
+  chunk.insert(chunk.end(), code.begin(), code.end());
+  auto r = decode(chunk);
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  // SetBit, NoOp, EvtEnd once for all A entries; the last entry (B, bounded by the stream) is
+  // the only one with bytes: its EvtEnd.
+  EXPECT_EQ(r->ScriptData.Instructions.Size(), 4u);
+  ASSERT_EQ(r->ScriptData.StartProgramCounter.size(), size_t(n));
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(r->ScriptData.StartProgramCounter[size_t(i)], i % 2 == 0 ? 0 : 6) << i;
+  }
+
+  // Ranges that start at one offset but end at different ones are not the same function, but
+  // decode the same bytes again and again: past a few times the stream's length the table is
+  // taken as damaged.
+  std::vector<uint8_t> nested;
+  const int m = 512;
+  const int start = 2 * m;
+  for (int i = 0; i < m; ++i) test::PutLE(nested, i % 2 == 0 ? start : start + 1000 - i, 2);
+  nested.resize(size_t(start) + 1000, 0x00);  // NoOps, no EvtEnd
+  auto bounded = decode(nested);
+  ASSERT_FALSE(bounded.ok());
+  EXPECT_NE(bounded.error().message.find("function table is damaged"), std::string::npos) << bounded.error().message;
+}
+
 TEST(fileio_Scd, UnknownOpcodeEndsItsFunctionAndTheNextFunctionStillDecodes) {
   // Function 0: SetBit, then opcode 0x1B (no length) and bytes that are not instructions.
   auto bytes = test::Hex("04 00 0c 00   22 00 01 01 1b 99 99 99   02 01");

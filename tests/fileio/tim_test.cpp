@@ -162,11 +162,19 @@ TEST(fileio_Tim, ShortOrInconsistentDataIsAnError) {
   }
 }
 
-TEST(fileio_Tim, ImageWithoutRowsGivesEmptyRenderData) {
-  auto r = load(makeTim({.width = 4, .height = 0}, {}));
-  ASSERT_TRUE(r.ok());
-  EXPECT_TRUE(r->PixelData.empty());
-  EXPECT_TRUE(r->ConvertToRenderData().empty());
+TEST(fileio_Tim, ImageWithoutPixelsIsZeroByZeroWithoutRows) {
+  // No height, or no width with the most rows a header can claim: nothing is allocated per row
+  // (a sequence of such 64-byte images once took gigabytes), and the image still spans its bytes.
+  for (TimSpec spec : {TimSpec{.width = 4, .height = 0}, TimSpec{.width = 0, .height = 65535}}) {
+    const auto bytes = makeTim(spec, {});
+    auto r = load(bytes);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r->PixelData.empty());
+    EXPECT_EQ(r->ImageWidth, 0);
+    EXPECT_EQ(r->ImageHeight, 0);
+    EXPECT_EQ(r->NumBytes, static_cast<int64_t>(bytes.size()));
+    EXPECT_TRUE(r->ConvertToRenderData().empty());
+  }
 }
 
 TEST(fileio_Tim, DamagedImagesNeverCrash) {

@@ -229,17 +229,33 @@ TEST(script_ControlFlow, LimitsAndUnopenedBlocksEndTheProgram) {
   }
 }
 
-TEST(script_ControlFlow, ADamagedSleepingEntryWithoutALengthEndsTheProgram) {
-  // A Sleep whose second byte is not the Sleeping opcode: the interpreter steps onto an entry
-  // whose opcode (0x1B) has no length and could never move past it.
-  Rig r({Cat({test::Hex("09 1b 01 00"), EvtEnd()})});
-  base::ScopedFatalThrow guard;
-  r.Start(0, 0);
-  try {
-    r.Tick();
-    ADD_FAILURE() << "expected a fatal end";
-  } catch (const base::FatalError& e) {
-    EXPECT_STREQ(e.what(), "Script instruction at program counter 1 has unknown opcode 27");
+TEST(script_ControlFlow, DamagedSleepEntriesEndTheProgram) {
+  // A Sleep's second byte is the Sleeping entry the thread sleeps on. Anything else there (a
+  // Break, whose loop record would have no end address; an opcode without a length) is damage.
+  struct Case {
+    Bytes function;
+    const char* message;
+  };
+  const Case cases[] = {
+      {Cat({test::Hex("09 1a 00 00"), EvtEnd()}),
+       "Sleep at program counter 0 is damaged: its second byte is 26, not the Sleeping opcode 10"},
+      {Cat({test::Hex("09 1b 01 00"), EvtEnd()}),
+       "Sleep at program counter 0 is damaged: its second byte is 27, not the Sleeping opcode 10"},
+      // A failed condition jumps straight onto the copy at the Sleep's second byte, whose opcode
+      // has no length: stepping by 0 would run it for ever.
+      {Cat({IfStart(5), CheckBit(0, 0, 1), test::Hex("09 1b 01 00"), EvtEnd()}),
+       "Script instruction at program counter 9 has unknown opcode 27"},
+  };
+  for (const Case& c : cases) {
+    Rig r({c.function});
+    base::ScopedFatalThrow guard;
+    r.Start(0, 0);
+    try {
+      r.Tick();
+      ADD_FAILURE() << "expected a fatal end: " << c.message;
+    } catch (const base::FatalError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
   }
 }
 

@@ -138,12 +138,67 @@ TEST(script_Threads, EvtExecChoosesItsThread) {
 
 TEST(script_Threads, EvtExecRestartingItsOwnThreadStartsAtTheFunctionsFirstInstruction) {
   // f0 restarts its own thread on f1, whose first instruction must not be skipped.
+  // The restart ends the thread's tick: the new function begins in the next pass.
   Rig r({Cat({EvtExec(0, 1), Add(9, 1), EvtEnd()}), Cat({Add(1, 1), Add(2, 1), Sleep(5), EvtEnd()})});
   r.Start(0, 0);
   r.Tick();
   EXPECT_EQ(r.Var(9), 0);
+  EXPECT_EQ(r.Var(1), 0);
+  EXPECT_EQ(r.T(0).ProgramCounter, r.script.StartProgramCounter[1]);
+  r.Tick();
+  EXPECT_EQ(r.Var(9), 0);
   EXPECT_EQ(r.Var(1), 1);
   EXPECT_EQ(r.Var(2), 1);
+}
+
+TEST(script_Threads, FunctionThatRestartsItselfRunsOncePerPass) {
+  // Raw chunk 02 00 | 04 00 00 00 | 01: function 0 restarts its own thread on function 0. Each
+  // pass runs it once instead of looping within the pass for ever.
+  Rig r({Cat({Add(3, 1), EvtExec(0, 0), EvtEnd()})});
+  r.Start(0, 0);
+  for (int i = 0; i < 5; ++i) r.Tick();
+  EXPECT_EQ(r.Var(3), 5);
+  EXPECT_TRUE(r.T(0).RunStatus);
+}
+
+TEST(script_Threads, HostEventOnTheThreadRunLastRunsItsFirstInstructionOnce) {
+  // The game loop fires events between passes. The thread the interpreter ran last (19 after a
+  // full pass) is no different from any other: its new function starts at its first
+  // instruction, which runs once in the next pass.
+  Rig r({Cat({Sleep(100), EvtEnd()}), Cat({Add(4, 1), Add(5, 1), Sleep(100), EvtEnd()})});
+  r.Start(19, 0);
+  r.Tick();
+  ASSERT_EQ(r.def->CurrentScriptThread(), &r.T(19));
+  r.def->ScriptEvtExec(EvtExec(19, 1), r.script.Instructions, r.script.StartProgramCounter);
+  EXPECT_EQ(r.T(19).ProgramCounter, r.script.StartProgramCounter[1]);
+  r.Tick();
+  EXPECT_EQ(r.Var(4), 1);
+  EXPECT_EQ(r.Var(5), 1);
+  r.Tick();
+  EXPECT_EQ(r.Var(4), 1);
+}
+
+TEST(script_Threads, ThreadThatNeverYieldsEndsTheProgramNamingThreadAndCounter) {
+  // Three nested loops of 65535 passes around a Calc: about 2.8e14 instructions without a yield.
+  Rig r({EvtEnd(), Cat({For(65535, For(65535, For(65535, Add(0, 1)))), EvtEnd()})});
+  r.Start(3, 1);
+  r.def->SetInstructionBudget(10'000);
+  base::ScopedFatalThrow guard;
+  try {
+    r.Tick();
+    ADD_FAILURE() << "no fatal";
+  } catch (const base::FatalError& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("Script thread 3 ran 10000 instructions in one pass without yielding"), std::string::npos) << m;
+    EXPECT_NE(m.find("program counter "), std::string::npos) << m;
+  }
+  // The budget counts per thread and pass: a thread that yields in time starts afresh each pass.
+  Rig ok({Cat({For(40, Add(1, 1)), Sleep(1), For(40, Add(1, 1)), EvtEnd()})});
+  ok.def->SetInstructionBudget(100);
+  ok.Start(0, 0);
+  ok.Tick();
+  ok.Tick();
+  EXPECT_EQ(ok.Var(1), 80);
 }
 
 TEST(script_Threads, MissingInstructionStopsOnlyThatThread) {

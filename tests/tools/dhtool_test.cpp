@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -68,6 +69,21 @@ class tools_Dhtool : public testing::Test {
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
     return p;
+  }
+
+  // The demo game forged into dir_/demo.
+  bool forgeDemo() {
+    forge::DemoOptions options;
+    options.outDir = (dir_ / "demo").string();
+    options.contentDir = std::string(DH_SOURCE_DIR) + "/forge/content";
+    forge::DemoTree tree;
+    std::string error;
+    if (!forge::BuildDemoTree(options, &tree, &error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    for (const auto& [rel, bytes] : tree.files) write("demo/" + rel, bytes);
+    return true;
   }
 
   fs::path dir_;
@@ -188,7 +204,7 @@ TEST_F(tools_Dhtool, ErrorsNameTheFileAndEveryCommandHasHelp) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "dhtool info: " + bad.string() + ": TIM header is invalid: {17 8 44 0 480 16 1}\n");
 
-  for (const char* cmd : {"info", "png", "raw", "json", "disasm", "validate"}) {
+  for (const char* cmd : {"info", "png", "raw", "json", "disasm", "validate", "script"}) {
     r = dhtool(std::string(cmd) + " --help");
     EXPECT_EQ(r.status, 0) << cmd;
     EXPECT_EQ(r.out.rfind(std::string("usage: dhtool ") + cmd, 0), 0u) << r.out;
@@ -196,13 +212,7 @@ TEST_F(tools_Dhtool, ErrorsNameTheFileAndEveryCommandHasHelp) {
 }
 
 TEST_F(tools_Dhtool, ForgedDemoTreeValidatesAndEveryViewReadsIt) {
-  forge::DemoOptions options;
-  options.outDir = (dir_ / "demo").string();
-  options.contentDir = std::string(DH_SOURCE_DIR) + "/forge/content";
-  forge::DemoTree tree;
-  std::string error;
-  ASSERT_TRUE(forge::BuildDemoTree(options, &tree, &error)) << error;
-  for (const auto& [rel, bytes] : tree.files) write("demo/" + rel, bytes);
+  ASSERT_TRUE(forgeDemo());
   fs::create_directories(dir_ / "demo/data/Common/Door");
   const std::string root = (dir_ / "demo").string();
 
@@ -229,6 +239,62 @@ TEST_F(tools_Dhtool, ForgedDemoTreeValidatesAndEveryViewReadsIt) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(root + "/data/Pl0/PLD/PL00.PLD: missing file\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(root + "/data/Pl0/RDP/ROOM1010.RDT: "), std::string::npos) << r.err;
+}
+
+TEST_F(tools_Dhtool, ScriptEndsLikeTheEngineOnAFatalAndWarnsOnStandardError) {
+  // Three nested loops of 65535 passes around a Calc never yield: the budget ends the run
+  // through the fatal logger (date and time prefix, exit 1, no state block).
+  std::vector<uint8_t> loops = test::Hex("02 00");
+  auto forStart = [&](uint16_t bodyLength) {
+    auto b = test::Hex("0d 00");
+    test::PutLE(b, bodyLength + 2, 2);
+    test::PutLE(b, 65535, 2);
+    loops.insert(loops.end(), b.begin(), b.end());
+  };
+  forStart(6 + 2 * 6 + 2 * 2);
+  forStart(6 + 6 + 2);
+  forStart(6);
+  for (const char* tail : {"26 00 00 00 01 00", "0e 00", "0e 00", "0e 00", "01"}) {
+    auto b = test::Hex(tail);
+    loops.insert(loops.end(), b.begin(), b.end());
+  }
+  ToolRun r = dhtool("script " + write("loops.scd", loops).string() + " --ticks 2");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Max cameras in room =  4\n");
+  EXPECT_THAT(r.err, testing::MatchesRegex(
+                         "[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Script thread 0 ran 1000000 "
+                         "instructions in one pass without yielding; stopped at program counter [0-9]+\n"));
+
+  // A failed condition that jumps past the function's end: the warning goes to stderr, the run
+  // goes on. Save var 5 = 7; IfStart to 4 + 4 + 20; CheckBit 0.0 == 1 (false); EvtEnd.
+  const fs::path off = write("off.scd", test::Hex("02 00  24 05 07 00  06 00 14 00  21 00 00 01  01"));
+  r = dhtool("script " + off.string() + " --ticks 1");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Max cameras in room =  4\n"
+            "Initialize bit array index 0\n"
+            "Initialize bit array 0 with bit number  0\n"
+            "=== state ===\n"
+            "var 5 7\n"
+            "bit 0 0 0\n");
+  EXPECT_THAT(r.err, testing::MatchesRegex("[0-9/]+ [0-9:]+ Warning: terminate script thread at program counter 28\n"));
+
+  r = dhtool("script " + (dir_ / "off.scd").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "dhtool script: --ticks K is required\n");
+}
+
+TEST_F(tools_Dhtool, ScriptRunsTheDemoRooms) {
+  ASSERT_TRUE(forgeDemo());
+  for (const char* room : {"ROOM1000.RDT", "ROOM1010.RDT", "ROOM1020.RDT"}) {
+    const fs::path path = dir_ / "demo/data/Pl0/RDP" / room;
+    ToolRun r = dhtool("script " + path.string() + " --ticks 30 --init-pass --program-start");
+    EXPECT_EQ(r.status, 0) << room << r.err;
+    EXPECT_EQ(r.err, "") << room;
+    // The init pass registers the room's trigger zones; the state block ends the output.
+    EXPECT_THAT(r.out, testing::HasSubstr("Create new aot index ")) << room;
+    EXPECT_THAT(r.out, testing::HasSubstr("\n=== state ===\nvar 26 0\n")) << room << r.out;
+  }
 }
 
 }  // namespace
