@@ -30,6 +30,7 @@ func pillars               ; event between the pillars, once per game
   IfStart pillars_done
     CheckBit BitArray=0 BitNumber=1 Value=0
     SetBit BitArray=0 BitNumber=1 Operation=1
+    AotReset Aot=3 Id=0    ; at once: while the zone still fires, every frame restarts this event
     Save VarId=3 Value=0
     ForStart count_end Count=3
       Calc Operation=0 VarId=3 Value=1
