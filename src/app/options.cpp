@@ -47,13 +47,16 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
 
   // Options that take a value, each with what it does with it.
   using Setter = std::function<std::optional<base::Error>(const std::string& value)>;
+  // A file or folder name: anything but empty.
+  auto fileName = [](std::string& field, const char* whenEmpty) -> Setter {
+    return [&field, whenEmpty](const std::string& v) -> std::optional<base::Error> {
+      if (v.empty()) return base::Error(whenEmpty);
+      field = v;
+      return std::nullopt;
+    };
+  };
   const std::vector<std::pair<std::string, Setter>> valued = {
-      {"--data",
-       [&](const std::string& v) -> std::optional<base::Error> {
-         if (v.empty()) return base::Error("--data: the folder name is empty");
-         o.DataDir = v;
-         return std::nullopt;
-       }},
+      {"--data", fileName(o.DataDir, "--data: the folder name is empty")},
       {"--vsync",
        [&](const std::string& v) -> std::optional<base::Error> {
          if (v != "on" && v != "off") return bad("--vsync", v, "on or off");
@@ -67,18 +70,8 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
          o.MaxFps = static_cast<int>(*n);
          return std::nullopt;
        }},
-      {"--record",
-       [&](const std::string& v) -> std::optional<base::Error> {
-         if (v.empty()) return base::Error("--record: the file name is empty");
-         o.RecordFile = v;
-         return std::nullopt;
-       }},
-      {"--replay",
-       [&](const std::string& v) -> std::optional<base::Error> {
-         if (v.empty()) return base::Error("--replay: the file name is empty");
-         o.ReplayFile = v;
-         return std::nullopt;
-       }},
+      {"--record", fileName(o.RecordFile, "--record: the file name is empty")},
+      {"--replay", fileName(o.ReplayFile, "--replay: the file name is empty")},
       {"--screenshot-at",
        [&](const std::string& v) -> std::optional<base::Error> {
          const size_t colon = v.find(':');

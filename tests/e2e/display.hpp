@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,23 @@ class XvfbServer {
   // `screen` is WIDTHxHEIGHTxDEPTH. Display() is empty when no server could be started.
   explicit XvfbServer(const std::string& screen) {
     if (!std::filesystem::exists("/usr/bin/Xvfb")) return;
+    // Other programs on the machine start X servers too; a number they took at the same moment
+    // leaves this one dead or answering for someone else. Check the screen answering is ours.
+    std::string size = screen.substr(0, screen.rfind('x'));
+    size[size.find('x')] = ' ';  // as xdotool prints it
+    for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) {
+      start(screen);
+      if (!display.empty() && !answers(size)) stop();
+    }
+  }
+  ~XvfbServer() { stop(); }
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  const std::string& Display() const { return display; }
+
+ private:
+  void start(const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid = fork();
@@ -37,18 +55,26 @@ class XvfbServer {
     close(fds[0]);
     if (pid > 0 && !number.empty()) display = ":" + number;
   }
-  ~XvfbServer() {
+  void stop() {
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
+    pid = -1;
+    display.clear();
   }
-  XvfbServer(const XvfbServer&) = delete;
-  XvfbServer& operator=(const XvfbServer&) = delete;
+  // The display reports the screen size this server was started with.
+  bool answers(const std::string& size) const {
+    std::string reply;
+    const std::string command = "DISPLAY=" + display + " xdotool getdisplaygeometry 2>/dev/null";
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buf[128];
+      while (fgets(buf, sizeof buf, p) != nullptr) reply += buf;
+      pclose(p);
+    }
+    return reply == size + "\n";
+  }
 
-  const std::string& Display() const { return display; }
-
- private:
   pid_t pid = -1;
   std::string display;
 };
