@@ -17,6 +17,7 @@ const std::vector<ActionName>& ActionNames() {
       {ActionInventory, "inventory"},
       {ActionDebugDump, "debug-dump"},
       {ActionQuit, "quit"},
+      {ActionToggleDebugOverlays, "toggle-overlays"},
   };
   return names;
 }
