@@ -1,11 +1,23 @@
-// Program entry: check the data tree, open the window and run one state handler per frame until
-// the window is asked to close.
+// Program entry: read the command line, check the data tree, open the window and run one state
+// handler per frame until the window is asked to close.
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "app/options.hpp"
+#include "app/paths.hpp"
 #include "base/log.hpp"
+#include "client/replay.hpp"
+#include "client/screenshot.hpp"
 #include "client/windowhandler.hpp"
 #include "game/filevalidation.hpp"
 #include "game/gamemain.hpp"
@@ -14,8 +26,93 @@
 #include "menustate.hpp"
 #include "render/rendermain.hpp"
 
-int main() {
-  using namespace dh;
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dh;
+
+constexpr int kExitUsage = 2;
+
+int usageError(const std::string& message) {
+  fmt::print(stderr, "duskhaven: {}\n{}", message, app::UsageText());
+  return kExitUsage;
+}
+
+// Everything the frame loop does besides running the state handlers.
+struct Session {
+  app::ProgramOptions Options;
+  // Files the user named are relative to the folder the program was started in, also after it
+  // moved into the data folder.
+  fs::path LaunchDir;
+  bool MovedToDataDir = false;
+
+  std::string UserPath(const std::string& path) const {
+    return MovedToDataDir && fs::path(path).is_relative() ? (LaunchDir / path).string() : path;
+  }
+  // Screenshots go under the folder the program was started in, never into the data.
+  std::string ScreenshotPath(std::chrono::system_clock::time_point when) const {
+    return UserPath((fs::path("screenshots") / client::ScreenshotFileName(when)).string());
+  }
+};
+
+// One line that pins down where a replay left the game, compared across runs.
+std::string gameStateLine(int64_t frame, const GameStateManager& manager, const game::GameDef& gameDef) {
+  const game::Player& player = *gameDef.Player;
+  return fmt::format("Replay finished frame {} state {} room {} camera {} position {} {} {} angle {}", frame,
+                     manager.CurrentState, gameDef.GetRoomFilename(), gameDef.CameraId, player.Position.x,
+                     player.Position.y, player.Position.z, player.RotationAngle);
+}
+
+// After the state handler drew the frame and before the next frame presents it.
+void afterFrame(client::WindowHandler& window, const Session& session, const GameStateManager& manager,
+                const game::GameDef& gameDef) {
+  client::FrameInput& frames = window.Frames();
+  if (window.TakeScreenshotRequest()) {
+    client::SaveScreenshot(session.ScreenshotPath(std::chrono::system_clock::now()), window.ReadPixels());
+  }
+  for (const app::ScreenshotAt& shot : session.Options.ScreenshotsAt) {
+    if (shot.Frame == frames.FrameNumber()) client::SaveScreenshot(session.UserPath(shot.Path), window.ReadPixels());
+  }
+  if (frames.ReplayEndedThisFrame()) {
+    fmt::print("{}\n", gameStateLine(frames.FrameNumber(), manager, gameDef));
+    std::fflush(stdout);
+    if (session.Options.ExitAfterReplay) window.Close();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.ok()) return usageError(parsed.error().message);
+  Session session;
+  session.Options = std::move(*parsed);
+  const app::ProgramOptions& options = session.Options;
+  if (options.Help) {
+    fmt::print("{}", app::UsageText());
+    return 0;
+  }
+  if (options.Version) {
+    fmt::print("{}\n", app::VersionText());
+    return 0;
+  }
+
+  session.LaunchDir = fs::current_path();
+  if (!options.DataDir.empty()) {
+    // Every data path of the game is relative to the folder holding data/, so the program plays
+    // from inside it.
+    if (chdir(options.DataDir.c_str()) != 0) {
+      return usageError(fmt::format("--data: cannot use the folder {}: {}", options.DataDir, std::strerror(errno)));
+    }
+    session.MovedToDataDir = true;
+  }
+  // Read before anything else happens, so that a damaged recording stops the program at once.
+  std::vector<client::ReplayFrame> replay;
+  if (!options.ReplayFile.empty()) {
+    auto loaded = client::LoadReplayFile(session.UserPath(options.ReplayFile));
+    if (!loaded.ok()) base::Fatal(loaded.error().message);
+    replay = std::move(*loaded);
+  }
 
   fmt::print("Validating game folders exist...\n");
   std::fflush(stdout);
@@ -26,10 +123,25 @@ int main() {
   // main() already runs on the process's main thread, which owns the GL context and makes every
   // window-system call from here on.
   client::InitGlfw();
-  auto window = client::NewWindowHandler(1024, 768, "Duskhaven");
+  client::WindowOptions windowOptions;
+  windowOptions.Fullscreen = options.Fullscreen;
+  windowOptions.Vsync = options.Vsync;
+  windowOptions.MaxFps = options.MaxFps;
+  auto window = client::NewWindowHandler(1024, 768, "Duskhaven", windowOptions);
   client::windowHandler = window.get();
+  // Before the state manager reads the clock for the first time: both switch it to frame time.
+  if (!replay.empty()) window->Frames().StartReplay(std::move(replay));
+  if (!options.RecordFile.empty()) {
+    auto writer = client::ReplayWriter::Open(session.UserPath(options.RecordFile));
+    if (!writer.ok()) base::Fatal(writer.error().message);
+    window->Frames().StartRecording(std::move(*writer));
+  }
 
-  auto renderDef = render::InitRenderer(1024, 768);
+  // Beside the data when they are there; otherwise wherever the engine was built or installed.
+  // When none has them, the renderer reports the files missing where the data is.
+  const fs::path shaderDir = app::FindShaderDir(app::ShaderSearchPath(app::ProgramDir())).value_or("render");
+  auto renderDef = render::initRendererWithShaders(1024, 768, (shaderDir / app::kVertexShaderName).string(),
+                                                   (shaderDir / app::kFragmentShaderName).string());
 
   game::GameDef gameDef = game::NewGame();
   gameDef.Player = std::make_shared<game::Player>(
@@ -62,6 +174,7 @@ int main() {
       default:
         base::Fatalf("Invalid game state: {}", stateManager.CurrentState);
     }
+    afterFrame(*window, session, stateManager, gameDef);
   }
 
   client::TerminateGlfw();

@@ -143,8 +143,11 @@ std::string FindContentDir(const char* argv0) {
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec && argv0) exe = fs::absolute(argv0, ec);
   if (!exe.empty()) {
-    for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+    for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
       candidates.push_back(p / "forge" / "content");
+      // Where cmake --install puts it: PREFIX/share/duskhaven beside PREFIX/bin.
+      candidates.push_back(p / "share" / "duskhaven" / "forge" / "content");
+    }
   }
   for (const fs::path& c : candidates)
     if (fs::exists(c / "rooms" / kRoomFiles[0])) return c.string();

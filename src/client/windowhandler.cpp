@@ -1,5 +1,9 @@
 #include "client/windowhandler.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <epoxy/gl.h>
 // epoxy must come first: it provides the GL declarations GLFW would otherwise pull in.
 #include <GLFW/glfw3.h>
@@ -21,39 +25,136 @@ std::string lastGlfwError() {
   return fmt::format("error code {:#x}", code);
 }
 
-InputHandler* inputOf(GLFWwindow* window) {
-  return static_cast<InputHandler*>(glfwGetWindowUserPointer(window));
+WindowHandler* handlerOf(GLFWwindow* window) {
+  return static_cast<WindowHandler*>(glfwGetWindowUserPointer(window));
 }
 
 void onKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
-  if (InputHandler* input = inputOf(window)) input->keyCallback(window, key, scancode, action, mods);
+  if (WindowHandler* handler = handlerOf(window)) handler->onKey(key, scancode, action, mods);
 }
 
 void onCursor(GLFWwindow* window, double x, double y) {
-  if (InputHandler* input = inputOf(window)) input->mouseCallback(window, x, y);
+  if (WindowHandler* handler = handlerOf(window)) handler->Input().mouseCallback(window, x, y);
+}
+
+// The monitor holding the window's centre; the primary one when none does.
+GLFWmonitor* monitorOf(GLFWwindow* window) {
+  int x = 0, y = 0, w = 0, h = 0;
+  glfwGetWindowPos(window, &x, &y);
+  glfwGetWindowSize(window, &w, &h);
+  const int cx = x + w / 2, cy = y + h / 2;
+  int count = 0;
+  GLFWmonitor** monitors = glfwGetMonitors(&count);
+  for (int i = 0; i < count; ++i) {
+    const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
+    if (mode == nullptr) continue;
+    int mx = 0, my = 0;
+    glfwGetMonitorPos(monitors[i], &mx, &my);
+    if (cx >= mx && cx < mx + mode->width && cy >= my && cy < my + mode->height) return monitors[i];
+  }
+  return glfwGetPrimaryMonitor();
 }
 
 }  // namespace
 
-WindowHandler::WindowHandler(GLFWwindow* window, std::unique_ptr<InputHandler> input)
-    : glfwWindow(window), inputHandler(std::move(input)) {}
+WindowHandler::WindowHandler(GLFWwindow* window, std::unique_ptr<InputHandler> input, const WindowOptions& options)
+    : glfwWindow(window),
+      inputHandler(std::move(input)),
+      pads(NewSystemGamepads()),
+      frames(*inputHandler, pads.get(), [] { return glfwGetTime(); }),
+      capPeriod(FramePeriodForMaxFps(options.MaxFps)) {}
 
 // The window itself is destroyed by glfwTerminate at the end of the run.
 WindowHandler::~WindowHandler() = default;
 
+void WindowHandler::pace() {
+  double period = capPeriod;
+  // A replay shows its frames at the pace they were recorded at, unless frames are uncapped.
+  if (period > 0 && frames.Replaying()) period = std::max(period, frames.UpcomingReplaySeconds());
+  pacer.SetPeriod(period);
+  const double wait = pacer.WaitBefore(glfwGetTime());
+  // Sleep rather than spin: the point of the cap is to leave the processor alone.
+  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
 void WindowHandler::StartFrame() {
+  pace();
   glfwSwapBuffers(glfwWindow);
+  pacer.Presented(glfwGetTime());
   glfwPollEvents();
-  if (IsActive(ActionQuit)) glfwSetWindowShouldClose(glfwWindow, GLFW_TRUE);
-  clock.Tick(glfwGetTime());
+  frames.BeginFrame();
+  // Escape on the keyboard stops a replay too.
+  if (IsActive(ActionQuit) || inputHandler->IsActive(ActionQuit)) Close();
+  if (fullscreenToggleRequested) {
+    fullscreenToggleRequested = false;
+    SetFullscreen(!fullscreen);
+  }
   inputHandler->updateCursor();
 }
 
 bool WindowHandler::ShouldClose() const { return glfwWindowShouldClose(glfwWindow) != 0; }
 
-double WindowHandler::GetCurrentTime() const { return glfwGetTime(); }
+void WindowHandler::Close() { glfwSetWindowShouldClose(glfwWindow, GLFW_TRUE); }
 
-std::unique_ptr<WindowHandler> NewWindowHandler(int width, int height, const std::string& title) {
+void WindowHandler::SetFullscreen(bool on) {
+  if (on == fullscreen) return;
+  if (on) {
+    GLFWmonitor* monitor = monitorOf(glfwWindow);
+    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+    if (mode == nullptr) {
+      base::Log("Cannot switch to full screen: no monitor found");
+      return;
+    }
+    glfwGetWindowPos(glfwWindow, &windowedX, &windowedY);
+    glfwGetWindowSize(glfwWindow, &windowedWidth, &windowedHeight);
+    fullscreen = true;
+    glfwSetWindowMonitor(glfwWindow, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+  } else {
+    fullscreen = false;
+    glfwSetWindowMonitor(glfwWindow, nullptr, windowedX, windowedY, windowedWidth, windowedHeight, GLFW_DONT_CARE);
+  }
+  // The size callback may come only with the next event poll; the next frame must already be
+  // drawn into the right rectangle.
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(glfwWindow, &width, &height);
+  onFramebufferSize(width, height);
+}
+
+bool WindowHandler::TakeScreenshotRequest() {
+  const bool requested = screenshotRequested;
+  screenshotRequested = false;
+  return requested;
+}
+
+FramePixels WindowHandler::ReadPixels() const {
+  int width = 0, height = 0;
+  glfwGetFramebufferSize(glfwWindow, &width, &height);
+  return ReadFramebuffer(width, height);
+}
+
+void WindowHandler::onKey(int key, int scancode, int action, int mods) {
+  if (action == GLFW_PRESS) {
+    // Alt+Enter belongs to the window: it does not also confirm in a menu.
+    if (key == GLFW_KEY_F11 || (key == GLFW_KEY_ENTER && (mods & GLFW_MOD_ALT) != 0)) {
+      fullscreenToggleRequested = true;
+      return;
+    }
+    if (key == GLFW_KEY_F12) screenshotRequested = true;
+  }
+  inputHandler->keyCallback(glfwWindow, key, scancode, action, mods);
+}
+
+void WindowHandler::onFramebufferSize(int width, int height) {
+  if (fullscreen) {
+    const Viewport v = LetterboxViewport(width, height);
+    glViewport(v.X, v.Y, v.Width, v.Height);
+  } else {
+    glViewport(0, 0, width, height);
+  }
+}
+
+std::unique_ptr<WindowHandler> NewWindowHandler(int width, int height, const std::string& title,
+                                                const WindowOptions& options) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
@@ -64,16 +165,24 @@ std::unique_ptr<WindowHandler> NewWindowHandler(int width, int height, const std
     base::Panic(fmt::format("Could not create OpenGL renderer: {}", lastGlfwError()));
   }
   glfwMakeContextCurrent(window);
-  glfwSetWindowSizeCallback(window, resizeCallback);
+  glfwSwapInterval(options.Vsync ? 1 : 0);
+  glfwSetFramebufferSizeCallback(window, resizeCallback);
 
-  auto input = std::make_unique<InputHandler>(NewActionToKeyMap());
-  glfwSetWindowUserPointer(window, input.get());
+  auto handler = std::make_unique<WindowHandler>(window, std::make_unique<InputHandler>(NewActionToKeyMap()), options);
+  glfwSetWindowUserPointer(window, handler.get());
   glfwSetKeyCallback(window, onKey);
   glfwSetCursorPosCallback(window, onCursor);
-  return std::make_unique<WindowHandler>(window, std::move(input));
+  if (options.Fullscreen) handler->SetFullscreen(true);
+  return handler;
 }
 
-void resizeCallback(GLFWwindow*, int width, int height) { glViewport(0, 0, width, height); }
+void resizeCallback(GLFWwindow* window, int width, int height) {
+  if (WindowHandler* handler = handlerOf(window)) {
+    handler->onFramebufferSize(width, height);
+  } else {
+    glViewport(0, 0, width, height);
+  }
+}
 
 void InitGlfw() {
   if (glfwInit() != GLFW_TRUE) {

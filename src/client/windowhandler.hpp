@@ -1,64 +1,88 @@
 #pragma once
-// The one desktop window: OpenGL 3.3 core context, frame clock, close flag and keyboard.
+// The one desktop window: OpenGL 3.3 core context, frame clock and pacing, close flag, keyboard
+// and gamepads, full screen and screenshots.
 #include <memory>
 #include <string>
 
+#include "client/framepacing.hpp"
+#include "client/frameinput.hpp"
+#include "client/gamepad.hpp"
 #include "client/inputhandler.hpp"
 #include "client/inputsource.hpp"
+#include "client/screenshot.hpp"
 
 struct GLFWwindow;
 
 namespace dh::client {
 
-// Frame timing kept apart from the window so it can be checked without one. The very first
-// tick has no previous frame to measure against, so it reports 0 rather than the time since
-// the clock started.
-struct FrameClock {
-  bool firstFrame = true;
-  double deltaTime = 0;
-  double lastFrameTime = 0;
-
-  void Tick(double now) {
-    if (firstFrame) {
-      lastFrameTime = now;
-      firstFrame = false;
-    }
-    deltaTime = now - lastFrameTime;
-    lastFrameTime = now;
-  }
+struct WindowOptions {
+  bool Fullscreen = false;
+  // Present at most once per display refresh.
+  bool Vsync = true;
+  // Never more frames per second than this; 0 for no cap.
+  int MaxFps = kDefaultMaxFps;
 };
 
 class WindowHandler final : public InputSource {
  public:
-  WindowHandler(GLFWwindow* window, std::unique_ptr<InputHandler> input);
+  WindowHandler(GLFWwindow* window, std::unique_ptr<InputHandler> input, const WindowOptions& options);
   ~WindowHandler() override;
   WindowHandler(const WindowHandler&) = delete;
   WindowHandler& operator=(const WindowHandler&) = delete;
 
-  // Presents the previous frame, delivers pending events, raises the close flag while Escape is
-  // held (the caller's frame still runs) and measures the frame time.
+  // Waits out the rest of the frame period, presents the previous frame, delivers pending events,
+  // settles this frame's input and time (FrameInput), raises the close flag while quit is held
+  // (the caller's frame still runs) and switches full screen when asked.
   void StartFrame();
   bool ShouldClose() const;
-  double GetCurrentTime() const override;
-  double GetTimeSinceLastFrame() const { return clock.deltaTime; }
-  bool IsActive(Action action) const override { return inputHandler->IsActive(action); }
+  void Close();
+  double GetCurrentTime() const override { return frames.GetCurrentTime(); }
+  double GetTimeSinceLastFrame() const { return frames.GetTimeSinceLastFrame(); }
+  bool IsActive(Action action) const override { return frames.IsActive(action); }
 
   InputHandler& Input() { return *inputHandler; }
+  FrameInput& Frames() { return frames; }
   GLFWwindow* Window() const { return glfwWindow; }
 
+  bool IsFullscreen() const { return fullscreen; }
+  // Full screen on the monitor the window is on, or back to the window as it was.
+  void SetFullscreen(bool on);
+  // F12 was pressed since the last call.
+  bool TakeScreenshotRequest();
+  // The framebuffer as drawn so far this frame.
+  FramePixels ReadPixels() const;
+
+  // Window-system events, routed here from the callbacks.
+  void onKey(int key, int scancode, int action, int mods);
+  void onFramebufferSize(int width, int height);
+
  private:
+  void pace();
+
   GLFWwindow* glfwWindow;
   std::unique_ptr<InputHandler> inputHandler;
-  FrameClock clock;
+  std::unique_ptr<GamepadSource> pads;
+  FrameInput frames;
+  FramePacer pacer;
+  double capPeriod = 0;
+  bool fullscreen = false;
+  bool fullscreenToggleRequested = false;
+  bool screenshotRequested = false;
+  // Where the window was before it went full screen.
+  int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
 };
 
-// Creates the window with a 3.3 core, forward-compatible, resizable context, makes it current and
-// hooks up the key, cursor and size callbacks. Stops the program with "Could not create OpenGL
-// renderer: ..." when the window or context cannot be made. Call after InitGlfw.
-std::unique_ptr<WindowHandler> NewWindowHandler(int width, int height, const std::string& title);
+// Creates the window with a 3.3 core, forward-compatible, resizable context, makes it current,
+// sets the swap interval and hooks up the key, cursor and framebuffer-size callbacks. Stops the
+// program with "Could not create OpenGL renderer: ..." when the window or context cannot be made.
+// Call after InitGlfw.
+std::unique_ptr<WindowHandler> NewWindowHandler(int width, int height, const std::string& title,
+                                                const WindowOptions& options = {});
 
-// Window-size callback: the viewport follows the window; the projection stays as it was, so the
-// picture stretches.
+// Framebuffer-size callback. In a window the viewport covers the whole framebuffer and the
+// picture stretches with it (the projection stays as it was); in full screen the picture keeps
+// its 4:3 shape between black bars. The framebuffer size, not the window size, because on a
+// scaled display the two differ and the window size would cover only part of the picture.
 void resizeCallback(GLFWwindow* window, int width, int height);
 
 // Stops the program with "Could not initialize glfw: ..." when the window system is unavailable.

@@ -183,7 +183,7 @@ class e2e_MainGame : public testing::Test {
 };
 
 TEST_F(e2e_MainGame, PlayerOverlaysFlamesAndTheDebugDump) {
-  test::Program program(dir->path(), DH_BINARY_DIR "/duskhaven-debugdump");
+  test::Program program(dir->path(), {}, DH_BINARY_DIR "/duskhaven-debugdump");
   ASSERT_FALSE(test::FindProgramWindow().empty()) << "no window; stderr: " << program.Stderr();
 
   // New Game: Down to the second title option, Enter. A missed key ends on another page, from

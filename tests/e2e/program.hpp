@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace dh::test {
 
@@ -34,10 +35,16 @@ inline std::string Shell(const std::string& command) {
   return out;
 }
 
-// The program started in `dir` with stdout and stderr sent to files there.
+// The program (`binary`, the build's duskhaven unless named) started in `dir` with the given arguments,
+// stdout and stderr sent to files there.
 class Program {
  public:
-  explicit Program(const std::filesystem::path& dir, const char* binary = DH_BINARY_DIR "/duskhaven") : dir(dir) {
+  explicit Program(const std::filesystem::path& dir, const std::vector<std::string>& args = {},
+                   const std::string& binary = DH_BINARY_DIR "/duskhaven")
+      : dir(dir) {
+    std::vector<char*> argv = {const_cast<char*>("duskhaven")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(127);
@@ -45,7 +52,7 @@ class Program {
       int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(err, 2);
-      execl(binary, "duskhaven", static_cast<char*>(nullptr));
+      execv(binary.c_str(), argv.data());
       _exit(127);
     }
   }

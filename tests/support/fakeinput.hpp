@@ -1,8 +1,10 @@
 #pragma once
-// A keyboard and clock that tests set by hand, for code that reads input through
+// A keyboard, gamepads and a clock that tests set by hand, for code that reads input through
 // client::InputSource (menus, the game loop, the state manager).
 #include <set>
+#include <vector>
 
+#include "client/gamepad.hpp"
 #include "client/inputsource.hpp"
 
 namespace dh::test {
@@ -21,6 +23,13 @@ class FakeInput : public client::InputSource {
  private:
   std::set<client::Action> held;
   double now = 0;
+};
+
+// Gamepads plugged in and out by the test; each entry is one connected pad.
+class FakePads : public client::GamepadSource {
+ public:
+  std::vector<client::GamepadState> ConnectedPads() override { return pads; }
+  std::vector<client::GamepadState> pads;
 };
 
 }  // namespace dh::test

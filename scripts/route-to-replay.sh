@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Turns the demo's held-key route (forge/content/route.txt) into a recording the engine replays
+# with --replay: 60 frames per second from the title menu (wait, Down to "new game", Enter, wait
+# for the entrance hall) through every step of the route, then a moment standing still.
+# Usage: scripts/route-to-replay.sh [ROUTE] > forge/content/route.replay
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+route="${1:-$root/forge/content/route.txt}"
+
+# The route's times are what a player holding the keys needs. The engine also spends a frame on
+# every camera change (switch zone or script cut) during which held keys move nothing, so the
+# steps where the route changes camera are held that many frames longer. STEP:FRAMES, steps
+# counted from 1 in route.txt's order. A step can be checked on its own: cut the replay after it
+# (head -n LINES) and read the final line of `duskhaven --replay CUT --exit-after-replay`.
+camera_frames="${ROUTE_CAMERA_FRAMES-1:2 4:1 6:1 10:1 12:1 14:1 20:1 28:1 36:1}"
+
+awk -v camera_frames="$camera_frames" '
+  # 1/60 s, written so that it reads back as the same double.
+  function frames(n, actions,    i) {
+    for (i = 0; i < n; i++) print (actions == "" ? dt : dt " " actions)
+  }
+  BEGIN {
+    dt = "0.016666666666666666"
+    print "duskhaven-replay 1"
+    print "# The demo route through all six doors, made by scripts/route-to-replay.sh from route.txt."
+    print "# One line per frame at 60 frames per second: seconds since the previous frame, held actions."
+    print "# The route walks with forward and turns with turn-left / turn-right (W, A, D on the keyboard)."
+    print "# Title menu: wait out the menu delay, Down to the second option, Enter."
+    print "0"
+    frames(29, "")
+    frames(1, "menu-down")
+    frames(30, "")
+    frames(1, "confirm")
+    print "# The entrance hall loads; the player stands at the start."
+    frames(30, "")
+    key["Up"] = "forward"; key["Down"] = "backward"; key["Left"] = "turn-left"; key["Right"] = "turn-right"
+    n = split(camera_frames, pairs, " ")
+    for (i = 1; i <= n; i++) { split(pairs[i], p, ":"); extra[p[1]] = p[2] }
+    step = 0
+  }
+  /^[[:space:]]*(#|$)/ { next }
+  {
+    if (!($1 in key)) { printf "%s:%d: unknown key %s\n", FILENAME, FNR, $1 > "/dev/stderr"; exit 1 }
+    step++
+    comment = $0
+    if (!sub(/^[^#]*#[[:space:]]*/, "", comment)) comment = ""
+    more = (step in extra) ? extra[step] : 0
+    print "# " $1 " " $2 " s" (more ? " + " more " camera frame" (more > 1 ? "s" : "") : "") ": " comment
+    # Whole frames, halves rounded up.
+    frames(int($2 * 60 + 0.5) + more, key[$1])
+  }
+  END {
+    print "# Standing in the entrance hall."
+    frames(30, "")
+  }
+' "$route"

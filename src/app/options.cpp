@@ -1,0 +1,143 @@
+#include "app/options.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <functional>
+#include <optional>
+
+#include <fmt/format.h>
+
+#ifndef DUSKHAVEN_VERSION
+#define DUSKHAVEN_VERSION "unknown"
+#endif
+
+namespace dh::app {
+
+namespace {
+
+std::optional<int64_t> parseWhole(std::string_view text, int64_t min, int64_t max) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+bool endsWithPng(const std::string& path) {
+  if (path.size() <= 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".png";
+}
+
+base::Error bad(const std::string& option, const std::string& value, const std::string& expected) {
+  return base::Error(fmt::format("{}: \"{}\" is not {}", option, value, expected));
+}
+
+}  // namespace
+
+base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) {
+  ProgramOptions o;
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") o.Help = true;
+    if (a == "--version") o.Version = true;
+  }
+  if (o.Help || o.Version) return o;
+
+  // Options that take a value, each with what it does with it.
+  using Setter = std::function<std::optional<base::Error>(const std::string& value)>;
+  // A file or folder name: anything but empty.
+  auto fileName = [](std::string& field, const char* whenEmpty) -> Setter {
+    return [&field, whenEmpty](const std::string& v) -> std::optional<base::Error> {
+      if (v.empty()) return base::Error(whenEmpty);
+      field = v;
+      return std::nullopt;
+    };
+  };
+  const std::vector<std::pair<std::string, Setter>> valued = {
+      {"--data", fileName(o.DataDir, "--data: the folder name is empty")},
+      {"--vsync",
+       [&](const std::string& v) -> std::optional<base::Error> {
+         if (v != "on" && v != "off") return bad("--vsync", v, "on or off");
+         o.Vsync = v == "on";
+         return std::nullopt;
+       }},
+      {"--max-fps",
+       [&](const std::string& v) -> std::optional<base::Error> {
+         const auto n = parseWhole(v, 0, kMaxFpsLimit);
+         if (!n) return bad("--max-fps", v, fmt::format("a whole number from 0 (no cap) to {}", kMaxFpsLimit));
+         o.MaxFps = static_cast<int>(*n);
+         return std::nullopt;
+       }},
+      {"--record", fileName(o.RecordFile, "--record: the file name is empty")},
+      {"--replay", fileName(o.ReplayFile, "--replay: the file name is empty")},
+      {"--screenshot-at",
+       [&](const std::string& v) -> std::optional<base::Error> {
+         const size_t colon = v.find(':');
+         const auto frame = colon == std::string::npos ? std::nullopt
+                                                       : parseWhole(std::string_view(v).substr(0, colon), 1, INT64_MAX);
+         const std::string path = colon == std::string::npos ? "" : v.substr(colon + 1);
+         if (!frame || !endsWithPng(path)) return bad("--screenshot-at", v, "FRAME:FILE.png with FRAME from 1 on");
+         o.ScreenshotsAt.push_back({*frame, path});
+         return std::nullopt;
+       }},
+  };
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--fullscreen") {
+      o.Fullscreen = true;
+      continue;
+    }
+    if (arg == "--exit-after-replay") {
+      o.ExitAfterReplay = true;
+      continue;
+    }
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const auto option = std::find_if(valued.begin(), valued.end(), [&](const auto& v) { return v.first == name; });
+    if (option == valued.end()) {
+      if (arg.rfind("-", 0) == 0) return base::Error(fmt::format("unknown option {}", arg));
+      return base::Error(fmt::format("unexpected argument \"{}\"", arg));
+    }
+    std::string value;
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return base::Error(fmt::format("{} needs a value", name));
+    }
+    if (auto error = option->second(value)) return *error;
+  }
+  if (o.ExitAfterReplay && o.ReplayFile.empty()) return base::Error("--exit-after-replay needs --replay FILE");
+  return o;
+}
+
+std::string UsageText() {
+  return fmt::format(
+      "Usage: duskhaven [--data DIR] [--fullscreen] [--vsync on|off] [--max-fps N]\n"
+      "                 [--record FILE] [--replay FILE] [--screenshot-at FRAME:FILE.png]...\n"
+      "                 [--exit-after-replay] [--help] [--version]\n"
+      "\n"
+      "  --data DIR            play the game whose data/ folder is in DIR (default: the working\n"
+      "                        directory); the shaders are taken from DIR/render when there,\n"
+      "                        else from where the engine was built or installed\n"
+      "  --fullscreen          start in full screen (Alt+Enter or F11 switch while playing)\n"
+      "  --vsync on|off        present at most once per display refresh (default: on)\n"
+      "  --max-fps N           at most N frames per second, 0 for no cap (default: {})\n"
+      "  --record FILE         write every frame's time and held actions to FILE\n"
+      "  --replay FILE         play a recording back, with its frame times, then hand over to\n"
+      "                        the keyboard; prints the game state when it ends\n"
+      "  --screenshot-at FRAME:FILE.png\n"
+      "                        save frame FRAME (1 is the first) as a PNG; may be repeated\n"
+      "  --exit-after-replay   end the program when the replay ends\n"
+      "  --help                print this text\n"
+      "  --version             print the version\n",
+      client::kDefaultMaxFps);
+}
+
+std::string VersionText() { return fmt::format("duskhaven {}", DUSKHAVEN_VERSION); }
+
+}  // namespace dh::app

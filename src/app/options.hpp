@@ -1,0 +1,45 @@
+#pragma once
+// The program's command line. With no options the game runs as it always has: data from the
+// working directory, in a window, paced to the display and at most client::kDefaultMaxFps frames
+// a second.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "client/framepacing.hpp"
+
+namespace dh::app {
+
+inline constexpr int kMaxFpsLimit = 10000;
+
+struct ScreenshotAt {
+  int64_t Frame = 0;  // 1 is the first frame
+  std::string Path;
+  bool operator==(const ScreenshotAt&) const = default;
+};
+
+struct ProgramOptions {
+  std::string DataDir;  // empty: the working directory
+  bool Fullscreen = false;
+  bool Vsync = true;
+  int MaxFps = client::kDefaultMaxFps;
+  std::string RecordFile;
+  std::string ReplayFile;
+  std::vector<ScreenshotAt> ScreenshotsAt;
+  bool ExitAfterReplay = false;
+  bool Help = false;
+  bool Version = false;
+};
+
+// Reads the arguments after the program name. Options take their value as the next argument or
+// after '='. --help and --version win over everything else. An unknown option, a missing or bad
+// value, or a stray argument is an error saying which.
+base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args);
+
+// The usage text printed by --help and after a command-line error.
+std::string UsageText();
+// "duskhaven VERSION".
+std::string VersionText();
+
+}  // namespace dh::app

@@ -1,0 +1,79 @@
+#include "client/screenshot.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+
+// Kept private to this file: the forge and tools carry their own copy of the writer.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace dh::client {
+
+FramePixels ReadFramebuffer(int width, int height) {
+  FramePixels pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  pixels.Width = width;
+  pixels.Height = height;
+  const size_t row = static_cast<size_t>(width) * 3;
+  std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  // GL counts rows from the bottom; PNG starts at the top.
+  pixels.Rgb.resize(bottomUp.size());
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(&pixels.Rgb[static_cast<size_t>(y) * row], &bottomUp[static_cast<size_t>(height - 1 - y) * row], row);
+  }
+  return pixels;
+}
+
+base::Status WritePNG(const std::string& path, const FramePixels& pixels) {
+  if (pixels.Width <= 0 || pixels.Height <= 0) return base::Error("the window has no pixels to save");
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return base::Error(fmt::format("cannot create the folder {}: {}", folder.string(), ec.message()));
+  }
+  errno = 0;
+  if (stbi_write_png(path.c_str(), pixels.Width, pixels.Height, 3, pixels.Rgb.data(), pixels.Width * 3) == 0) {
+    return base::Error(errno != 0 ? std::strerror(errno) : "the PNG could not be written");
+  }
+  return {};
+}
+
+std::string ScreenshotFileName(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return fmt::format("duskhaven-{}-{:03d}.png", stamp, static_cast<int>(millis < 0 ? millis + 1000 : millis));
+}
+
+bool SaveScreenshot(const std::string& path, const FramePixels& pixels) {
+  const base::Status written = WritePNG(path, pixels);
+  if (!written.ok()) {
+    base::Logf("Could not save screenshot {}: {}", path, written.error().message);
+    return false;
+  }
+  fmt::print("Saved screenshot {}\n", path);
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace dh::client

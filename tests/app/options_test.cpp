@@ -1,0 +1,85 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/options.hpp"
+
+namespace dh::app {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(app_Options, NoOptionsKeepTheDefaults) {
+  auto o = ParseOptions({});
+  ASSERT_TRUE(o.ok());
+  EXPECT_EQ(o->DataDir, "");
+  EXPECT_FALSE(o->Fullscreen);
+  EXPECT_TRUE(o->Vsync);
+  EXPECT_EQ(o->MaxFps, 120);
+  EXPECT_TRUE(o->RecordFile.empty() && o->ReplayFile.empty() && o->ScreenshotsAt.empty());
+  EXPECT_FALSE(o->ExitAfterReplay || o->Help || o->Version);
+}
+
+TEST(app_Options, EveryOptionInBothSpellings) {
+  auto o = ParseOptions({"--data", "/games/a", "--fullscreen", "--vsync=off", "--max-fps", "0", "--record=r.txt",
+                         "--replay", "p.txt", "--screenshot-at", "10:a.png", "--screenshot-at=3:dir/B.PNG",
+                         "--exit-after-replay"});
+  ASSERT_TRUE(o.ok()) << o.error().message;
+  EXPECT_EQ(o->DataDir, "/games/a");
+  EXPECT_TRUE(o->Fullscreen);
+  EXPECT_FALSE(o->Vsync);
+  EXPECT_EQ(o->MaxFps, 0);
+  EXPECT_EQ(o->RecordFile, "r.txt");
+  EXPECT_EQ(o->ReplayFile, "p.txt");
+  EXPECT_EQ(o->ScreenshotsAt, (std::vector<ScreenshotAt>{{10, "a.png"}, {3, "dir/B.PNG"}}));
+  EXPECT_TRUE(o->ExitAfterReplay);
+
+  auto later = ParseOptions({"--max-fps", "30", "--max-fps", "10000", "--vsync", "on"});
+  ASSERT_TRUE(later.ok());
+  EXPECT_EQ(later->MaxFps, 10000);
+  EXPECT_TRUE(later->Vsync);
+}
+
+TEST(app_Options, HelpAndVersionWinOverAnythingElse) {
+  auto help = ParseOptions({"--bogus", "--help"});
+  ASSERT_TRUE(help.ok());
+  EXPECT_TRUE(help->Help);
+  auto version = ParseOptions({"--max-fps", "x", "--version"});
+  ASSERT_TRUE(version.ok());
+  EXPECT_TRUE(version->Version);
+  EXPECT_EQ(VersionText().rfind("duskhaven ", 0), 0u);
+  EXPECT_NE(UsageText().find("--screenshot-at FRAME:FILE.png"), std::string::npos);
+}
+
+TEST(app_Options, BadInputSaysWhatIsWrong) {
+  const std::vector<std::pair<Args, std::string>> cases = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"--fullscreen=yes"}, "unknown option --fullscreen=yes"},
+      {{"game"}, "unexpected argument \"game\""},
+      {{"--data"}, "--data needs a value"},
+      {{"--data="}, "--data: the folder name is empty"},
+      {{"--vsync", "yes"}, "--vsync: \"yes\" is not on or off"},
+      {{"--max-fps", "-1"}, "--max-fps: \"-1\" is not a whole number"},
+      {{"--max-fps", "60.5"}, "--max-fps: \"60.5\" is not a whole number"},
+      {{"--max-fps", "10001"}, "--max-fps: \"10001\" is not"},
+      {{"--max-fps", ""}, "--max-fps: \"\" is not"},
+      {{"--max-fps"}, "--max-fps needs a value"},
+      {{"--screenshot-at", "a.png"}, "--screenshot-at: \"a.png\" is not FRAME:FILE.png"},
+      {{"--screenshot-at", "0:a.png"}, "is not FRAME:FILE.png"},
+      {{"--screenshot-at", "5:a.jpg"}, "is not FRAME:FILE.png"},
+      {{"--screenshot-at", "5:.png"}, "is not FRAME:FILE.png"},
+      {{"--screenshot-at", "x5:a.png"}, "is not FRAME:FILE.png"},
+      {{"--record", ""}, "--record: the file name is empty"},
+      {{"--exit-after-replay"}, "--exit-after-replay needs --replay FILE"},
+  };
+  for (const auto& [args, expected] : cases) {
+    auto o = ParseOptions(args);
+    ASSERT_FALSE(o.ok()) << args[0];
+    EXPECT_NE(o.error().message.find(expected), std::string::npos) << o.error().message;
+  }
+}
+
+}  // namespace
+}  // namespace dh::app
