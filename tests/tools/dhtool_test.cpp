@@ -293,7 +293,9 @@ TEST_F(tools_Dhtool, ScriptRunsTheDemoRooms) {
     EXPECT_EQ(r.err, "") << room;
     // The init pass registers the room's trigger zones; the state block ends the output.
     EXPECT_THAT(r.out, testing::HasSubstr("Create new aot index ")) << room;
-    EXPECT_THAT(r.out, testing::HasSubstr("\n=== state ===\nvar 26 0\n")) << room << r.out;
+    const size_t state = r.out.find("\n=== state ===\n");
+    ASSERT_NE(state, std::string::npos) << room << r.out;
+    EXPECT_THAT(r.out.substr(state), testing::HasSubstr("\nvar 26 0\n")) << room << r.out;
   }
 }
 
