@@ -31,7 +31,10 @@ ctest --preset asan -L unit || status=1
 (
   export LD_PRELOAD="$(find /usr/lib -path '*/dri/swrast_dri.so' 2>/dev/null | head -n1)"
   export ASAN_OPTIONS="verify_asan_link_order=0"
-  run_ctest --preset asan -L 'gl|e2e'
+  # The end-to-end tests watch the program through screenshots taken while keys are held; the
+  # sanitizer build draws several times slower, so a test whose window of frames came out short
+  # gets one more run.
+  run_ctest --preset asan -L 'gl|e2e' --repeat until-pass:2
 ) || status=1
 
 if ((status != 0)); then
