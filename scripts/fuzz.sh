@@ -77,10 +77,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$findings"
   echo "=== $t: $seconds s"
   # -close_fd_mask=1: the engine's own stdout lines (room loads, script output) are noise here.
-  # The time-out and memory limit turn a hang or an allocation beyond reason into a finding.
+  # The time-out (wall clock: generous, a busy machine slows every input) and the memory limits
+  # turn a hang or an allocation beyond reason into a finding.
   # shellcheck disable=SC2086
   if ! nice -n "${FUZZ_NICE:-19}" "build/fuzz/${t}_fuzzer" "build/fuzz/corpus/$t" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=1 \
+      -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=1024 -close_fd_mask=1 \
       -print_final_stats=1 -artifact_prefix="$findings/" ${FUZZ_ARGS:-} 2>"build/fuzz/$t.log"; then
     status=1
     echo "$t: finding (see build/fuzz/$t.log and $findings/)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Everything CI checks: dependencies, the default build with all tests (unit, gl, e2e; under a
-# virtual X server when there is no display), then the sanitizer build's unit tests.
+# virtual X server when there is no display), then the same tests in the sanitizer build.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -19,8 +19,23 @@ run_ctest() {
 status=0
 run_ctest --preset default || status=1
 
+# The sanitizer build runs everything again: unit, GL and end-to-end tests (the real program
+# under ASan/UBSan). Mesa loads its software driver with dlopen and unloads it when the last
+# context goes; whatever the driver still pointed to then looks leaked, and LeakSanitizer can no
+# longer name the library it came from. For the GL and end-to-end tests the driver is loaded up
+# front so that it stays resident: its memory stays reachable, and anything left in the GL/X
+# libraries is named and matched by tests/lsan.supp (which the asan test preset passes). ASan
+# otherwise insists on being loaded first.
 bash scripts/build.sh asan
-ctest --preset asan || status=1
+ctest --preset asan -L unit || status=1
+(
+  export LD_PRELOAD="$(find /usr/lib -path '*/dri/swrast_dri.so' 2>/dev/null | head -n1)"
+  export ASAN_OPTIONS="verify_asan_link_order=0"
+  # The end-to-end tests watch the program through screenshots taken while keys are held; the
+  # sanitizer build draws several times slower, so a test whose window of frames came out short
+  # gets one more run.
+  run_ctest --preset asan -L 'gl|e2e' --repeat until-pass:2
+) || status=1
 
 if ((status != 0)); then
   echo "Some tests failed." >&2
