@@ -75,6 +75,9 @@ double g_scriptNsPerIteration = 0;
 void BM_ScriptForLoop(benchmark::State& state) {
   const dh::fileio::ScriptFunction script = loopScript();
   auto def = dh::script::NewScriptDef();
+  // The loop runs two million instructions in one pass, past the budget that stops runaway room
+  // scripts.
+  def->SetInstructionBudget(int64_t(kInstructions));
   double seconds = 0;
   for (auto _ : state) {
     def->Reset();
