@@ -84,12 +84,21 @@ std::vector<SpriteFrame> buildSpriteFrames(const fileio::SpriteData& sprite, con
   return frames;
 }
 
-std::vector<uint32_t> BuildSpriteTexture(const fileio::SpriteData& sprite, const std::string& roomFile) {
+namespace {
+
+// The texture names of the frames that show something, in frame order.
+std::vector<uint32_t> frameTextures(const std::vector<SpriteFrame>& frames) {
   std::vector<uint32_t> names;
-  for (const SpriteFrame& f : buildSpriteFrames(sprite, roomFile)) {
+  for (const SpriteFrame& f : frames) {
     if (f.TextureId != 0) names.push_back(f.TextureId);
   }
   return names;
+}
+
+}  // namespace
+
+std::vector<uint32_t> BuildSpriteTexture(const fileio::SpriteData& sprite, const std::string& roomFile) {
+  return frameTextures(buildSpriteFrames(sprite, roomFile));
 }
 
 std::shared_ptr<SpriteGroupEntity> NewSpriteGroupEntity(const std::vector<fileio::SpriteData>& sprites,
@@ -98,11 +107,7 @@ std::shared_ptr<SpriteGroupEntity> NewSpriteGroupEntity(const std::vector<fileio
   group->RoomFile = roomFile;
   for (const fileio::SpriteData& s : sprites) {
     std::vector<SpriteFrame> frames = buildSpriteFrames(s, roomFile);
-    std::vector<uint32_t> names;
-    for (const SpriteFrame& f : frames) {
-      if (f.TextureId != 0) names.push_back(f.TextureId);
-    }
-    group->TextureIdPool.push_back(std::move(names));
+    group->TextureIdPool.push_back(frameTextures(frames));
     group->Frames.push_back(std::move(frames));
   }
   // A later effect with the same id takes the id over.

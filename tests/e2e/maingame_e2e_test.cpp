@@ -152,27 +152,11 @@ class e2e_MainGame : public testing::Test {
   }
   template <class Seen>
   bool WaitFor(Seen seen, double seconds, Shot* last = nullptr) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-      Shot s = TakeShot();
-      if (s.ok()) {
-        const bool ok = seen(s);
-        if (last) *last = std::move(s);
-        if (ok) return true;
-      }
-      std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    return test::WaitForShot(seen, seconds, last);
   }
-  // Presses the key until the screen shows its effect (a press between two frames is not seen).
   template <class Seen>
   bool PressUntil(const std::string& key, Seen seen) const {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      std::this_thread::sleep_for(300ms);
-      test::HoldKey(key);
-      if (WaitFor(seen, 2.0)) return true;
-    }
-    return false;
+    return test::PressUntilShot(key, seen, 2.0);
   }
 
   std::unique_ptr<test::TempDir> dir;

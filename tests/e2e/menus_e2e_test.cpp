@@ -106,20 +106,9 @@ class e2e_Menus : public testing::Test {
     return page;
   }
 
-  // Polls screenshots for up to `seconds` until `seen` accepts one; the last shot goes to `last`.
   template <typename Seen>
   bool WaitFor(Seen seen, double seconds, Shot* last = nullptr) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    do {
-      Shot s = TakeShot(dir->path(), window);
-      if (s.ok()) {
-        const bool ok = seen(s);
-        if (last) *last = std::move(s);
-        if (ok) return true;
-      }
-      std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    return test::WaitForShot(seen, seconds, last);
   }
   bool Shows(const render::Image16Bit& page, const Shot& s) { return Mismatches(s, page) <= kTolerated; }
   // The inventory, recognised by its backdrop colour in the bottom right corner, where nothing
@@ -133,19 +122,9 @@ class e2e_Menus : public testing::Test {
     return Mismatches(s, cornerOnly) == 0;
   }
 
-  // The program reads held keys only, once per frame: a press that starts and ends between two
-  // frames (a slow frame on a loaded machine) is never seen. So press, look for the effect, and
-  // press again while it has not shown. A press that was seen cannot repeat: it is shorter than
-  // the 0.2 s debounce.
-  // The wait before pressing again is long enough for a seen press to have shown its effect.
   template <typename Seen>
   bool PressUntil(const std::string& key, Seen seen) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      std::this_thread::sleep_for(300ms);  // past the debounce of the previous accepted key
-      test::HoldKey(key);
-      if (WaitFor(seen, 3.0)) return true;
-    }
-    return false;
+    return test::PressUntilShot(key, seen, 3.0);
   }
   bool PressUntilPage(const std::string& key, const render::Image16Bit& page) {
     return PressUntil(key, [&](const Shot& s) { return Shows(page, s); });

@@ -5,9 +5,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include "program.hpp"
 
 namespace dh::test {
 
@@ -59,6 +65,37 @@ inline Shot TakeShot() {
   }
   XCloseDisplay(display);
   return s;
+}
+
+// Polls screenshots for up to `seconds` until `seen` accepts one; the last shot goes to `last`.
+template <class Seen>
+bool WaitForShot(Seen seen, double seconds, Shot* last = nullptr) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    Shot s = TakeShot();
+    if (s.ok()) {
+      const bool ok = seen(s);
+      if (last) *last = std::move(s);
+      if (ok) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
+// The program reads held keys only, once per frame: a press that starts and ends between two
+// frames (a slow frame on a loaded machine) is never seen. So press, look for the effect for
+// `waitSeconds`, and press again while it has not shown. A press that was seen cannot repeat: it
+// is shorter than the 0.2 s debounce, and the pause before each press lets the last one's
+// debounce run out.
+template <class Seen>
+bool PressUntilShot(const std::string& key, Seen seen, double waitSeconds) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    HoldKey(key);
+    if (WaitForShot(seen, waitSeconds)) return true;
+  }
+  return false;
 }
 
 }  // namespace dh::test
