@@ -10,7 +10,7 @@ bash scripts/build.sh default
 
 run_ctest() {
   if [[ -z "${DISPLAY:-}" ]]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest "$@"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest "$@"
   else
     ctest "$@"
   fi

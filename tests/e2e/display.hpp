@@ -42,10 +42,12 @@ class XvfbServer {
     pid = fork();
     if (pid == 0) {
       close(fds[0]);
-      // Xvfb picks a free display number itself and writes it to the pipe.
+      // Xvfb picks a free display number itself and writes it to the pipe. -noreset: by default
+      // an X server resets when its last client leaves, and a program connecting during that
+      // reset is refused ("Failed to open display"); the tests connect and leave all the time.
       const std::string fd = std::to_string(fds[1]);
       execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
+            "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
