@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,8 @@ constexpr int kSmallSymbols = 16;
 // Tree paths shorter than these are decoded with one table look-up instead of a walk.
 constexpr int kLiteralLookupBits = 11;
 constexpr int kDistanceLookupBits = 8;
+// The longest match (symbol 511).
+constexpr size_t kMaxMatch = 258;
 // Zero bytes after the data: every look-ahead between two end-of-data checks stays inside them.
 constexpr size_t kPadding = 64;
 
@@ -32,8 +35,11 @@ const char* const kErrNumberTooLarge = "ADT number is too large";
 // end of its window; callers compare Position() with End() to know the data ran out.
 class adtBits {
  public:
-  explicit adtBits(std::vector<uint8_t> bytes) : end_(static_cast<uint64_t>(bytes.size()) * 8), buf_(std::move(bytes)) {
-    buf_.resize(buf_.size() + kPadding, 0);
+  // The bytes of the window, read once into a buffer that already has room for the padding.
+  explicit adtBits(Window w) : buf_(static_cast<size_t>(w.Length()) + kPadding, 0) {
+    const size_t got = w.Read(buf_.data(), buf_.size() - kPadding);
+    std::memset(buf_.data() + got, 0, kPadding);
+    end_ = static_cast<uint64_t>(got) * 8;
   }
 
   uint64_t Position() const { return pos_; }
@@ -71,8 +77,8 @@ class adtBits {
 
  private:
   uint64_t pos_ = 0;
-  uint64_t end_;
   std::vector<uint8_t> buf_;
+  uint64_t end_ = 0;
 };
 
 struct UnpackArray8 {
@@ -99,12 +105,12 @@ struct UnpackArray {
   std::vector<lookupEntry> lookup;
 };
 
-UnpackArray newUnpackArray(int n) {
-  UnpackArray a;
+// Ready for a table of n symbols, reusing the storage of the block before. The tree build sets
+// every node it uses, so only the codes start afresh.
+void resetUnpackArray(UnpackArray& a, int n) {
   a.numSymbols = n;
-  a.codes.resize(n);
+  a.codes.assign(static_cast<size_t>(n), UnpackArray8{});
   a.nodes.resize(2 * static_cast<size_t>(n));
-  return a;
 }
 
 // Canonical code values from the code lengths, as deflate assigns them (lengths up to 16).
@@ -175,10 +181,11 @@ void fillLookup(UnpackArray& table, int64_t node, int depth, uint32_t prefix) {
 }
 
 // The tree flattened into a table indexed by the next lookupBits bits. It gives exactly what a
-// bit-by-bit walk from the root gives.
+// bit-by-bit walk from the root gives. Every branch from the root down to lookupBits deep ends in
+// exactly one range of entries, so each entry is written once and none needs clearing first.
 void buildLookup(UnpackArray& table, int bits) {
   table.lookupBits = bits;
-  table.lookup.assign(size_t{1} << bits, lookupEntry{});
+  table.lookup.resize(size_t{1} << bits);
   fillLookup(table, table.numSymbols, 0, 0);
 }
 
@@ -219,7 +226,8 @@ base::Result<int64_t> readBinaryNumber(adtBits& bits) {
 
 // A 16-symbol table whose lengths are a running XOR, each symbol flagged as changing it or not.
 base::Result<UnpackArray> readSmallTable(adtBits& bits) {
-  UnpackArray table = newUnpackArray(kSmallSymbols);
+  UnpackArray table;
+  resetUnpackArray(table, kSmallSymbols);
   int64_t v = 0;
   for (auto& c : table.codes) {
     DH_ASSIGN_OR_RETURN(int flag, bits.ReadBit());
@@ -239,11 +247,11 @@ struct blockTables {
   UnpackArray distance;
 };
 
-base::Result<blockTables> initUnpackBlock(adtBits& bits) {
+// Reads a block's tables into t, whose storage the blocks share.
+base::Status initUnpackBlock(adtBits& bits, blockTables& t) {
   DH_ASSIGN_OR_RETURN(UnpackArray lengths, readSmallTable(bits));
 
-  blockTables t;
-  t.literal = newUnpackArray(kLiteralSymbols);
+  resetUnpackArray(t.literal, kLiteralSymbols);
   DH_ASSIGN_OR_RETURN(int mode, bits.ReadBit());
   std::array<int64_t, kLiteralSymbols> entries{};
   int64_t p = 0;
@@ -275,31 +283,37 @@ base::Result<blockTables> initUnpackBlock(adtBits& bits) {
 
   DH_ASSIGN_OR_RETURN(t.distance, readSmallTable(bits));
   buildLookup(t.distance, kDistanceLookupBits);
-  return t;
+  return {};
 }
 
 }  // namespace
 
 base::Result<UnpackedADT> unpackADT(const Window& source) {
-  Window w = source.Sub(4, kADTMaxStreamBytes);
-  std::vector<uint8_t> compressed(static_cast<size_t>(w.Length()));
-  compressed.resize(w.Read(compressed.data(), compressed.size()));
-  adtBits bits(std::move(compressed));
+  adtBits bits(source.Sub(4, kADTMaxStreamBytes));
 
   // The output doubles as the sliding window: the ring of 16 KiB that the format describes
-  // always holds the last 16 KiB of output, and zeros before the first byte.
-  std::vector<uint8_t> out(size_t{1} << 18);
+  // always holds the last 16 KiB of output, and zeros before the first byte. It is kept in
+  // 16-bit words, written byte by byte, so that it already is the paired values when done; it
+  // starts at the size of a whole picture and doubles when a stream holds more.
+  std::vector<uint16_t> words((kADTPictureBytes + 1024) / 2);
+  auto* out = reinterpret_cast<uint8_t*>(words.data());
+  size_t outSize = words.size() * 2;
   size_t n = 0;
 
+  blockTables t;
   for (;;) {
     const uint32_t lo = bits.UnsafeReadByte();
     const uint32_t hi = bits.UnsafeReadByte();
     const uint32_t count = lo | (hi << 8);
     if (count == 0) break;
 
-    DH_ASSIGN_OR_RETURN(blockTables t, initUnpackBlock(bits));
+    DH_TRY(initUnpackBlock(bits, t));
     for (uint32_t k = 0; k < count; ++k) {
-      if (n + 258 > out.size()) out.resize(out.size() * 2);
+      if (n + kMaxMatch + 8 > outSize) {
+        words.resize(words.size() * 2);
+        out = reinterpret_cast<uint8_t*>(words.data());
+        outSize = words.size() * 2;
+      }
       const int64_t s = readSymbol(bits, t.literal);
       if (s < 256) {
         if (s < 0) return base::Error(kErrNoCode);
@@ -312,15 +326,19 @@ base::Result<UnpackedADT> unpackADT(const Window& source) {
         if (d > 0) dist = (uint32_t{1} << (d - 1)) + bits.UnsafeReadNumBits(static_cast<int>(d - 1));
         // Bytes back from the write position, as the 16 KiB ring sees it.
         const size_t back = ((dist & 0xFFFF) & (kRingSize - 1)) + 1;
-        uint8_t* dst = out.data() + n;
+        uint8_t* dst = out + n;
         if (back > n) {
           // Reaches before the first byte: the fresh ring is all zeros.
           for (size_t i = 0; i < length; ++i) {
             const size_t at = n + i;
             dst[i] = at >= back ? out[at - back] : 0;
           }
-        } else if (back >= length) {
-          std::memcpy(dst, dst - back, length);
+        } else if (back >= 8) {
+          // Eight bytes at a time, each word taken after the one before it was stored: as no
+          // word reads what it writes, these are the bytes a byte-by-byte copy gives. Up to 7
+          // bytes past the match are written too, inside the slack kept free, and what follows
+          // overwrites them.
+          for (size_t i = 0; i < length; i += 8) std::memcpy(dst + i, dst + i - back, 8);
         } else {
           // Overlapping: each byte is stored before the next is taken, so the last `back`
           // bytes repeat. Copying whole periods at a time gives the same bytes.
@@ -337,35 +355,39 @@ base::Result<UnpackedADT> unpackADT(const Window& source) {
       if (bits.PastEnd()) return base::Error(kErrEndsInBlock);
     }
   }
-  out.resize(n);
 
   UnpackedADT r;
-  // An odd last byte is paired with a zero high byte.
-  r.Values.assign(n / 2 + 1, 0);
-  for (size_t k = 0; k < n / 2; ++k) r.Values[k] = static_cast<uint16_t>(out[2 * k] | (out[2 * k + 1] << 8));
-  if (n % 2 != 0) r.Values[n / 2] = out[n - 1];
-  r.Bytes = std::move(out);
+  r.Bytes.assign(out, out + n);
+  // Values pair the bytes little-endian; an odd last byte is paired with a zero high byte, and
+  // an even count ends with one zero value. Every symbol started at least 266 bytes short of
+  // the end, so those two bytes are there.
+  out[n] = 0;
+  out[n + 1] = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    words.resize(n / 2 + 1);
+    r.Values = std::move(words);
+  } else {
+    r.Values.resize(n / 2 + 1);
+    for (size_t k = 0; k <= n / 2; ++k) r.Values[k] = static_cast<uint16_t>(out[2 * k] | (out[2 * k + 1] << 8));
+  }
   return r;
 }
 
 std::vector<std::vector<uint16_t>> restoreImage(const std::vector<uint16_t>& v) {
-  std::vector<std::vector<uint16_t>> rows(kADTHeight, std::vector<uint16_t>(kADTWidth));
-  if (v.size() < 256 * 320) return rows;
-  auto stored = [&](int row, int col) { return v[static_cast<size_t>(row) * 256 + col]; };
+  if (v.size() < 256 * 320) return std::vector<std::vector<uint16_t>>(kADTHeight, std::vector<uint16_t>(kADTWidth));
+  std::vector<std::vector<uint16_t>> rows(kADTHeight);
+  // Each row is its own stored row of 256 and then 64 values from the rows after 256: row pairs
+  // 2k and 2k + 1 take stored row 256 + k from column 0 and 128 (the first 128 rows), or from
+  // 64 and 192 (the rest). Whole runs are appended, with no zero-filling first.
   for (int y = 0; y < kADTHeight; ++y) {
-    for (int x = 0; x < 256; ++x) rows[y][x] = stored(y, x);
-  }
-  for (int k = 0; k < 64; ++k) {
-    for (int x = 0; x < 64; ++x) {
-      rows[2 * k][256 + x] = stored(256 + k, x);
-      rows[2 * k + 1][256 + x] = stored(256 + k, 128 + x);
-    }
-  }
-  for (int k = 0; k < 56; ++k) {
-    for (int x = 0; x < 64; ++x) {
-      rows[128 + 2 * k][256 + x] = stored(256 + k, 64 + x);
-      rows[129 + 2 * k][256 + x] = stored(256 + k, 192 + x);
-    }
+    const int k = y < 128 ? y / 2 : (y - 128) / 2;
+    const int col = (y < 128 ? 0 : 64) + (y % 2) * 128;
+    const uint16_t* left = v.data() + static_cast<size_t>(y) * 256;
+    const uint16_t* right = v.data() + static_cast<size_t>(256 + k) * 256 + col;
+    std::vector<uint16_t>& row = rows[static_cast<size_t>(y)];
+    row.reserve(kADTWidth);
+    row.insert(row.end(), left, left + 256);
+    row.insert(row.end(), right, right + 64);
   }
   return rows;
 }
