@@ -1,6 +1,7 @@
 #include "fileio/rdt_scd.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <map>
 #include <utility>
@@ -11,8 +12,14 @@
 
 namespace dh::fileio {
 
+uint64_t ScriptInstructionMap::nextGeneration() {
+  static std::atomic<uint64_t> counter{0};
+  return ++counter;
+}
+
 void ScriptInstructionMap::Set(int64_t addr, std::span<const uint8_t> bytes) {
   if (addr < 0) return;
+  generation_ = nextGeneration();
   const size_t a = static_cast<size_t>(addr);
   if (a >= index_.size()) {
     if (bytes.empty()) return;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/result.hpp"
@@ -27,6 +28,33 @@ namespace dh::fileio {
 // and one load, which the interpreter does on every step.
 class ScriptInstructionMap {
  public:
+  ScriptInstructionMap() : generation_(nextGeneration()) {}
+  ScriptInstructionMap(const ScriptInstructionMap& o)
+      : index_(o.index_), bytes_(o.bytes_), count_(o.count_), generation_(nextGeneration()) {}
+  ScriptInstructionMap(ScriptInstructionMap&& o) noexcept
+      : index_(std::move(o.index_)), bytes_(std::move(o.bytes_)), count_(o.count_), generation_(o.generation_) {
+    o.clear();
+  }
+  ScriptInstructionMap& operator=(const ScriptInstructionMap& o) {
+    if (this != &o) {
+      index_ = o.index_;
+      bytes_ = o.bytes_;
+      count_ = o.count_;
+      generation_ = nextGeneration();
+    }
+    return *this;
+  }
+  ScriptInstructionMap& operator=(ScriptInstructionMap&& o) noexcept {
+    if (this != &o) {
+      index_ = std::move(o.index_);
+      bytes_ = std::move(o.bytes_);
+      count_ = o.count_;
+      generation_ = o.generation_;
+      o.clear();
+    }
+    return *this;
+  }
+
   // The bytes of the instruction at addr; empty when no instruction is stored there.
   std::span<const uint8_t> Find(int64_t addr) const {
     if (addr < 0 || addr >= static_cast<int64_t>(index_.size())) return {};
@@ -54,7 +82,20 @@ class ScriptInstructionMap {
   // An ordinary ordered map of the same contents (for tools, tests and dumps).
   std::map<int64_t, std::vector<uint8_t>> ToMap() const;
 
+  // A number no other map content ever had in this process: it changes with every Set and is
+  // new for every map made, so whoever keeps something derived from the instructions (the
+  // interpreter's decoded form) knows by it whether that is still current.
+  uint64_t Generation() const { return generation_; }
+
  private:
+  static uint64_t nextGeneration();
+  void clear() {
+    index_.clear();
+    bytes_.clear();
+    count_ = 0;
+    generation_ = nextGeneration();
+  }
+
   struct Entry {
     uint32_t Offset = 0;
     uint32_t Length = 0;
@@ -62,6 +103,7 @@ class ScriptInstructionMap {
   std::vector<Entry> index_;
   std::vector<uint8_t> bytes_;
   size_t count_ = 0;
+  uint64_t generation_;
 };
 
 // A decoded script chunk.

@@ -4,7 +4,6 @@
 
 namespace dh::script {
 
-using fileio::scriptInstructionLength;
 
 std::unique_ptr<ScriptDef> NewScriptDef() { return std::make_unique<ScriptDef>(); }
 
@@ -60,35 +59,6 @@ void ScriptDef::RunScriptThread(int64_t threadNum, ScriptThread& thread, const I
     if (!thread.RunStatus || thread.ShouldTerminate(r)) return;
     // A condition failed inside an open if-block: go on at the else part or past the block.
     thread.JumpToNextLocationOnStack();
-  }
-}
-
-int ScriptDef::RunScriptUntilBreakControlFlow(int64_t threadNum, ScriptThread& thread,
-                                              const Instructions& instructions, const StartProgramCounters& startPCs,
-                                              game::GameDef* gameDef, RenderHooks* renderDef) {
-  for (;;) {
-    const std::span<const uint8_t> instr = instructions.Find(thread.ProgramCounter);
-    if (instr.empty()) {
-      thread.RunStatus = false;
-      base::Logf("Warning: terminate script thread at program counter {}", thread.ProgramCounter);
-      return ScriptReturnFalse;
-    }
-    if (++instructionsThisTick_ > instructionBudget_) [[unlikely]] {
-      base::Fatalf("Script thread {} ran {} instructions in one pass without yielding; stopped at program counter {}",
-                   threadNum, instructionBudget_, thread.ProgramCounter);
-    }
-    thread.OverrideProgramCounter = false;
-    const int r = ExecuteSingleInstruction(threadNum, thread, instr, gameDef, renderDef, instructions, startPCs);
-    if (!thread.OverrideProgramCounter) {
-      // Only the entry a Sleep stores at its second byte can start with an opcode that has no
-      // length (when that byte is damaged); stepping by 0 would run it forever.
-      if (scriptInstructionLength[instr[0]] == 0) {
-        base::Fatalf("Script instruction at program counter {} has unknown opcode {}", thread.ProgramCounter, instr[0]);
-      }
-      thread.IncrementProgramCounter(instr[0]);
-    }
-    thread.OverrideProgramCounter = false;
-    if (r != ScriptReturnContinue) return r;
   }
 }
 

@@ -111,12 +111,27 @@ struct ScriptThread {
   dh::script::LoopState& OpenLoop(const char* what);
   // Closes the innermost loop record.
   void CloseLoop(const char* what);
+  // ForEnd: one pass of the innermost for loop is over. The counter goes on to the loop body, or
+  // after the last pass closes the loop and past the ForEnd.
+  void EndForLoopPass() {
+    dh::script::LoopState& loop = CurrentLoop("ForEnd");
+    const int64_t c = loop.Counter;
+    loop.Counter = c - 1;
+    if (c == 1) {
+      --Level().LoopLevel;
+      ProgramCounter += fileio::scriptInstructionLength[fileio::OP_FOR_END];
+    } else {
+      ProgramCounter = loop.StackValue;
+    }
+  }
 
  private:
   [[noreturn]] void noOpenLoop(const char* what) const;
 };
 
 ScriptThread NewScriptThread();
+
+struct DecodedProgram;
 
 class ScriptDef {
  public:
@@ -173,6 +188,19 @@ class ScriptDef {
   // Every variable ever written, by id.
   std::map<int64_t, int64_t> ScriptVariable() const;
   static int64_t ScriptVariableCalculator(int64_t operation, int64_t left, int64_t right);
+  // Compare's test of variable value v against x; operations past 6 always hold.
+  static bool CompareScriptValue(int64_t operation, int64_t v, int64_t x) {
+    switch (operation) {
+      case 0: return v == x;
+      case 1: return v > x;
+      case 2: return v >= x;
+      case 3: return v < x;
+      case 4: return v <= x;
+      case 5: return v != x;
+      case 6: return (v & x) != 0;
+      default: return true;
+    }
+  }
 
   // --- control flow and events (work on the current thread) ---
   int ScriptEvtEnd(std::span<const uint8_t> instr, int64_t threadNum);
@@ -238,6 +266,12 @@ class ScriptDef {
   // thread start; a thread that restarts itself yields, see the definition.
   int evtExecFrom(ScriptThread& executing, std::span<const uint8_t> instr, const StartProgramCounters& startPCs);
   ScriptThread& startThread(std::span<const uint8_t> instr, const StartProgramCounters& startPCs);
+
+  // The instructions decoded once into steps with their handlers chosen (scriptprogram.cpp),
+  // for the last two chunks run.
+  friend struct DecodedProgram;
+  std::shared_ptr<const DecodedProgram> decodedProgram(const Instructions& instructions);
+  std::array<std::shared_ptr<const DecodedProgram>, 2> decoded_{};
 
   ScriptThread* currentScriptThread_ = nullptr;
   double scriptTimeAccumulator_ = 0;

@@ -100,19 +100,7 @@ int ScriptDef::ScriptSetBit(std::span<const uint8_t> instr) {
 
 int ScriptDef::ScriptCompare(std::span<const uint8_t> instr) {
   const auto rec = DecodeScriptInstruction<ScriptInstrCompare>(instr);
-  const int64_t v = GetScriptVariable(rec.VarId);
-  const int64_t x = rec.Value;
-  bool ok;
-  switch (rec.Operation) {
-    case 0: ok = v == x; break;
-    case 1: ok = v > x; break;
-    case 2: ok = v >= x; break;
-    case 3: ok = v < x; break;
-    case 4: ok = v <= x; break;
-    case 5: ok = v != x; break;
-    case 6: ok = (v & x) != 0; break;
-    default: ok = true; break;
-  }
+  const bool ok = CompareScriptValue(rec.Operation, GetScriptVariable(rec.VarId), rec.Value);
   return ok ? ScriptReturnContinue : ScriptReturnFalse;
 }
 

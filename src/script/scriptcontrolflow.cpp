@@ -103,15 +103,8 @@ int ScriptDef::ScriptForLoopBegin(std::span<const uint8_t> instr) {
 
 int ScriptDef::ScriptForLoopEnd() {
   ScriptThread& t = *currentScriptThread_;
-  LoopState& loop = t.CurrentLoop("ForEnd");
-  const int64_t c = loop.Counter;
-  loop.Counter = c - 1;
-  if (c == 1) {
-    --t.Level().LoopLevel;
-    jumpTo(t, t.ProgramCounter + 2);
-  } else {
-    jumpTo(t, loop.StackValue);
-  }
+  t.EndForLoopPass();
+  t.OverrideProgramCounter = true;
   return ScriptReturnContinue;
 }
 
