@@ -15,7 +15,8 @@ function(dh_module name dir)
   endif()
 endfunction()
 
-# dh_test(MODULE LABEL DEPS...): one GoogleTest program per test folder.
+# dh_test(MODULE LABEL DEPS...): one GoogleTest program per test folder. Tests labelled gl or e2e
+# run after the demo is forged once for the test run (tests/CMakeLists.txt).
 function(dh_test folder label)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT _srcs)
@@ -25,7 +26,13 @@ function(dh_test folder label)
   add_executable(${_exe} ${_srcs})
   target_link_libraries(${_exe} PRIVATE ${ARGN} dh_testsupport GTest::gtest GTest::gmock)
   target_compile_options(${_exe} PRIVATE -Wall -Wextra)
+  target_precompile_headers(${_exe} REUSE_FROM dh_testsupport)
+  set_property(GLOBAL APPEND PROPERTY DH_TESTS_${label} ${_exe})
+  set(_props LABELS ${label})
+  if(TEST forge_demo_once AND label MATCHES "^(gl|e2e)$")
+    list(APPEND _props FIXTURES_REQUIRED demo_tree)
+  endif()
   gtest_discover_tests(${_exe} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS ${label}
+                       PROPERTIES ${_props}
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

@@ -11,10 +11,28 @@ namespace dh::test {
 
 inline const char* kForgeProgram = DH_BINARY_DIR "/duskhaven-forge";
 
+// Where CTest's set-up test forged the demo once for the whole test run (tests/CMakeLists.txt).
+inline const char* kForgedOnce = DH_BINARY_DIR "/forged-demo";
+
 inline bool ForgeAvailable() { return std::filesystem::exists(kForgeProgram); }
 
-// Forges the demo data into dir/data. Returns false when the forge fails.
+// The tree forged once for this test run, when it is there and no older than the forge program.
+inline bool CopyForgedOnce(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  const fs::path shared = kForgedOnce;
+  std::error_code ec;
+  const auto forgedAt = fs::last_write_time(shared / "forged", ec);
+  if (ec || forgedAt < fs::last_write_time(kForgeProgram, ec) || ec) return false;
+  fs::copy(shared / "data", dir / "data", fs::copy_options::recursive, ec);
+  if (ec) return false;
+  fs::copy_file(shared / "forge.log", dir / "forge.log", fs::copy_options::overwrite_existing, ec);
+  return fs::exists(dir / "data/Common/DATP/Tit_bg.adt");
+}
+
+// Forges the demo data into dir/data (a copy of the tree forged once for the test run, when there
+// is one). Returns false when the forge fails.
 inline bool ForgeDemo(const std::filesystem::path& dir) {
+  if (CopyForgedOnce(dir)) return true;
   const std::string cmd = std::string(kForgeProgram) + " demo '" + dir.string() + "' >'" + dir.string() +
                           "/forge.log' 2>&1";
   return std::system(cmd.c_str()) == 0 && std::filesystem::exists(dir / "data/Common/DATP/Tit_bg.adt");
