@@ -6,22 +6,35 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 bash scripts/install-deps.sh
-bash scripts/build.sh default
+# Only what this script runs: the engine and the forge (no tests, no benchmarks).
+bash scripts/build.sh default --target duskhaven duskhaven-forge
 
 mkdir -p run
 forge="$root/build/default/duskhaven-forge"
 if [[ -x "$forge" ]] && "$forge" demo --help >/dev/null 2>&1; then
-  # Re-forge only when the demo sources or the forge itself changed. The stamp lives inside
-  # run/data, so a data tree that somebody copied in (no stamp) is never replaced.
+  # Re-forge only when the demo sources or the forge itself changed, and only a tree this script
+  # forged: the stamp beside run/data names the sources' hash and the forged folder's inode, so a
+  # data tree that somebody copied in (another inode, or no stamp) is never replaced. The stamp
+  # stays out of run/data, which then holds exactly what the forge wrote.
   stamp="$( (find forge/content -type f -print0 | sort -z | xargs -0 sha256sum; sha256sum "$forge") \
             | sha256sum | cut -d' ' -f1)"
-  stampfile=run/data/.forge-stamp
-  if [[ ! -d run/data ]] || { [[ -f "$stampfile" ]] && [[ "$(cat "$stampfile")" != "$stamp" ]]; }; then
+  stampfile=run/.forge-stamp
+  # Trees forged before the stamp moved out carry it inside: take it over.
+  if [[ -f run/data/.forge-stamp ]]; then
+    echo "$(cat run/data/.forge-stamp) $(stat -c %i run/data)" > "$stampfile"
+    rm -f run/data/.forge-stamp
+  fi
+  ours=""
+  if [[ -d run/data && -f "$stampfile" ]]; then
+    read -r oldstamp oldinode < "$stampfile" || true
+    if [[ "${oldinode:-}" == "$(stat -c %i run/data)" ]]; then ours="$oldstamp"; fi
+  fi
+  if [[ ! -d run/data ]] || { [[ -n "$ours" ]] && [[ "$ours" != "$stamp" ]]; }; then
     echo "Forging the demo game data into run/data ..."
     rm -rf run/data
     "$forge" demo run
-    echo "$stamp" > "$stampfile"
-  elif [[ ! -f "$stampfile" ]]; then
+    echo "$stamp $(stat -c %i run/data)" > "$stampfile"
+  elif [[ -z "$ours" ]]; then
     echo "Using the game data already in run/data."
   fi
 else
