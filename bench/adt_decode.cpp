@@ -14,6 +14,7 @@
 
 #include "fileio/adt.hpp"
 #include "formats/adt_writer.hpp"
+#include "median.hpp"
 
 namespace {
 
@@ -116,11 +117,6 @@ void BM_ZlibInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMicrosecond);
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Both decoders in the same loop, so that machine load hits them alike.
 void BM_ADTDecodeVsInflate(benchmark::State& state) {
   const auto& in = inputs();
@@ -137,8 +133,8 @@ void BM_ADTDecodeVsInflate(benchmark::State& state) {
     adt.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     zlib.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
   }
-  const double a = median(adt);
-  const double z = median(zlib);
+  const double a = dh::bench::Median(adt);
+  const double z = dh::bench::Median(zlib);
   state.counters["adt_us"] = a;
   state.counters["zlib_us"] = z;
   state.counters["ratio"] = z > 0 ? a / z : 0;
