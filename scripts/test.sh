@@ -26,7 +26,8 @@ run_ctest --preset default || status=1
 # front so that it stays resident: its memory stays reachable, and anything left in the GL/X
 # libraries is named and matched by tests/lsan.supp (which the asan test preset passes). ASan
 # otherwise insists on being loaded first.
-bash scripts/build.sh asan
+# It builds only the test programs of those labels (and what they start).
+bash scripts/build.sh asan --target tests_unit tests_gl tests_e2e
 ctest --preset asan -L unit || status=1
 (
   export LD_PRELOAD="$(find /usr/lib -path '*/dri/swrast_dri.so' 2>/dev/null | head -n1)"
