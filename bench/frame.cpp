@@ -44,6 +44,15 @@ void BM_GameFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
+// The same frame with the debug overlays hidden (F3), as a player who only plays sees it.
+void BM_GameFrameWithoutOverlays(benchmark::State& state) {
+  auto& render = *g_session->mainGame.MainGameRender;
+  render.ShowDebugOverlays = false;
+  for (auto _ : state) gameFrame();
+  render.ShowDebugOverlays = true;
+}
+BENCHMARK(BM_GameFrameWithoutOverlays)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
 void BM_EmptyFrame(benchmark::State& state) {
   for (auto _ : state) emptyFrame();
 }

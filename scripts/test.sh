@@ -20,13 +20,12 @@ status=0
 run_ctest --preset default || status=1
 
 # The sanitizer build runs everything again: unit, GL and end-to-end tests (the real program
-# under ASan/UBSan). Mesa loads its software driver with dlopen and unloads it when the last
+# under ASan/UBSan); it builds only those test programs and what they start, no benchmarks. Mesa loads its software driver with dlopen and unloads it when the last
 # context goes; whatever the driver still pointed to then looks leaked, and LeakSanitizer can no
 # longer name the library it came from. For the GL and end-to-end tests the driver is loaded up
 # front so that it stays resident: its memory stays reachable, and anything left in the GL/X
 # libraries is named and matched by tests/lsan.supp (which the asan test preset passes). ASan
 # otherwise insists on being loaded first.
-# It builds only the test programs of those labels (and what they start).
 bash scripts/build.sh asan --target tests_unit tests_gl tests_e2e
 ctest --preset asan -L unit || status=1
 (

@@ -37,7 +37,23 @@ base::Result<std::shared_ptr<FileSource>> FileSource::Open(const std::string& pa
 FileSource::~FileSource() { ::close(fd_); }
 
 size_t FileSource::ReadAt(uint8_t* dst, size_t n, int64_t offset) const {
-  if (offset < 0 || offset >= size_) return 0;
+  if (offset < 0 || offset >= size_ || n == 0) return 0;
+  if (n >= kReadAhead) return readFromFile(dst, n, offset);
+  const int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size());
+  const bool held = offset >= bufferStart_ && offset < bufferEnd &&
+                    (offset + static_cast<int64_t>(n) <= bufferEnd || bufferEnd == size_);
+  if (!held) {
+    buffer_.resize(kReadAhead);
+    buffer_.resize(readFromFile(buffer_.data(), kReadAhead, offset));
+    bufferStart_ = offset;
+  }
+  const size_t at = static_cast<size_t>(offset - bufferStart_);
+  const size_t k = std::min(n, buffer_.size() - std::min(at, buffer_.size()));
+  if (k) std::memcpy(dst, buffer_.data() + at, k);
+  return k;
+}
+
+size_t FileSource::readFromFile(uint8_t* dst, size_t n, int64_t offset) const {
   size_t done = 0;
   while (done < n) {
     ssize_t r = ::pread(fd_, dst + done, n - done, offset + static_cast<int64_t>(done));

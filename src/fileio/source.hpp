@@ -33,6 +33,9 @@ class MemorySource final : public ByteSource {
 };
 
 // An open file, read with positional reads; closed when the last window on it goes away.
+// Readers fetch records a few bytes at a time, so small reads are served from a read-ahead
+// buffer of the bytes around them instead of one system call each. Not for use by several
+// threads at once.
 class FileSource final : public ByteSource {
  public:
   // Opens the file read-only; returns the system's error text on failure.
@@ -42,9 +45,15 @@ class FileSource final : public ByteSource {
   int64_t Size() const override { return size_; }
 
  private:
+  static constexpr size_t kReadAhead = 64 * 1024;
+
   FileSource(int fd, int64_t size) : fd_(fd), size_(size) {}
+  size_t readFromFile(uint8_t* dst, size_t n, int64_t offset) const;
+
   int fd_;
   int64_t size_;
+  mutable std::vector<uint8_t> buffer_;  // the file's bytes from bufferStart_ on
+  mutable int64_t bufferStart_ = 0;
 };
 
 // Reads a whole file into memory. The error text is the system's ("open X: No such file or
