@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 #include <GLFW/glfw3.h>
 
+#include "fileio/datatree.hpp"
 #include "game/gamemain.hpp"
 #include "game/player.hpp"
 #include "gamestate.hpp"
@@ -77,7 +78,7 @@ class DemoSession {
     namespace fs = std::filesystem;
     dir_ = fs::temp_directory_path() / ("dh_bench_" + std::to_string(getpid()));
     if (!PrepareDemoFolder(dir_)) return false;
-    fs::current_path(dir_);
+    fileio::SetDataRoot(dir_);
     if (glfwInit() != GLFW_TRUE) {
       std::fprintf(stderr, "no display: run under xvfb-run\n");
       return false;

@@ -8,6 +8,7 @@
 #include "base/log.hpp"
 #include "debugdump.hpp"
 #include "client/windowhandler.hpp"
+#include "fileio/datatree.hpp"
 #include "fileio/esp.hpp"
 #include "fileio/rdt.hpp"
 #include "fileio/scd_instructions.hpp"
@@ -17,6 +18,8 @@
 #include "render/texture.hpp"
 
 namespace dh {
+
+namespace datatree = fileio::datatree;
 
 namespace {
 
@@ -53,7 +56,7 @@ void updateCameraView(MainGameRender& render, const game::GameDef& gameDef) {
 }
 
 void updateRoomBackroundImage(MainGameRender& render, const game::GameDef& gameDef) {
-  const auto image = fileio::ExtractRoomBackground(kRoomBackgroundArchive, *render.RoomcutBinOutput,
+  const auto image = fileio::ExtractRoomBackground(fileio::DataPath(datatree::kRoomBackgrounds), *render.RoomcutBinOutput,
                                                    static_cast<int>(gameDef.GetBackgroundImageNumber()));
   // An empty archive entry: the previous camera's picture and masks stay on screen.
   if (!image || image->BackgroundImage.PixelData.empty()) return;
@@ -86,14 +89,15 @@ void writeDebugDumpOfRoom(const game::GameDef& gameDef) {
 }  // namespace
 
 std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef) {
-  auto pld = fileio::LoadPLDFile(kPlayerModelFile);
+  auto pld = fileio::LoadPLDFile(fileio::DataPath(datatree::kPlayerModel));
   if (!pld.ok()) base::Fatal("Error loading player model: " + pld.error().message);
   // Only checked here: a broken common effect file ends the program at start rather than later.
-  (void)fileio::LoadESPFile(kCommonSpriteFile);
+  (void)fileio::LoadESPFile(fileio::DataPath(datatree::kCommonSprites));
 
   auto render = std::make_unique<MainGameRender>();
   render->RenderDef = &renderDef;
-  render->RoomcutBinOutput = std::make_shared<fileio::BinOutput>(fileio::LoadBINFile(kRoomBackgroundArchive));
+  render->RoomcutBinOutput =
+      std::make_shared<fileio::BinOutput>(fileio::LoadBINFile(fileio::DataPath(datatree::kRoomBackgrounds)));
   render->PlayerModel = std::make_shared<fileio::PLDOutput>(std::move(*pld));
   render->PlayerEntity = render::NewPlayerEntity(render->PlayerModel);
   render->ScriptRenderHooks = std::make_unique<render::ItemSlotHooks>(renderDef);
@@ -124,7 +128,7 @@ void loadRoomState(MainGameStateInput& input) {
   game::GameDef& gameDef = *input.GameDef;
   MainGameRender& render = *input.MainGameRender;
   const std::string fileName = gameDef.GetRoomFilename();
-  auto rdt = fileio::LoadRDTFile(fileName);
+  auto rdt = fileio::LoadRDTFile(fileio::DataPath(fileName));
   if (!rdt.ok()) base::Fatal("Error loading RDT file. " + rdt.error().message);
   fmt::print("Loaded {}\n", fileName);
   std::fflush(stdout);

@@ -17,10 +17,6 @@
 
 namespace dh {
 
-inline constexpr const char* kPlayerModelFile = "data/Pl0/PLD/PL00.PLD";
-inline constexpr const char* kCommonSpriteFile = "data/Common/DATP/CORE00.ESP";
-inline constexpr const char* kRoomBackgroundArchive = "data/Common/bin/roomcut.bin";
-
 // The main game's render data; one instance for the whole run.
 struct MainGameRender {
   render::RenderDef* RenderDef = nullptr;

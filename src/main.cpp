@@ -1,5 +1,6 @@
 // Program entry: read the command line, check the data tree, open the window and run one state
 // handler per frame until the window is asked to close.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "client/replay.hpp"
 #include "client/screenshot.hpp"
 #include "client/windowhandler.hpp"
+#include "fileio/datatree.hpp"
 #include "game/filevalidation.hpp"
 #include "game/gamemain.hpp"
 #include "game/player.hpp"
@@ -41,13 +44,12 @@ int usageError(const std::string& message) {
 // Everything the frame loop does besides running the state handlers.
 struct Session {
   app::ProgramOptions Options;
-  // Files the user named are relative to the folder the program was started in, also after it
-  // moved into the data folder.
   fs::path LaunchDir;
-  bool MovedToDataDir = false;
 
+  // Files the user names are relative to the folder the program was started in. With --data they
+  // are named in full in messages, so that they cannot be mistaken for places in the data.
   std::string UserPath(const std::string& path) const {
-    return MovedToDataDir && fs::path(path).is_relative() ? (LaunchDir / path).string() : path;
+    return !Options.DataDir.empty() && fs::path(path).is_relative() ? (LaunchDir / path).string() : path;
   }
   // Screenshots go under the folder the program was started in, never into the data.
   std::string ScreenshotPath(std::chrono::system_clock::time_point when) const {
@@ -55,12 +57,21 @@ struct Session {
   }
 };
 
+// Why the folder cannot be the data root (the system's words), or nothing when it can.
+std::optional<std::string> unusableFolder(const std::string& dir) {
+  struct stat st{};
+  if (stat(dir.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  if (access(dir.c_str(), R_OK | X_OK) != 0) return std::strerror(errno);
+  return std::nullopt;
+}
+
 // One line that pins down where a replay left the game, compared across runs.
 std::string gameStateLine(int64_t frame, const GameStateManager& manager, const game::GameDef& gameDef) {
   const game::Player& player = *gameDef.Player;
   return fmt::format("Replay finished frame {} state {} room {} camera {} position {} {} {} angle {}", frame,
-                     manager.CurrentState, gameDef.GetRoomFilename(), gameDef.CameraId, player.Position.x,
-                     player.Position.y, player.Position.z, player.RotationAngle);
+                     static_cast<int64_t>(manager.CurrentState), gameDef.GetRoomFilename(), gameDef.CameraId,
+                     player.Position.x, player.Position.y, player.Position.z, player.RotationAngle);
 }
 
 // After the state handler drew the frame and before the next frame presents it.
@@ -99,12 +110,10 @@ int main(int argc, char** argv) {
 
   session.LaunchDir = fs::current_path();
   if (!options.DataDir.empty()) {
-    // Every data path of the game is relative to the folder holding data/, so the program plays
-    // from inside it.
-    if (chdir(options.DataDir.c_str()) != 0) {
-      return usageError(fmt::format("--data: cannot use the folder {}: {}", options.DataDir, std::strerror(errno)));
+    if (auto why = unusableFolder(options.DataDir)) {
+      return usageError(fmt::format("--data: cannot use the folder {}: {}", options.DataDir, *why));
     }
-    session.MovedToDataDir = true;
+    fileio::SetDataRoot(options.DataDir);
   }
   // Read before anything else happens, so that a damaged recording stops the program at once.
   std::vector<client::ReplayFrame> replay;
@@ -153,27 +162,16 @@ int main(int argc, char** argv) {
   // Title menu (4 options), special menu (2 options) and the inventory with its two archives.
   std::unique_ptr<MenuStates> menus = NewMenuStates(*renderDef);
 
+  GameStateHandlers states;
+  states.Register(GameStateMainMenu, [&](GameStateManager& m) { handleMainMenu(menus->Title, m); });
+  states.Register(GameStateMainGame, [&](GameStateManager& m) { handleMainGame(mainGameInput, m); });
+  states.Register(GameStateInventory, [&](GameStateManager& m) { handleInventory(menus->Inventory, m); });
+  states.Register(GameStateLoadSave, [&](GameStateManager& m) { handleLoadSave(renderDef.get(), m); });
+  states.Register(GameStateSpecialMenu, [&](GameStateManager& m) { handleSpecialMenu(menus->Special, m); });
+
   while (!window->ShouldClose()) {
     window->StartFrame();
-    switch (stateManager.CurrentState) {
-      case GameStateMainMenu:
-        handleMainMenu(menus->Title, stateManager);
-        break;
-      case GameStateMainGame:
-        handleMainGame(mainGameInput, stateManager);
-        break;
-      case GameStateInventory:
-        handleInventory(menus->Inventory, stateManager);
-        break;
-      case GameStateLoadSave:
-        handleLoadSave(renderDef.get(), stateManager);
-        break;
-      case GameStateSpecialMenu:
-        handleSpecialMenu(menus->Special, stateManager);
-        break;
-      default:
-        base::Fatalf("Invalid game state: {}", stateManager.CurrentState);
-    }
+    states.RunFrame(stateManager);
     afterFrame(*window, session, stateManager, gameDef);
   }
 

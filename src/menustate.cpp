@@ -1,11 +1,13 @@
 #include "menustate.hpp"
 
+#include <optional>
 #include <string>
 
 #include "base/log.hpp"
 #include "client/windowhandler.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
+#include "fileio/datatree.hpp"
 #include "render/menuinventory.hpp"
 #include "render/menumain.hpp"
 #include "render/menusave.hpp"
@@ -14,12 +16,14 @@
 
 namespace dh {
 
+namespace datatree = fileio::datatree;
+
 namespace {
 
 // A full-screen background. The ADT reader reports its own decoding errors; a file that gives
 // no whole picture cannot be shown, so the program ends naming it.
 render::Image16Bit loadBackground(const char* path) {
-  auto adt = fileio::LoadADTFile(path);
+  auto adt = fileio::LoadADTFile(fileio::DataPath(path));
   if (!adt.ok()) base::Fatalf("{}: cannot decode the picture: {}", path, adt.error().message);
   if (adt->PixelData.size() != static_cast<size_t>(fileio::kADTHeight) || adt->PixelData[0].size() != fileio::kADTWidth) {
     base::Fatalf("{}: holds no {} x {} picture", path, fileio::kADTWidth, fileio::kADTHeight);
@@ -29,7 +33,7 @@ render::Image16Bit loadBackground(const char* path) {
 
 // Every picture of a TIM archive, in archive order; fewer than `required` ends the program.
 std::vector<render::Image16Bit> loadImageList(const char* path, size_t required) {
-  auto tims = fileio::LoadTIMImages(path);
+  auto tims = fileio::LoadTIMImages(fileio::DataPath(path));
   if (!tims.ok()) base::Fatalf("{}: cannot read the pictures: {}", path, tims.error().message);
   std::vector<render::Image16Bit> images;
   images.reserve(tims->size());
@@ -39,8 +43,8 @@ std::vector<render::Image16Bit> loadImageList(const char* path, size_t required)
 }
 
 void loadMenuImages(MenuStateInput& input) {
-  input.MenuBackground = loadBackground(render::kTitleBackgroundFile);
-  input.MenuImages = loadImageList(render::kMenuGlyphFile, render::kMenuGlyphImagesRequired);
+  input.MenuBackground = loadBackground(datatree::kTitleBackground);
+  input.MenuImages = loadImageList(datatree::kMenuGlyphs, render::kMenuGlyphImagesRequired);
 }
 
 void upload(render::RenderDef* renderDef) {
@@ -55,7 +59,7 @@ void drawSolid(render::RenderDef* renderDef) {
   if (renderDef != nullptr) renderDef->RenderSolidVideoBuffer();
 }
 
-void changeState(GameStateManager& manager, int64_t state) {
+void changeState(GameStateManager& manager, GameState state) {
   manager.UpdateGameState(state);
   manager.UpdateLastTimeChangeState();
 }
@@ -64,9 +68,9 @@ using ComposeMenu = void (*)(render::Image16Bit&, const render::Image16Bit&, con
                              int64_t);
 
 // The title and special menus differ only in their page and in what each option leads to
-// (a negative target: the option does nothing).
-void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu compose,
-                  const std::vector<int64_t>& targets) {
+// (no target: the option does nothing).
+using MenuTargets = std::vector<std::optional<GameState>>;
+void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu compose, const MenuTargets& targets) {
   if (!manager.StateInitialized) {
     loadMenuImages(input);
     input.Menu.CurrentOption = 0;
@@ -84,7 +88,7 @@ void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu 
   if (menu.OptionSelected) {
     const size_t option = static_cast<size_t>(menu.CurrentOption);
     // An option without a target leaves the debounce alone, so the next key is taken at once.
-    if (option < targets.size() && targets[option] >= 0) changeState(manager, targets[option]);
+    if (option < targets.size() && targets[option]) changeState(manager, *targets[option]);
     menu.OptionSelected = false;
   } else if (menu.OptionChanged) {
     compose(render::screenImage, input.MenuBackground, input.MenuImages, menu.CurrentOption);
@@ -106,27 +110,27 @@ MenuStateInput NewMenuStateInput(render::RenderDef* renderDef, int64_t numOption
 InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef) {
   InventoryStateInput input;
   input.RenderDef = renderDef;
-  input.InventoryMenuImages = loadImageList(render::kInventoryMenuImageFile, render::kInventoryMenuImagesRequired);
-  input.InventoryItemImages = loadImageList(render::kInventoryItemImageFile, render::kInventoryItemImagesRequired);
+  input.InventoryMenuImages = loadImageList(datatree::kInventoryMenuPictures, render::kInventoryMenuImagesRequired);
+  input.InventoryItemImages = loadImageList(datatree::kInventoryItemPictures, render::kInventoryItemImagesRequired);
   input.InventoryMenu = gui::NewInventoryMenu();
   return input;
 }
 
 void handleMainMenu(MenuStateInput& input, GameStateManager& manager) {
   // Options: load/save screen, new game, special menu, nothing.
-  static const std::vector<int64_t> targets = {GameStateLoadSave, GameStateMainGame, GameStateSpecialMenu, -1};
+  static const MenuTargets targets = {GameStateLoadSave, GameStateMainGame, GameStateSpecialMenu, std::nullopt};
   runMenuState(input, manager, render::composeMainMenu, targets);
 }
 
 void handleSpecialMenu(MenuStateInput& input, GameStateManager& manager) {
   // Options: nothing, back to the title.
-  static const std::vector<int64_t> targets = {-1, GameStateMainMenu};
+  static const MenuTargets targets = {std::nullopt, GameStateMainMenu};
   runMenuState(input, manager, render::composeSpecialMenu, targets);
 }
 
 void handleLoadSave(render::RenderDef* renderDef, GameStateManager& manager) {
   if (!manager.StateInitialized) {
-    const render::Image16Bit background = loadBackground(render::kSaveScreenBackgroundFile);
+    const render::Image16Bit background = loadBackground(datatree::kSaveScreenBackground);
     render::composeSaveScreen(render::screenImage, background);
     upload(renderDef);
     manager.StateInitialized = true;

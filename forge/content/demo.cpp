@@ -15,6 +15,7 @@
 #include "content/preview.hpp"
 #include "content/room.hpp"
 #include "content/roomfile.hpp"
+#include "fileio/datatree.hpp"
 #include "formats/adt_writer.hpp"
 #include "formats/bin_writer.hpp"
 #include "formats/esp_writer.hpp"
@@ -107,22 +108,22 @@ bool BuildDemoTree(const DemoOptions& options, DemoTree* tree, std::string* erro
         }
       }
     }
-    std::string rdtName = fmt::format("data/Pl0/RDP/ROOM{:01d}{:02x}0.RDT", room.stage, room.room);
+    std::string rdtName = fileio::datatree::RoomFile(room.stage, room.room);
     std::vector<uint8_t> rdt;
     if (BuildRoomFile(room, content.string(), masks, &rdt, error) != RoomFileResult::kOk) return false;
     files[rdtName] = std::move(rdt);
   }
-  files["data/Common/bin/roomcut.bin"] = WriteBINArchive(roomcut);
-  files["data/Pl0/PLD/PL00.PLD"] = BuildPlayerModel();
-  files["data/Common/DATP/CORE00.ESP"] = WriteESP({FlameEffect(7), FlameEffect(12)});
+  files[fileio::datatree::kRoomBackgrounds] = WriteBINArchive(roomcut);
+  files[fileio::datatree::kPlayerModel] = BuildPlayerModel();
+  files[fileio::datatree::kCommonSprites] = WriteESP({FlameEffect(7), FlameEffect(12)});
 
   MenuFiles menus;
   if (!BuildMenuFiles(&menus, error)) return false;
-  files["data/Common/DATP/Tit_bg.adt"] = menus.titleBackground;
-  files["data/Common/DATP/tmojipal.bin"] = menus.titleGlyphs;
-  files["data/Common/DATP/type00.adt"] = menus.saveBackground;
-  files["data/Common/DATP/st0_pl.tim"] = menus.inventoryPictures;
-  files["data/Common/DATP/itemall.bin"] = menus.itemPictures;
+  files[fileio::datatree::kTitleBackground] = menus.titleBackground;
+  files[fileio::datatree::kMenuGlyphs] = menus.titleGlyphs;
+  files[fileio::datatree::kSaveScreenBackground] = menus.saveBackground;
+  files[fileio::datatree::kInventoryMenuPictures] = menus.inventoryPictures;
+  files[fileio::datatree::kInventoryItemPictures] = menus.itemPictures;
   if (options.preview) {
     for (const auto& [name, page] : menus.previews) {
       std::string path = (fs::path(options.outDir) / "preview" / (name + ".png")).string();

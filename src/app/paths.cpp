@@ -1,11 +1,13 @@
 #include "app/paths.hpp"
 
+#include "fileio/datatree.hpp"
+
 namespace dh::app {
 
 namespace fs = std::filesystem;
 
 std::vector<fs::path> ShaderSearchPath(const fs::path& programDir) {
-  std::vector<fs::path> dirs = {"render"};
+  std::vector<fs::path> dirs = {fs::path(fileio::DataPath("render"))};
   if (!programDir.empty()) dirs.push_back(programDir / ".." / "share" / "duskhaven" / "render");
 #ifdef DUSKHAVEN_INSTALLED_SHADER_DIR
   dirs.emplace_back(DUSKHAVEN_INSTALLED_SHADER_DIR);

@@ -10,7 +10,7 @@ inline constexpr const char* kVertexShaderName = "duskhaven.vert";
 inline constexpr const char* kFragmentShaderName = "duskhaven.frag";
 
 // Folders that may hold the shaders, in the order they are tried: render/ beside the data (the
-// working directory), then the engine's installed share folder next to its bin folder, then the
+// data root), then the engine's installed share folder next to its bin folder, then the
 // folders the build was configured with (installation prefix, source tree).
 std::vector<std::filesystem::path> ShaderSearchPath(const std::filesystem::path& programDir);
 

@@ -9,30 +9,28 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "fileio/datatree.hpp"
 
 namespace dh::game {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kRequiredFolders[] = {
-    "data/", "data/Common/", "data/Common/bin/", "data/Common/Door/", "data/Pl0/",
-};
-
-// Keys name the folders only in the messages below; readers use their own fixed paths.
-// Walked in this fixed order so runs are reproducible.
+// Keys name the folders only in the messages below. Walked in this fixed order so runs are
+// reproducible.
 constexpr std::pair<std::string_view, std::string_view> kRegionFolders[] = {
-    {"RDT_FOLDER", "data/Pl0/RDP/"},
-    {"COMMON_DATA_FOLDER", "data/Common/DATP/"},
+    {"RDT_FOLDER", fileio::datatree::kRoomFolder},
+    {"COMMON_DATA_FOLDER", fileio::datatree::kCommonDataFolder},
 };
 
 std::string errorText(const std::optional<std::string>& error) { return error ? *error : "<nil>"; }
 
 // Lists the folder and prints its entry count (subfolders count too). A path that exists but
-// cannot be listed, such as a regular file, ends the run with the listing error.
+// cannot be listed, such as a regular file, ends the run with the listing error. Messages name
+// the folder as the data tree does.
 void reportFolder(std::string_view folder) {
   std::error_code ec;
-  fs::directory_iterator it(fs::path(folder), ec);
+  fs::directory_iterator it(fs::path(fileio::DataPath(folder)), ec);
   size_t count = 0;
   while (!ec && it != fs::directory_iterator()) {
     ++count;
@@ -60,8 +58,8 @@ PathExistsResult PathExists(const std::string& path) {
 }
 
 void ValidateFilesExist() {
-  for (std::string_view folder : kRequiredFolders) {
-    PathExistsResult r = PathExists(std::string(folder));
+  for (std::string_view folder : fileio::datatree::kRequiredFolders) {
+    PathExistsResult r = PathExists(fileio::DataPath(folder));
     if (!r.Exists) {
       base::Fatal(fmt::format("Missing data error: Unable to find folder: {}. Error: {}", folder,
                               errorText(r.Error)));
@@ -69,7 +67,7 @@ void ValidateFilesExist() {
     reportFolder(folder);
   }
   for (const auto& [key, folder] : kRegionFolders) {
-    PathExistsResult r = PathExists(std::string(folder));
+    PathExistsResult r = PathExists(fileio::DataPath(folder));
     if (!r.Exists) {
       base::Fatal(fmt::format(
           "Missing data error: Unable to find region specific folder. You might need to change the "

@@ -1,5 +1,5 @@
 #pragma once
-// Start-up check that the game's data tree is present under the working directory.
+// Start-up check that the game's data tree is present under the data root.
 #include <optional>
 #include <string>
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "fileio/datatree.hpp"
+
 namespace dh::game {
 
 const std::map<RoomMapKey, glm::vec3>& StartPositions() {
@@ -32,7 +34,7 @@ GameDef NewGame() {
 std::string FormatFloatShortest(float value) { return fmt::format("{}", value); }
 
 std::string GameDef::GetRoomFilename() const {
-  return fmt::format("data/Pl0/RDP/ROOM{:01d}{:02x}{:01d}.RDT", StageId, RoomId, 0);
+  return fileio::datatree::RoomFile(StageId, RoomId);
 }
 
 int64_t GameDef::GetBackgroundImageNumber() const { return (StageId - 1) * 512 + RoomId * 16 + CameraId; }

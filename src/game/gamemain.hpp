@@ -42,7 +42,7 @@ struct GameDef {
   std::shared_ptr<world::GameWorld> GameWorld;
   std::shared_ptr<game::Player> Player;  // attached after NewGame
 
-  // "data/Pl0/RDP/ROOM" + stage (decimal) + room (two lower-case hex digits) + "0.RDT".
+  // The room file's name in the data tree (fileio::datatree::RoomFile).
   std::string GetRoomFilename() const;
   // Index of the camera's picture in the room background archive.
   int64_t GetBackgroundImageNumber() const;

@@ -1,3 +1,4 @@
+#include "fileio/datatree.hpp"
 #include "render/menuinventory.hpp"
 
 #include "render/menumain.hpp"
@@ -147,8 +148,8 @@ void buildItems(Image16Bit& page, const std::vector<Image16Bit>& menuImages, con
 void composeInventoryImage(Image16Bit& page, const std::vector<Image16Bit>& menuImages,
                            const std::vector<Image16Bit>& itemImages, gui::InventoryMenu& menu, double frameSeconds,
                            MenuAnimationState& animation, const std::array<InventoryItem, kInventorySlots>& items) {
-  requireMenuImages(menuImages, kInventoryMenuImagesRequired, kInventoryMenuImageFile);
-  requireMenuImages(itemImages, kInventoryItemImagesRequired, kInventoryItemImageFile);
+  requireMenuImages(menuImages, kInventoryMenuImagesRequired, fileio::datatree::kInventoryMenuPictures);
+  requireMenuImages(itemImages, kInventoryItemImagesRequired, fileio::datatree::kInventoryItemPictures);
   page.Clear();
   const double millis = frameSeconds * 1000.0;
   animation.CursorMillis += millis;

@@ -14,8 +14,6 @@ namespace dh::render {
 
 struct RenderDef;
 
-inline constexpr const char* kInventoryMenuImageFile = "data/Common/DATP/st0_pl.tim";
-inline constexpr const char* kInventoryItemImageFile = "data/Common/DATP/itemall.bin";
 // Menu image 0 frame pieces, 1 portrait, 3 item cursor, 4 condition labels, 5 tab labels.
 inline constexpr size_t kInventoryMenuImagesRequired = 6;
 // Item image 0 is the icon sheet, image 2 a panel piece.

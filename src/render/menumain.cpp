@@ -1,3 +1,4 @@
+#include "fileio/datatree.hpp"
 #include "render/menumain.hpp"
 
 #include "base/log.hpp"
@@ -42,7 +43,7 @@ double brightnessFor(int64_t option, int64_t selected) {
 }
 
 void checkGlyphs(const std::vector<Image16Bit>& glyphs) {
-  requireMenuImages(glyphs, kMenuGlyphImagesRequired, kMenuGlyphFile);
+  requireMenuImages(glyphs, kMenuGlyphImagesRequired, fileio::datatree::kMenuGlyphs);
 }
 
 }  // namespace

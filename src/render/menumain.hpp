@@ -11,8 +11,6 @@ namespace dh::render {
 
 struct RenderDef;
 
-inline constexpr const char* kTitleBackgroundFile = "data/Common/DATP/Tit_bg.adt";
-inline constexpr const char* kMenuGlyphFile = "data/Common/DATP/tmojipal.bin";
 // Glyph image 0 holds the option labels, images 1 and 2 the logo pieces.
 inline constexpr size_t kMenuGlyphImagesRequired = 3;
 

@@ -6,7 +6,6 @@ namespace dh::render {
 
 struct RenderDef;
 
-inline constexpr const char* kSaveScreenBackgroundFile = "data/Common/DATP/type00.adt";
 
 void buildSaveScreenBackground(Image16Bit& page, const Image16Bit& background);
 // Clears the page and copies the background's 320 x 240 onto it.

@@ -14,7 +14,7 @@ TEST(client_GameStateManager, StartsOnTheTitleMenuStampedWithTheCurrentTime) {
   GameStateManager m = NewGameStateManager(clock);
   EXPECT_EQ(m.CurrentState, GameStateMainMenu);
   EXPECT_FALSE(m.StateInitialized);
-  EXPECT_DOUBLE_EQ(m.LastTimeChangeState, 3.5);
+  EXPECT_DOUBLE_EQ(m.Debounce.LastTimeChangeState, 3.5);
 }
 
 TEST(client_GameStateManager, DebounceOpensAtExactlyTheDelay) {
@@ -29,7 +29,7 @@ TEST(client_GameStateManager, DebounceOpensAtExactlyTheDelay) {
   // Accepting a change restarts the wait from the current time.
   clock.SetTime(5.0);
   m.UpdateLastTimeChangeState();
-  EXPECT_DOUBLE_EQ(m.LastTimeChangeState, 5.0);
+  EXPECT_DOUBLE_EQ(m.Debounce.LastTimeChangeState, 5.0);
   EXPECT_FALSE(m.CanUpdateGameState());
   clock.SetTime(5.5);
   EXPECT_TRUE(m.CanUpdateGameState());
@@ -44,7 +44,7 @@ TEST(client_GameStateManager, ChangingStateClearsSetupButKeepsTheTime) {
   m.UpdateGameState(GameStateInventory);
   EXPECT_EQ(m.CurrentState, GameStateInventory);
   EXPECT_FALSE(m.StateInitialized);
-  EXPECT_DOUBLE_EQ(m.LastTimeChangeState, 2.0);
+  EXPECT_DOUBLE_EQ(m.Debounce.LastTimeChangeState, 2.0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dataroot.hpp"
 #include "base/log.hpp"
 #include "demodata.hpp"
 #include "menustate.hpp"
@@ -48,30 +49,22 @@ class e2e_MenuStates : public testing::Test {
     if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built, so there is no demo data";
     auto& env = DemoEnvironment::Get();
     ASSERT_TRUE(env.ok) << "forging the demo data failed";
-    cwd = std::make_unique<test::ScopedWorkingDir>(env.dir->path());
+    cwd = std::make_unique<test::ScopedDataRoot>(env.dir->path());
     keys.SetTime(10.0);
     manager = NewGameStateManager(keys);
   }
   void TearDown() override { cwd.reset(); }
 
-  // One main-loop pass of whichever menu state is current, at the current fake time.
+  // One main-loop pass of whichever menu state is current, at the current fake time. The main
+  // game is not driven here.
   void Frame(double frameSeconds = 0.02) {
-    switch (manager.CurrentState) {
-      case GameStateMainMenu:
-        handleMainMenu(title, manager);
-        break;
-      case GameStateSpecialMenu:
-        handleSpecialMenu(special, manager);
-        break;
-      case GameStateLoadSave:
-        handleLoadSave(nullptr, manager);
-        break;
-      case GameStateInventory:
-        handleInventoryFrame(inventory, manager, frameSeconds);
-        break;
-      default:
-        break;  // the main game is not driven here
-    }
+    GameStateHandlers states;
+    states.Register(GameStateMainMenu, [&](GameStateManager& m) { handleMainMenu(title, m); });
+    states.Register(GameStateSpecialMenu, [&](GameStateManager& m) { handleSpecialMenu(special, m); });
+    states.Register(GameStateLoadSave, [&](GameStateManager& m) { handleLoadSave(nullptr, m); });
+    states.Register(GameStateInventory, [&](GameStateManager& m) { handleInventoryFrame(inventory, m, frameSeconds); });
+    states.Register(GameStateMainGame, [](GameStateManager&) {});
+    states.RunFrame(manager);
   }
   void Tick(double seconds) {
     keys.Advance(seconds);
@@ -89,14 +82,14 @@ class e2e_MenuStates : public testing::Test {
   MenuStateInput title = NewMenuStateInput(nullptr, 4);
   MenuStateInput special = NewMenuStateInput(nullptr, 2);
   InventoryStateInput inventory;
-  std::unique_ptr<test::ScopedWorkingDir> cwd;
+  std::unique_ptr<test::ScopedDataRoot> cwd;
 };
 
 TEST_F(e2e_MenuStates, TitleSetupLoadsThePicturesAndShowsOptionZero) {
   title.Menu.CurrentOption = 2;  // where an earlier visit left it
   Frame();
   EXPECT_TRUE(manager.StateInitialized);
-  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, 10.0);
+  EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, 10.0);
   EXPECT_EQ(title.Menu.CurrentOption, 0);
   EXPECT_EQ(title.MenuBackground.GetWidth(), 320);
   EXPECT_EQ(title.MenuBackground.GetHeight(), 240);
@@ -147,7 +140,7 @@ TEST_F(e2e_MenuStates, EnterOnTheLastTitleOptionDoesNothingAndKeepsTheDebounceOp
   title.Menu.CurrentOption = 3;
   keys.Press(ActionConfirm);
   Tick(0.3);
-  const double stamp = manager.LastTimeChangeState;
+  const double stamp = manager.Debounce.LastTimeChangeState;
   EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
   EXPECT_DOUBLE_EQ(stamp, 10.0);
   // The next key is taken at once.
@@ -169,7 +162,7 @@ TEST_F(e2e_MenuStates, TitleOptionsLeadToTheirStatesAndReentryStartsOnOptionZero
     keys.Press(ActionConfirm);
     Tick(0.25);
     EXPECT_EQ(manager.CurrentState, c.state) << c.option;
-    EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, keys.GetCurrentTime());
+    EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, keys.GetCurrentTime());
     EXPECT_FALSE(title.Menu.OptionSelected);
   }
   manager.UpdateGameState(GameStateMainMenu);
@@ -262,7 +255,7 @@ TEST_F(e2e_InventoryState, EnterOnTheTopMenu) {
   Tick(0.21);
   EXPECT_TRUE(menu.IsCursorOnTopMenu());
   EXPECT_EQ(manager.CurrentState, GameStateInventory);
-  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, keys.GetCurrentTime());
+  EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, keys.GetCurrentTime());
 
   // The exit option leaves for the main game.
   menu.Status_MenuCursor0 = 3;
@@ -280,7 +273,7 @@ TEST_F(e2e_InventoryState, NavigationIsAFixedRatePoll) {
   Tick(0.11);
   EXPECT_EQ(menu.Status_InventoryMainCursor, 0);
   // The poll restarts the window even with no key held.
-  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, keys.GetCurrentTime());
+  EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, keys.GetCurrentTime());
   keys.Press(ActionMenuDown);
   Tick(0.21);
   Tick(0.21);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "base/log.hpp"
 #include "game/filevalidation.hpp"
+#include "support/dataroot.hpp"
 
 namespace dh::game {
 namespace {
@@ -20,31 +22,29 @@ const std::vector<std::string> kAllFolders = {
     "data/Pl0/",     "data/Pl0/RDP/",     "data/Common/DATP/",
 };
 
-// Runs each test inside a fresh temporary working directory, since the check looks at paths
-// relative to it.
+// Runs each test on a fresh temporary data root, which the check looks at the folders under.
 class game_FileValidation : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = fs::current_path();
     dir = fs::temp_directory_path() /
           ("dh_filevalidation_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::current_path(dir);
+    root = std::make_unique<test::ScopedDataRoot>(dir);
   }
   void TearDown() override {
-    fs::current_path(saved);
+    root.reset();
     std::error_code ec;
     fs::permissions(dir / "data", fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(dir, ec);
   }
 
-  static void MakeTree(const std::string& except = "") {
+  void MakeTree(const std::string& except = "") const {
     for (const auto& f : kAllFolders) {
       if (f == except) continue;
       if (!except.empty() && f.rfind(except, 0) == 0) continue;  // inside the missing folder
-      fs::create_directories(f);
+      fs::create_directories(dir / f);
     }
   }
 
@@ -62,13 +62,14 @@ class game_FileValidation : public ::testing::Test {
     return fatal;
   }
 
-  fs::path saved, dir;
+  fs::path dir;
+  std::unique_ptr<test::ScopedDataRoot> root;
 };
 
 TEST_F(game_FileValidation, CompleteTreeReportsEveryFolderWithItsEntryCount) {
   MakeTree();
-  std::ofstream("data/Common/bin/roomcut.bin") << "x";
-  std::ofstream("data/readme.txt") << "x";
+  std::ofstream(dir / "data/Common/bin/roomcut.bin") << "x";
+  std::ofstream(dir / "data/readme.txt") << "x";
   std::string out;
   EXPECT_EQ(Validate(out), "");
   // Subfolders and files both count; an empty folder reports 0.
@@ -86,7 +87,7 @@ TEST_F(game_FileValidation, FirstMissingRequiredFolderEndsTheRun) {
   const std::vector<std::string> required(kAllFolders.begin(), kAllFolders.begin() + 5);
   for (size_t i = 0; i < required.size(); ++i) {
     SCOPED_TRACE(required[i]);
-    fs::remove_all("data");
+    fs::remove_all(dir / "data");
     MakeTree(required[i]);
     std::string out;
     EXPECT_EQ(Validate(out),
@@ -106,7 +107,7 @@ TEST_F(game_FileValidation, MissingRegionFolderNamesItsKey) {
   };
   for (const Case& c : {Case{"data/Pl0/RDP/", "RDT_FOLDER"}, Case{"data/Common/DATP/", "COMMON_DATA_FOLDER"}}) {
     SCOPED_TRACE(c.folder);
-    fs::remove_all("data");
+    fs::remove_all(dir / "data");
     MakeTree(c.folder);
     std::string out;
     EXPECT_EQ(Validate(out),
@@ -121,8 +122,8 @@ TEST_F(game_FileValidation, MissingRegionFolderNamesItsKey) {
 
 TEST_F(game_FileValidation, RegularFileInPlaceOfAFolderFailsAtListing) {
   MakeTree("data/Common/bin/");
-  std::ofstream("data/Common/bin") << "not a folder";
-  EXPECT_TRUE(PathExists("data/Common/bin/").Exists);
+  std::ofstream(dir / "data/Common/bin") << "not a folder";
+  EXPECT_TRUE(PathExists((dir / "data/Common/bin/").string()).Exists);
   std::string out;
   EXPECT_EQ(Validate(out), "open data/Common/bin/: Not a directory");
   EXPECT_EQ(out.find("Folder data/Common/bin/"), std::string::npos);
@@ -132,8 +133,8 @@ TEST_F(game_FileValidation, RegularFileInPlaceOfAFolderFailsAtListing) {
 TEST_F(game_FileValidation, LookupFailureOtherThanAbsenceCarriesTheSystemError) {
   // A symbolic-link loop cannot be resolved even by root, unlike a permission problem.
   MakeTree("data/Common/");
-  fs::create_directory_symlink("Common", "data/Common");
-  PathExistsResult r = PathExists("data/Common/");
+  fs::create_directory_symlink("Common", dir / "data/Common");
+  PathExistsResult r = PathExists((dir / "data/Common/").string());
   EXPECT_FALSE(r.Exists);
   ASSERT_TRUE(r.Error.has_value());
   std::string out;
@@ -146,18 +147,18 @@ TEST_F(game_FileValidation, PermissionDeniedCarriesTheSystemError) {
   if (::geteuid() == 0) GTEST_SKIP() << "root bypasses folder permissions";
   MakeTree();
   // Listing "data/" still works; looking anything up inside it does not.
-  fs::permissions("data", fs::perms::owner_read);
+  fs::permissions(dir / "data", fs::perms::owner_read);
   std::string out;
   EXPECT_EQ(Validate(out),
             "Missing data error: Unable to find folder: data/Common/. Error: Permission denied");
 }
 
 TEST_F(game_FileValidation, PathExistsTellsAbsentFromPresent) {
-  fs::create_directories("d");
-  std::ofstream("f") << "x";
-  EXPECT_TRUE(PathExists("d/").Exists);
-  EXPECT_TRUE(PathExists("f").Exists);
-  PathExistsResult missing = PathExists("nothing/");
+  fs::create_directories(dir / "d");
+  std::ofstream(dir / "f") << "x";
+  EXPECT_TRUE(PathExists((dir / "d/").string()).Exists);
+  EXPECT_TRUE(PathExists((dir / "f").string()).Exists);
+  PathExistsResult missing = PathExists((dir / "nothing/").string());
   EXPECT_FALSE(missing.Exists);
   EXPECT_FALSE(missing.Error.has_value());
 }

@@ -11,6 +11,7 @@
 #include <glm/mat4x4.hpp>
 #include <gtest/gtest.h>
 
+#include "support/dataroot.hpp"
 #include "base/log.hpp"
 #include "e2e/demodata.hpp"
 #include "fileio/bin.hpp"
@@ -39,7 +40,7 @@ class gl_MainGameState : public test::GLContextTest {
     if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge is not built in " << DH_BINARY_DIR;
     dir = std::make_unique<test::TempDir>("r3_maingame");
     ASSERT_TRUE(test::ForgeDemo(dir->path())) << "forging the demo tree failed";
-    cwd = std::make_unique<test::ScopedWorkingDir>(dir->path());
+    cwd = std::make_unique<test::ScopedDataRoot>(dir->path());
 
     testing::internal::CaptureStdout();
     renderDef = render::initRendererWithShaders(kWidth, kHeight, kVertexShader, kFragmentShader);
@@ -78,7 +79,7 @@ class gl_MainGameState : public test::GLContextTest {
   }
 
   std::unique_ptr<test::TempDir> dir;
-  std::unique_ptr<test::ScopedWorkingDir> cwd;
+  std::unique_ptr<test::ScopedDataRoot> cwd;
   std::unique_ptr<render::RenderDef> renderDef;
   game::GameDef gameDef;
   test::FakeInput input;
@@ -125,7 +126,8 @@ TEST_F(gl_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBack
   EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
   // The frame shows camera 0's picture from the archive: sample texel centres across the screen
   // (the picture is 320 x 240 stretched over 1024 x 768) and compare with the stored pixels.
-  const auto picture = fileio::ExtractRoomBackground(kRoomBackgroundArchive, *mainGame.MainGameRender->RoomcutBinOutput,
+  const auto picture = fileio::ExtractRoomBackground(fileio::DataPath(fileio::datatree::kRoomBackgrounds),
+                                                     *mainGame.MainGameRender->RoomcutBinOutput,
                                                      static_cast<int>(gameDef.GetBackgroundImageNumber()));
   ASSERT_TRUE(picture.has_value());
   const auto rgba = ReadFramebufferRGBA();
@@ -306,19 +308,19 @@ TEST_F(gl_MainGameState, TabOpensTheInventoryAfterTheSharedDebounceAndEnterResta
   input.Press(client::ActionConfirm);
   Step();
   EXPECT_EQ(manager.CurrentState, GameStateMainGame);
-  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, input.GetCurrentTime());
-  const double enterTime = manager.LastTimeChangeState;
+  EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, input.GetCurrentTime());
+  const double enterTime = manager.Debounce.LastTimeChangeState;
   input.Release(client::ActionConfirm);
 
   input.Press(client::ActionInventory);
   Step(0.1);
   EXPECT_EQ(manager.CurrentState, GameStateMainGame) << "Tab 0.1 s after Enter must wait";
-  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, enterTime);
+  EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, enterTime);
 
   // 0.25 s after the Enter (an exact 0.2 would depend on how the clock's sums round).
   Step(0.15);
   EXPECT_EQ(manager.CurrentState, GameStateInventory);
-  EXPECT_DOUBLE_EQ(manager.LastTimeChangeState, input.GetCurrentTime());
+  EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, input.GetCurrentTime());
   EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop) << "the room stays loaded";
 
   // Back from the inventory: the next game pass draws at once, no room or camera load.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/dataroot.hpp"
 #include "base/log.hpp"
 #include "gamestate.hpp"
 
@@ -22,11 +23,10 @@ TEST(gl_MainGameBundle, UnreadablePlayerModelEndsTheProgramNamingIt) {
   // Four bytes: not even the model's offset table.
   std::ofstream(dir / "data/Pl0/PLD/PL00.PLD", std::ios::binary) << "PLD!";
 
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
   render::RenderDef renderDef;
   std::string message;
   {
+    test::ScopedDataRoot root(dir);
     base::ScopedFatalThrow guard;
     try {
       NewMainGameRender(renderDef);
@@ -34,7 +34,6 @@ TEST(gl_MainGameBundle, UnreadablePlayerModelEndsTheProgramNamingIt) {
       message = e.what();
     }
   }
-  fs::current_path(previous);
   fs::remove_all(dir);
   EXPECT_EQ(message.rfind("Error loading player model: ", 0), 0u) << message;
   EXPECT_GT(message.size(), std::string("Error loading player model: ").size()) << "the reader's error is missing";

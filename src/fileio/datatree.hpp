@@ -1,0 +1,49 @@
+#pragma once
+// The layout of a game's data tree, and where it is on disk.
+//
+// Files and folders are named relative to the data root, the folder that holds data/: that is
+// how the program's messages name them ("Loaded data/Pl0/RDP/ROOM1000.RDT"), wherever the tree
+// really is. DataPath() turns such a name into the path to open.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace dh::fileio {
+
+namespace datatree {
+
+inline constexpr const char* kPlayerModel = "data/Pl0/PLD/PL00.PLD";
+inline constexpr const char* kCommonSprites = "data/Common/DATP/CORE00.ESP";
+inline constexpr const char* kRoomBackgrounds = "data/Common/bin/roomcut.bin";
+inline constexpr const char* kTitleBackground = "data/Common/DATP/Tit_bg.adt";
+inline constexpr const char* kMenuGlyphs = "data/Common/DATP/tmojipal.bin";
+inline constexpr const char* kSaveScreenBackground = "data/Common/DATP/type00.adt";
+inline constexpr const char* kInventoryMenuPictures = "data/Common/DATP/st0_pl.tim";
+inline constexpr const char* kInventoryItemPictures = "data/Common/DATP/itemall.bin";
+
+// The folder of the room files, and the one of the pictures and sprites shared by all rooms.
+inline constexpr const char* kRoomFolder = "data/Pl0/RDP/";
+inline constexpr const char* kCommonDataFolder = "data/Common/DATP/";
+
+// The folders every game has besides those two, outermost first.
+inline constexpr std::array<std::string_view, 5> kRequiredFolders = {
+    "data/", "data/Common/", "data/Common/bin/", "data/Common/Door/", "data/Pl0/",
+};
+
+// "data/Pl0/RDP/ROOM" + stage (decimal) + room (two lower-case hex digits) + "0.RDT".
+std::string RoomFile(int64_t stage, int64_t room);
+
+}  // namespace datatree
+
+// The folder that holds data/; empty (the default) means the working directory. Set once at
+// start, before anything is read.
+void SetDataRoot(const std::filesystem::path& root);
+const std::filesystem::path& DataRoot();
+
+// Where to open the data-tree name `name`: under the data root. With no root set it is the name
+// itself, so paths and messages are exactly the names.
+std::string DataPath(std::string_view name);
+
+}  // namespace dh::fileio
