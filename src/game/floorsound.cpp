@@ -27,8 +27,8 @@ bool FootstepClock::Advance(int64_t pose, double frameSeconds) {
   }
   if (!walking_) {
     walking_ = true;
-    sinceStep_ = 0.0;
-    return true;
+    sinceStep_ = stepSeconds_ / 2.0;
+    return false;
   }
   sinceStep_ += frameSeconds > 0.0 ? frameSeconds : 0.0;
   if (sinceStep_ < stepSeconds_) return false;

@@ -22,9 +22,10 @@ bool FloorSoundContains(const fileio::FLRSound& area, glm::vec3 position);
 // floor it lies on makes the rug win where both cover the spot.
 const fileio::FLRSound* FindFloorSound(const std::vector<fileio::FLRSound>& areas, glm::vec3 position);
 
-// Foot contacts while walking: the first when walking starts, then one every StepSeconds of
-// walking, at most one a frame however long the frame was. Standing (any pose but walking
-// forwards or backwards) stops the count.
+// Foot contacts while walking: one every StepSeconds of walking, the first half a step after
+// walking starts (a walk loop that starts with the feet together puts the first foot down a
+// quarter of the way in), at most one a frame however long the frame was. Standing (any pose
+// but walking forwards or backwards) stops the count.
 class FootstepClock {
  public:
   explicit FootstepClock(double stepSeconds) : stepSeconds_(stepSeconds) {}

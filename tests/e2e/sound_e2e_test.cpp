@@ -101,6 +101,16 @@ std::vector<Burst> Bursts(const Recording& r, float threshold) {
   return out;
 }
 
+// "begin+length" of each burst in seconds, for messages.
+std::string Describe(const Recording& r, const std::vector<Burst>& bursts) {
+  std::string out;
+  for (const Burst& b : bursts) {
+    out += std::to_string(double(b.Begin) / r.Rate).substr(0, 5) + "+" +
+           std::to_string(double(b.End - b.Begin) / r.Rate).substr(0, 4) + " ";
+  }
+  return out;
+}
+
 // Sign changes per sample inside the bursts: higher for a brighter sound.
 double Brightness(const Recording& r, const std::vector<Burst>& bursts) {
   size_t changes = 0, samples = 0;
@@ -155,7 +165,7 @@ TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingAndEachFloorItsOwnSound) 
   // From the start (18800, 0, -3160), facing west along the hall's carpet runner: walk on it, stand,
   // turn to face south, walk off the runner onto the stone floor, stand.
   std::this_thread::sleep_for(1s);
-  Hold("w", 1.0);
+  Hold("w", 1.2);
   std::this_thread::sleep_for(2s);
   Hold("d", 0.9);
   Hold("w", 1.2);
@@ -175,29 +185,30 @@ TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingAndEachFloorItsOwnSound) 
   // Steps are bursts of sound; the two walks are groups of them, apart by the standing and
   // turning (about 3 s) and by nothing else: no sound outside the walks.
   const std::vector<Burst> bursts = Bursts(rec, 0.02f * peak);
+  const std::string seen = "bursts (seconds+length): " + Describe(rec, bursts);
   std::vector<std::vector<Burst>> walks;
   for (const Burst& b : bursts) {
-    if (walks.empty() || b.Begin - walks.back().back().End > size_t(rec.Rate)) walks.emplace_back();
+    if (walks.empty() || b.Begin - walks.back().back().End > size_t(rec.Rate) * 3 / 2) walks.emplace_back();
     walks.back().push_back(b);
   }
-  ASSERT_EQ(walks.size(), 2u) << bursts.size() << " bursts";
+  ASSERT_EQ(walks.size(), 2u) << seen;
   for (const auto& walk : walks) {
-    // A foot every fifth of a second or so: a one-second walk has several separate steps.
-    EXPECT_GE(walk.size(), 3u);
+    // A foot every fifth of a second or so: a walk of a second or more has several separate steps.
+    EXPECT_GE(walk.size(), 3u) << seen;
     const double seconds = double(walk.back().End - walk.front().Begin) / rec.Rate;
-    EXPECT_GT(seconds, 0.5);
-    EXPECT_LT(seconds, 3.0);
+    EXPECT_GT(seconds, 0.5) << seen;
+    EXPECT_LT(seconds, 3.0) << seen;
   }
   // Standing still is silence, not merely quieter.
   const size_t quietFrom = walks[0].back().End, quietTo = walks[1].front().Begin;
-  EXPECT_GT(double(quietTo - quietFrom) / rec.Rate, 1.5);
+  EXPECT_GT(double(quietTo - quietFrom) / rec.Rate, 2.0) << seen;
   float loudestWhileStill = 0;
   for (size_t i = quietFrom + size_t(rec.Rate) / 5; i < quietTo; ++i)
     loudestWhileStill = std::max(loudestWhileStill, std::abs(rec.Samples[i]));
-  EXPECT_LT(loudestWhileStill, 0.01f * peak);
-  // The stone steps are much brighter than the carpet's.
+  EXPECT_LT(loudestWhileStill, 0.01f * peak) << seen;
+  // The stone steps are much brighter than the carpet's (about ten times as many sign changes).
   const double carpet = Brightness(rec, walks[0]), stone = Brightness(rec, walks[1]);
-  EXPECT_GT(stone, 1.5 * carpet) << "carpet " << carpet << ", stone " << stone;
+  EXPECT_GT(stone, 3 * carpet) << "carpet " << carpet << ", stone " << stone;
 }
 
 TEST_F(e2e_Sound, WithoutAnAudioDeviceTheGameSaysSoOnceAndPlays) {

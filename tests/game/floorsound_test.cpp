@@ -57,18 +57,18 @@ TEST(game_FloorSound, FootstepsFallOnTheWalkCycleOnlyWhileWalking) {
   };
   const std::vector<Frame> frames = {
       {kPoseStanding, 0.125, false},
-      {kPoseWalkForward, 0.125, true},    // starting to walk puts a foot down
+      {kPoseWalkForward, 0.125, false},   // starts the walk: the first foot comes down half a step on
+      {kPoseWalkForward, 0.125, true},
       {kPoseWalkForward, 0.125, false},
-      {kPoseWalkForward, 0.125, true},    // 0.25 s later
-      {kPoseWalkForward, 0.1875, false},
-      {kPoseWalkForward, 0.125, true},    // 0.3125: the extra 0.0625 carries on
+      {kPoseWalkForward, 0.1875, true},   // 0.3125: the extra 0.0625 carries on
       {kPoseWalkBackward, 0.1875, true},  // walking backwards steps too, on the same count
       {kPoseWalkBackward, 0.0625, false},
       {kPoseWalkBackward, 1.0, true},     // a long frame: one step, not four
       {kPoseWalkBackward, 0.125, false},  // and the count starts afresh after it
       {kPoseStanding, 0.5, false},        // standing is silent
       {kPoseStanding, 0.5, false},
-      {kPoseWalkForward, 0.0078125, true},  // walking again starts with a step
+      {kPoseWalkForward, 0.0078125, false},  // walking again: half a step to the first foot
+      {kPoseWalkForward, 0.125, true},
   };
   for (size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(clock.Advance(frames[i].pose, frames[i].seconds), frames[i].step) << "frame " << i;
