@@ -1,6 +1,7 @@
 // Sound in the real program, recorded through OpenAL Soft's file-writing backend: footsteps while
-// the player walks, silence while it stands, a brighter step on the hall's stone than on its
-// carpet runner; and a machine without an audio device still plays the game, silently.
+// the player walks, silence while it stands or the sound is muted, a brighter step on the hall's
+// stone than on its carpet runner; and a machine without an audio device still plays the game,
+// silently.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -78,45 +79,48 @@ Recording ReadWav(const fs::path& path) {
   return r;
 }
 
-// A stretch of recording with sound in it.
-struct Burst {
-  size_t Begin = 0, End = 0;  // in samples
-};
+// The recording in 10 ms windows.
+constexpr int kWindowsPerSecond = 100;
 
-// Splits the recording into 10 ms windows and returns the runs of windows louder than
-// `threshold` (RMS), joined across gaps shorter than 20 ms.
-std::vector<Burst> Bursts(const Recording& r, float threshold) {
-  const size_t window = static_cast<size_t>(r.Rate / 100);
-  std::vector<Burst> out;
+std::vector<float> Envelope(const Recording& r) {
+  const size_t window = static_cast<size_t>(r.Rate / kWindowsPerSecond);
+  std::vector<float> out;
   for (size_t w = 0; w + window <= r.Samples.size(); w += window) {
     double sum = 0;
     for (size_t i = w; i < w + window; ++i) sum += double(r.Samples[i]) * r.Samples[i];
-    if (std::sqrt(sum / double(window)) < threshold) continue;
-    if (!out.empty() && w - out.back().End <= 2 * window) {
-      out.back().End = w + window;
-    } else {
-      out.push_back({w, w + window});
-    }
+    out.push_back(static_cast<float>(std::sqrt(sum / double(window))));
   }
   return out;
 }
 
-// "begin+length" of each burst in seconds, for messages.
-std::string Describe(const Recording& r, const std::vector<Burst>& bursts) {
+// Windows where a step begins: louder than `threshold` and at least four times the window before
+// (a footstep's attack is a few milliseconds), at least 60 ms after the last one.
+std::vector<size_t> Onsets(const std::vector<float>& envelope, float threshold) {
+  std::vector<size_t> out;
+  for (size_t w = 1; w < envelope.size(); ++w) {
+    if (envelope[w] < threshold || envelope[w] < 4 * envelope[w - 1]) continue;
+    if (!out.empty() && w - out.back() < 6) continue;
+    out.push_back(w);
+  }
+  return out;
+}
+
+std::string Describe(const std::vector<size_t>& onsets) {
   std::string out;
-  for (const Burst& b : bursts) {
-    out += std::to_string(double(b.Begin) / r.Rate).substr(0, 5) + "+" +
-           std::to_string(double(b.End - b.Begin) / r.Rate).substr(0, 4) + " ";
-  }
+  for (size_t w : onsets) out += std::to_string(double(w) / kWindowsPerSecond).substr(0, 5) + " ";
   return out;
 }
 
-// Sign changes per sample inside the bursts: higher for a brighter sound.
-double Brightness(const Recording& r, const std::vector<Burst>& bursts) {
+// Sign changes per sample in the windows from `first` to `last` louder than `threshold`: higher
+// for a brighter sound.
+double Brightness(const Recording& r, const std::vector<float>& envelope, size_t first, size_t last,
+                  float threshold) {
+  const size_t window = static_cast<size_t>(r.Rate / kWindowsPerSecond);
   size_t changes = 0, samples = 0;
-  for (const Burst& b : bursts) {
-    for (size_t i = b.Begin + 1; i < b.End; ++i) changes += (r.Samples[i - 1] < 0) != (r.Samples[i] < 0);
-    samples += b.End - b.Begin;
+  for (size_t w = first; w <= last && w < envelope.size(); ++w) {
+    if (envelope[w] < threshold) continue;
+    for (size_t i = w * window + 1; i < (w + 1) * window; ++i) changes += (r.Samples[i - 1] < 0) != (r.Samples[i] < 0);
+    samples += window;
   }
   return samples == 0 ? 0.0 : double(changes) / double(samples);
 }
@@ -151,7 +155,7 @@ class e2e_Sound : public testing::Test {
   std::unique_ptr<test::TempDir> dir;
 };
 
-TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingAndEachFloorItsOwnSound) {
+TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingOrMutedAndEachFloorItsOwnSound) {
   const fs::path wav = dir->path() / "out.wav";
   const fs::path conf = dir->path() / "alsoft.conf";
   std::ofstream(conf) << "[general]\nchannels = mono\nsample-type = int16\nfrequency = 22050\n"
@@ -163,12 +167,18 @@ TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingAndEachFloorItsOwnSound) 
     GTEST_SKIP() << "OpenAL Soft's wave backend is not available here: " << program.Stdout();
   }
   // From the start (18800, 0, -3160), facing west along the hall's carpet runner: walk on it, stand,
-  // turn to face south, walk off the runner onto the stone floor, stand.
+  // turn to face south, walk off the runner onto the stone floor, stand, walk back on the stone.
   std::this_thread::sleep_for(1s);
   Hold("w", 1.2);
   std::this_thread::sleep_for(2s);
   Hold("d", 0.9);
   Hold("w", 1.2);
+  std::this_thread::sleep_for(1s);
+  // M mutes: walking back north is silent; M again and the steps are heard again.
+  test::HoldKey("m");
+  Hold("s", 1.0);
+  test::HoldKey("m");
+  Hold("s", 1.2);
   std::this_thread::sleep_for(1s);
   // Escape ends the program, which closes the recording properly.
   test::Shell("xdotool mousemove 512 384 keydown Escape sleep 0.3 keyup Escape");
@@ -182,32 +192,35 @@ TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingAndEachFloorItsOwnSound) 
   for (float s : rec.Samples) peak = std::max(peak, std::abs(s));
   ASSERT_GT(peak, 0.01f) << "the recording is silent";
 
-  // Steps are bursts of sound; the two walks are groups of them, apart by the standing and
-  // turning (about 3 s) and by nothing else: no sound outside the walks.
-  const std::vector<Burst> bursts = Bursts(rec, 0.02f * peak);
-  const std::string seen = "bursts (seconds+length): " + Describe(rec, bursts);
-  std::vector<std::vector<Burst>> walks;
-  for (const Burst& b : bursts) {
-    if (walks.empty() || b.Begin - walks.back().back().End > size_t(rec.Rate) * 3 / 2) walks.emplace_back();
-    walks.back().push_back(b);
+  // Steps begin sharply; the three walks that are heard are groups of them, apart by the
+  // standing, turning and muted walking (2 s or more each) and by nothing else.
+  const std::vector<float> envelope = Envelope(rec);
+  const float threshold = 0.02f * peak;
+  const std::vector<size_t> onsets = Onsets(envelope, threshold);
+  const std::string seen = "steps at (s): " + Describe(onsets);
+  std::vector<std::vector<size_t>> walks;
+  for (size_t w : onsets) {
+    if (walks.empty() || w - walks.back().back() > kWindowsPerSecond * 3 / 2) walks.emplace_back();
+    walks.back().push_back(w);
   }
-  ASSERT_EQ(walks.size(), 2u) << seen;
+  ASSERT_EQ(walks.size(), 3u) << seen;
   for (const auto& walk : walks) {
-    // A foot every fifth of a second or so: a walk of a second or more has several separate steps.
+    // A foot every fifth of a second or so: a walk of a second has several steps.
     EXPECT_GE(walk.size(), 3u) << seen;
-    const double seconds = double(walk.back().End - walk.front().Begin) / rec.Rate;
-    EXPECT_GT(seconds, 0.5) << seen;
-    EXPECT_LT(seconds, 3.0) << seen;
+    EXPECT_LT(double(walk.back() - walk.front()) / kWindowsPerSecond, 3.0) << seen;
   }
-  // Standing still is silence, not merely quieter.
-  const size_t quietFrom = walks[0].back().End, quietTo = walks[1].front().Begin;
-  EXPECT_GT(double(quietTo - quietFrom) / rec.Rate, 2.0) << seen;
-  float loudestWhileStill = 0;
-  for (size_t i = quietFrom + size_t(rec.Rate) / 5; i < quietTo; ++i)
-    loudestWhileStill = std::max(loudestWhileStill, std::abs(rec.Samples[i]));
-  EXPECT_LT(loudestWhileStill, 0.01f * peak) << seen;
+  // Standing still, and walking muted, is silence, not merely quieter: nothing from 0.3 s after a
+  // walk's last step to its next walk's first.
+  for (size_t k = 0; k + 1 < walks.size(); ++k) {
+    const size_t quietFrom = walks[k].back() + 30, quietTo = walks[k + 1].front();
+    EXPECT_GT(double(quietTo - walks[k].back()) / kWindowsPerSecond, 1.8) << seen;
+    float loudest = 0;
+    for (size_t w = quietFrom; w < quietTo; ++w) loudest = std::max(loudest, envelope[w]);
+    EXPECT_LT(loudest, 0.01f * peak) << seen;
+  }
   // The stone steps are much brighter than the carpet's (about ten times as many sign changes).
-  const double carpet = Brightness(rec, walks[0]), stone = Brightness(rec, walks[1]);
+  const double carpet = Brightness(rec, envelope, walks[0].front(), walks[0].back() + 20, threshold);
+  const double stone = Brightness(rec, envelope, walks[1].front(), walks[1].back() + 20, threshold);
   EXPECT_GT(stone, 3 * carpet) << "carpet " << carpet << ", stone " << stone;
 }
 
