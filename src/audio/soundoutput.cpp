@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <alsa/asoundlib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,9 @@ namespace {
 // plays none.
 constexpr const char* kNullDeviceName = "No Output";
 
+// Swallows ALSA's messages while the output is being opened.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 ALCdevice* asDevice(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* asContext(void* p) { return static_cast<ALCcontext*>(p); }
 
@@ -24,7 +28,12 @@ base::Result<std::unique_ptr<SoundOutput>> SoundOutput::Open(float volume, bool 
   // The program reports a missing device in its own one line; the library's log would repeat it
   // on standard error, and again at exit. A log level the user set is kept.
   setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // Probing a machine without a sound card makes ALSA (which OpenAL Soft tries among its
+  // backends) print its own lines about every card it cannot find; the outcome is the one line
+  // the program prints. ALSA's own reporting is back once the device is open.
+  snd_lib_error_set_handler(quietAlsa);
   ALCdevice* device = alcOpenDevice(nullptr);
+  snd_lib_error_set_handler(nullptr);
   if (device == nullptr) return base::Error("no audio output device could be opened");
   const ALCchar* name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
   if (name != nullptr && std::strcmp(name, kNullDeviceName) == 0) {
