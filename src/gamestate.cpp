@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "audio/soundbank.hpp"
+#include "audio/soundoutput.hpp"
 #include "base/log.hpp"
 #include "debugdump.hpp"
 #include "client/windowhandler.hpp"
@@ -76,6 +78,15 @@ void updateCameraSwitchZones(MainGameRender& render, const game::GameDef& gameDe
       render::NewCameraSwitchDebugEntity(gameDef.CameraId, zones.CameraSwitches, zones.CameraSwitchTransitions);
 }
 
+void loadRoomSounds(MainGameSound& sound, const fileio::RDTOutput& rdt, const std::string& fileName) {
+  sound.FloorAreas = rdt.FloorSoundData.FloorSounds;
+  if (sound.Output == nullptr) return;
+  const audio::RoomStepSounds steps = audio::ResolveRoomStepSounds(rdt.SoundBank, sound.FloorAreas);
+  // Once per room load: the footsteps of those areas stay silent.
+  for (const std::string& problem : steps.Problems) base::Logf("Warning: {}: {}", fileName, problem);
+  sound.Output->SetRoomSounds(steps.Sounds);
+}
+
 void writeDebugDumpOfRoom(const game::GameDef& gameDef) {
   DebugDumpJson dump;
   dump.StageId = gameDef.StageId;
@@ -111,6 +122,11 @@ MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, game::Gam
   input.ScriptDef->SetBitArray(0, 25, 0);
   input.ScriptDef->SetScriptVariable(26, 0);
   input.MainGameRender = NewMainGameRender(renderDef);
+  // Two foot contacts per loop of the forward walk.
+  const auto& walks = input.MainGameRender->PlayerModel->AnimationData.AnimationIndexFrames;
+  const int walkFrames = walks.empty() ? 0 : static_cast<int>(walks[0].size());
+  input.Sound.Steps =
+      game::FootstepClock(game::StepSecondsForWalkCycle(walkFrames, render::kAnimationFrameMilliseconds / 1000.0));
   return input;
 }
 
@@ -133,7 +149,9 @@ void loadRoomState(MainGameStateInput& input) {
   fmt::print("Loaded {}\n", fileName);
   std::fflush(stdout);
 
-  // The render lists are taken before the parsed file is handed over to the game definition.
+  // The render lists and the floor sounds are taken before the parsed file is handed over to the
+  // game definition.
+  loadRoomSounds(input.Sound, *rdt, fileName);
   render::RenderRoom renderRoom = render::NewRenderRoom(*rdt);
   gameDef.LoadRoom(std::move(*rdt));
   render.RenderRoom = std::move(renderRoom);
@@ -179,6 +197,26 @@ void handleDebugOverlayKey(MainGameRender& render, const client::InputSource& ke
   render.DebugOverlayKeyHeld = held;
 }
 
+void handleFootsteps(MainGameSound& sound, const game::GameDef& gameDef, const client::InputSource& keys,
+                     double frameSeconds) {
+  if (sound.Output == nullptr) return;
+  const bool held = keys.IsActive(client::ActionToggleMute);
+  if (held && !sound.MuteKeyHeld) sound.Output->SetMuted(!sound.Output->Muted());
+  sound.MuteKeyHeld = held;
+
+  const world::Room& room = *gameDef.GameWorld->GameRoom;
+  if (gameDef.CameraId >= 0 && gameDef.CameraId < static_cast<int64_t>(room.CameraPositionData.size())) {
+    const fileio::CameraInfo& camera = room.CameraPositionData[static_cast<size_t>(gameDef.CameraId)];
+    sound.Output->SetListener({camera.CameraFrom[0], camera.CameraFrom[1], camera.CameraFrom[2]},
+                              {camera.CameraTo[0], camera.CameraTo[1], camera.CameraTo[2]});
+  }
+  const game::Player& player = *gameDef.Player;
+  if (!sound.Steps.Advance(player.PoseNumber, frameSeconds)) return;
+  if (const fileio::FLRSound* area = game::FindFloorSound(sound.FloorAreas, player.Position)) {
+    sound.Output->PlayStep(area->SoundEffect, player.Position);
+  }
+}
+
 void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef) {
   const auto zone = gameDef.GameWorld->AotManager->GetAotTriggerNearPlayer(gameDef.Player->Position);
   if (!zone || zone->Header.Id != kAotIdEventTrigger) return;
@@ -205,6 +243,8 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager, double fr
 
   handleMainGameInput(gameDef, keys, manager, frameSeconds);
   handleDebugOverlayKey(render, keys);
+  // Sound only listens to the frame: it changes nothing of the game's state.
+  handleFootsteps(input.Sound, gameDef, keys, frameSeconds);
   // Both run every frame; when a switch zone and a door match together, the door's room load wins
   // because it is written last.
   gameDef.HandleCameraSwitch(gameDef.Player->Position);

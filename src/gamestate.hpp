@@ -7,6 +7,7 @@
 
 #include "fileio/bin.hpp"
 #include "fileio/pld.hpp"
+#include "game/floorsound.hpp"
 #include "game/gamemain.hpp"
 #include "menustate.hpp"
 #include "render/debugentity.hpp"
@@ -14,6 +15,10 @@
 #include "render/rendermain.hpp"
 #include "script/renderhooks.hpp"
 #include "script/script.hpp"
+
+namespace dh::audio {
+class SoundOutput;
+}
 
 namespace dh {
 
@@ -42,10 +47,23 @@ struct MainGameRender {
 // the common sprite file, indexes the room background archive and makes the player's draw record.
 std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef);
 
+// Footsteps: what the main game needs to play them. Without an output (no audio device, or a
+// test) the game runs the same, silently.
+struct MainGameSound {
+  audio::SoundOutput* Output = nullptr;
+  // Foot contacts of the player's walk, paced by the player model's walk cycle.
+  game::FootstepClock Steps{0.18};
+  // The current room's floor areas, replaced on each room load.
+  std::vector<fileio::FLRSound> FloorAreas;
+  // M mutes and unmutes; the key toggles once per press.
+  bool MuteKeyHeld = false;
+};
+
 struct MainGameStateInput {
   game::GameDef* GameDef = nullptr;
   std::unique_ptr<script::ScriptDef> ScriptDef;
   std::unique_ptr<dh::MainGameRender> MainGameRender;
+  MainGameSound Sound;
 };
 
 // A fresh interpreter (flag 25 of bit array 0 and variable 26 cleared) and the render bundle.
@@ -77,6 +95,11 @@ void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys
                          double frameSeconds);
 // F3 pressed (held after being up) flips whether the debug overlays are drawn.
 void handleDebugOverlayKey(MainGameRender& render, const client::InputSource& keys);
+// Plays a footstep when the walking player puts a foot down, from the floor area under the
+// player's feet, heard from the current camera; M pressed (held after being up) mutes or unmutes.
+// Nothing happens without a sound output.
+void handleFootsteps(MainGameSound& sound, const game::GameDef& gameDef, const client::InputSource& keys,
+                     double frameSeconds);
 // Starts the event named by the generic trigger zone (kind 5) the player stands in, if any.
 void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef);
 

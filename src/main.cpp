@@ -17,6 +17,7 @@
 
 #include "app/options.hpp"
 #include "app/paths.hpp"
+#include "audio/soundoutput.hpp"
 #include "base/log.hpp"
 #include "client/replay.hpp"
 #include "client/screenshot.hpp"
@@ -161,6 +162,15 @@ int main(int argc, char** argv) {
   MainGameStateInput mainGameInput = NewMainGameStateInput(*renderDef, gameDef);
   // Title menu (4 options), special menu (2 options) and the inventory with its two archives.
   std::unique_ptr<MenuStates> menus = NewMenuStates(*renderDef);
+
+  // Sound is extra: without a device the game runs as it would, silently, after saying so once.
+  auto sound = audio::SoundOutput::Open(static_cast<float>(options.Volume) / app::kMaxVolume, options.Mute);
+  if (sound.ok()) {
+    mainGameInput.Sound.Output = sound->get();
+  } else {
+    fmt::print("Sound disabled: {}\n", sound.error().message);
+    std::fflush(stdout);
+  }
 
   GameStateHandlers states;
   states.Register(GameStateMainMenu, [&](GameStateManager& m) { handleMainMenu(menus->Title, m); });

@@ -1,5 +1,6 @@
 #include "content/room.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -163,12 +164,22 @@ void parseRoom(RoomDesc& r, const json& j) {
   r.itemModels = j.value("itemModels", std::vector<std::string>{});
   r.effects = j.value("effects", std::vector<std::string>{});
   r.messages = j.value("messages", std::vector<std::string>{});
+  if (j.contains("sound")) r.stepSounds = j["sound"].at("steps").get<std::vector<std::string>>();
   for (const json& f : j.value("floorSounds", json::array())) {
+    // A surface named in the bank's list, or a program number as it is.
+    int sound = 0;
+    if (f.at("sound").is_string()) {
+      const std::string surface = f.at("sound").get<std::string>();
+      const auto at = std::find(r.stepSounds.begin(), r.stepSounds.end(), surface);
+      if (at == r.stepSounds.end())
+        throw Fail{lineOfName(r.text, "floorSounds"), "floor sound \"" + surface + "\" is not in the room's sound steps"};
+      sound = static_cast<int>(at - r.stepSounds.begin());
+    } else {
+      sound = f.at("sound").get<int>();
+    }
     r.floorSounds.push_back({f.at("x").get<int>(), f.at("y").get<int>(), f.at("width").get<int>(),
-                             f.at("depth").get<int>(), f.at("sound").get<int>(), f.at("height").get<int>()});
+                             f.at("depth").get<int>(), sound, f.at("height").get<int>()});
   }
-  if (j.contains("sound"))
-    for (const json& tone : j["sound"].at("tones")) r.soundTones.push_back({tone[0].get<float>(), tone[1].get<float>()});
   r.initScript = j.at("scripts").at("init").get<std::string>();
   r.mainScript = j.at("scripts").at("main").get<std::string>();
 }

@@ -98,7 +98,9 @@ struct RoomDesc {
   std::vector<std::string> effects;
   std::vector<std::string> messages;
   std::vector<FloorSound> floorSounds;
-  std::vector<std::pair<float, float>> soundTones;  // frequency, seconds
+  // Footstep surfaces of the room's sound bank, one program each in this order: a floor area's
+  // sound is the program number of its surface.
+  std::vector<std::string> stepSounds;
   std::string initScript, mainScript;               // file names in forge/content/scripts
 };
 

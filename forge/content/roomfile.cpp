@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "content/footsteps.hpp"
 #include "content/models.hpp"
 #include "fileio/rdt_scd.hpp"
 #include "fileio/record.hpp"
@@ -55,19 +56,6 @@ std::vector<uint8_t> flameSheet() {
         t.Indices[static_cast<size_t>(y) * 64 + 16 * k + x] = static_cast<uint8_t>(idx);
       }
   return EncodeTIM(t);
-}
-
-// A short decaying tone as 16-bit PCM at 22050 Hz, for the room's sound bank.
-std::vector<int16_t> tone(float hz, float seconds) {
-  int n = static_cast<int>(22050 * seconds);
-  std::vector<int16_t> pcm(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    float t = i / 22050.0f;
-    float env = std::exp(-4.0f * t / seconds) * std::min(1.0f, i / 200.0f);
-    float v = std::sin(6.2831853f * hz * t) + 0.3f * std::sin(6.2831853f * 2 * hz * t);
-    pcm[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(9000.0f * env * v));
-  }
-  return pcm;
 }
 
 }  // namespace
@@ -175,31 +163,33 @@ RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir
     r.Effects.push_back(FlameEffect(static_cast<uint8_t>(7 + k)));
     r.EffectImages.push_back(flameSheet());
   }
-  // Sound bank: one program whose tones each play one sample.
-  if (!room.soundTones.empty()) {
+  // Sound bank: one program per footstep surface, its one tone playing that surface's step
+  // (sample k + 1 of the size table) at its centre note.
+  for (size_t k = 0; k < room.stepSounds.size(); ++k) {
+    std::vector<int16_t> pcm = SynthesiseFootstep(room.stepSounds[k]);
+    if (pcm.empty()) {
+      *error = fmt::format("{}:0: unknown footstep surface \"{}\"", room.path, room.stepSounds[k]);
+      return RoomFileResult::kError;
+    }
     fileio::VABProgram prog;
-    prog.Tones = static_cast<uint8_t>(room.soundTones.size());
+    prog.Tones = 1;
     prog.Volume = 127;
     prog.Pan = 64;
     r.Sounds.Programs.push_back(prog);
-    std::vector<fileio::VABTone> tones;
-    for (size_t k = 0; k < room.soundTones.size(); ++k) {
-      fileio::VABTone t;
-      t.Volume = 110;
-      t.Pan = 64;
-      t.Center = 60;
-      t.NoteMin = 0;
-      t.NoteMax = 127;
-      t.PitchBendMin = 2;
-      t.PitchBendMax = 2;
-      t.Adsr1 = 0x80FF;
-      t.Adsr2 = 0x5FC0;
-      t.Program = 0;
-      t.Vag = static_cast<int16_t>(k + 1);
-      tones.push_back(t);
-      r.Sounds.Samples.push_back(EncodeSPUADPCM(tone(room.soundTones[k].first, room.soundTones[k].second)));
-    }
-    r.Sounds.Tones.push_back(tones);
+    fileio::VABTone t;
+    t.Volume = 110;
+    t.Pan = 64;
+    t.Center = 60;
+    t.NoteMin = 0;
+    t.NoteMax = 127;
+    t.PitchBendMin = 2;
+    t.PitchBendMax = 2;
+    t.Adsr1 = 0x80FF;
+    t.Adsr2 = 0x5FC0;
+    t.Program = static_cast<int16_t>(k);
+    t.Vag = static_cast<int16_t>(k + 1);
+    r.Sounds.Tones.push_back({t});
+    r.Sounds.Samples.push_back(EncodeSPUADPCM(pcm));
   }
   for (const std::string& m : room.itemModels) {
     ItemModel model;

@@ -70,6 +70,13 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
          o.MaxFps = static_cast<int>(*n);
          return std::nullopt;
        }},
+      {"--volume",
+       [&](const std::string& v) -> std::optional<base::Error> {
+         const auto n = parseWhole(v, 0, kMaxVolume);
+         if (!n) return bad("--volume", v, fmt::format("a whole number from 0 to {}", kMaxVolume));
+         o.Volume = static_cast<int>(*n);
+         return std::nullopt;
+       }},
       {"--record", fileName(o.RecordFile, "--record: the file name is empty")},
       {"--replay", fileName(o.ReplayFile, "--replay: the file name is empty")},
       {"--screenshot-at",
@@ -92,6 +99,10 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
     }
     if (arg == "--exit-after-replay") {
       o.ExitAfterReplay = true;
+      continue;
+    }
+    if (arg == "--mute") {
+      o.Mute = true;
       continue;
     }
     const size_t eq = arg.find('=');
@@ -118,6 +129,7 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
 std::string UsageText() {
   return fmt::format(
       "Usage: duskhaven [--data DIR] [--fullscreen] [--vsync on|off] [--max-fps N]\n"
+      "                 [--mute] [--volume 0..100]\n"
       "                 [--record FILE] [--replay FILE] [--screenshot-at FRAME:FILE.png]...\n"
       "                 [--exit-after-replay] [--help] [--version]\n"
       "\n"
@@ -127,6 +139,8 @@ std::string UsageText() {
       "  --fullscreen          start in full screen (Alt+Enter or F11 switch while playing)\n"
       "  --vsync on|off        present at most once per display refresh (default: on)\n"
       "  --max-fps N           at most N frames per second, 0 for no cap (default: {})\n"
+      "  --mute                start with the sound off (M switches it on and off in the game)\n"
+      "  --volume N            sound loudness from 0 to 100 percent (default: 100)\n"
       "  --record FILE         write every frame's time and held actions to FILE\n"
       "  --replay FILE         play a recording back, with its frame times, then hand over to\n"
       "                        the keyboard; prints the game state when it ends\n"

@@ -12,6 +12,7 @@
 namespace dh::app {
 
 inline constexpr int kMaxFpsLimit = 10000;
+inline constexpr int kMaxVolume = 100;
 
 struct ScreenshotAt {
   int64_t Frame = 0;  // 1 is the first frame
@@ -28,6 +29,9 @@ struct ProgramOptions {
   std::string ReplayFile;
   std::vector<ScreenshotAt> ScreenshotsAt;
   bool ExitAfterReplay = false;
+  // Sound: start muted (M unmutes), and the loudness in percent.
+  bool Mute = false;
+  int Volume = 100;
   bool Help = false;
   bool Version = false;
 };

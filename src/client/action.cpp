@@ -17,6 +17,7 @@ std::map<Action, int> NewActionToKeyMap() {
       {ActionDebugDump, KeyBackslash},
       {ActionQuit, KeyEscape},
       {ActionToggleDebugOverlays, KeyF3},
+      {ActionToggleMute, KeyM},
   };
 }
 

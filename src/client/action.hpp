@@ -20,6 +20,8 @@ enum Action : int {
   ActionQuit = 11,
   // Beyond the game's own keys: hides and shows the main game's debug overlays.
   ActionToggleDebugOverlays = 12,
+  // Silences and restores the game's sound.
+  ActionToggleMute = 13,
 };
 
 // Key codes are GLFW's; spelled out here so that code outside client/ needs no GLFW header.
@@ -36,6 +38,7 @@ inline constexpr int KeyTab = 258;
 inline constexpr int KeyBackslash = 92;
 inline constexpr int KeyEscape = 256;
 inline constexpr int KeyF3 = 292;
+inline constexpr int KeyM = 77;
 
 // The bindings, built once when the window is created.
 std::map<Action, int> NewActionToKeyMap();

@@ -18,6 +18,7 @@ const std::vector<ActionName>& ActionNames() {
       {ActionDebugDump, "debug-dump"},
       {ActionQuit, "quit"},
       {ActionToggleDebugOverlays, "toggle-overlays"},
+      {ActionToggleMute, "toggle-mute"},
   };
   return names;
 }

@@ -105,8 +105,8 @@ base::Result<RDTOutput> LoadRDT(const Window& source, int64_t fileLength) {
   DH_ASSIGN_OR_RETURN(out.RoomScriptData,
                       LoadRDT_SCDStream(chunkToEnd(file, fileLength, offsets.OffsetExecuteScript), fileLength));
   DH_ASSIGN_OR_RETURN(out.SpriteOutput, LoadRDT_ESP(file, fileLength, header, offsets));
-  DH_TRY(LoadRDT_VABStream(file, fileLength, header, offsets));
-  DH_TRY(LoadRDT_FLRStream(file, fileLength, offsets));
+  DH_ASSIGN_OR_RETURN(out.SoundBank, LoadRDT_VABStream(file, fileLength, header, offsets));
+  DH_ASSIGN_OR_RETURN(out.FloorSoundData, LoadRDT_FLRStream(file, fileLength, offsets));
   return out;
 }
 

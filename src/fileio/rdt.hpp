@@ -8,6 +8,7 @@
 #include "base/result.hpp"
 #include "fileio/esp.hpp"
 #include "fileio/md1.hpp"
+#include "fileio/rdt_flr.hpp"
 #include "fileio/rdt_header.hpp"
 #include "fileio/rdt_lit.hpp"
 #include "fileio/rdt_rid.hpp"
@@ -17,6 +18,7 @@
 #include "fileio/record.hpp"
 #include "fileio/source.hpp"
 #include "fileio/tim.hpp"
+#include "fileio/vab.hpp"
 
 namespace dh::fileio {
 
@@ -47,6 +49,9 @@ struct RDTOutput {
   // in the file share one decoded copy.
   std::vector<std::shared_ptr<TIMOutput>> ItemTextureData;
   std::vector<std::shared_ptr<MD1Output>> ItemModelData;
+  // The room's sound bank and the floor areas whose footsteps play from it.
+  VABOutput SoundBank;
+  FLROutput FloorSoundData;
 };
 
 // Reads a room file of fileLength bytes from offset 0 of source. Chunk read errors are returned;

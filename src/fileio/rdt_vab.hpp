@@ -1,16 +1,17 @@
 #pragma once
-// The room file's sound bank: read to check it, nothing of it is kept.
+// The room file's sound bank: programs, tones and the ADPCM sample bodies.
 #include <cstdint>
 
 #include "base/result.hpp"
 #include "fileio/rdt_header.hpp"
 #include "fileio/source.hpp"
+#include "fileio/vab.hpp"
 
 namespace dh::fileio {
 
 // Reads the bank header at OffsetRoomVABHeader and the samples at OffsetRoomVABData, each
-// through a window to the end of the file; returns the first read error.
-base::Status LoadRDT_VABStream(const Window& source, int64_t fileLength, const RDTHeader& header,
+// through a window to the end of the file; returns the bank or the first read error.
+base::Result<VABOutput> LoadRDT_VABStream(const Window& source, int64_t fileLength, const RDTHeader& header,
                                const RDTOffsets& offsets);
 
 }  // namespace dh::fileio

@@ -1,5 +1,7 @@
 #include "fileio/vab.hpp"
 
+#include <algorithm>
+
 #include "base/log.hpp"
 #include "fileio/streamreader.hpp"
 
@@ -16,11 +18,11 @@ base::Status checkRoom(const StreamReader& r, uint64_t count, uint64_t size) {
   return base::Error(remaining % size == 0 ? base::kEOF : base::kUnexpectedEOF);
 }
 
-// Programs and tones only have to be stepped over.
-base::Status skipRecords(StreamReader& r, uint64_t count, uint64_t size) {
-  if (count == 0) return {};
-  DH_TRY(checkRoom(r, count, size));
-  r.SetPosition(r.Position() + static_cast<int64_t>(count * size));
+template <typename T>
+base::Status readRecords(StreamReader& r, uint64_t count, std::vector<T>& out) {
+  DH_TRY(checkRoom(r, count, RecordSize<T>()));
+  out.resize(count);
+  for (T& record : out) DH_TRY(r.ReadData(record));
   return {};
 }
 
@@ -36,8 +38,8 @@ base::Result<VABHeaderOutput> LoadVABHeaderStream(const Window& source, int64_t 
   }
   if (h.ProgramCount > kVABProgramSlots) base::Fatalf("Too many programs: {}", h.ProgramCount);
 
-  DH_TRY(skipRecords(r, kVABProgramSlots, RecordSize<VABProgram>()));
-  DH_TRY(skipRecords(r, uint64_t{h.ProgramCount} * kVABTonesPerProgram, RecordSize<VABTone>()));
+  DH_TRY(readRecords(r, kVABProgramSlots, out.Programs));
+  DH_TRY(readRecords(r, uint64_t{h.ProgramCount} * kVABTonesPerProgram, out.Tones));
   // One entry more than there are samples, counted in 16 bits: 0xFFFF samples give no table.
   const uint16_t numSizes = static_cast<uint16_t>(h.WaveformCount + 1);
   DH_TRY(checkRoom(r, numSizes, sizeof(uint16_t)));
@@ -59,6 +61,15 @@ base::Result<VABDataOutput> LoadVABDataStream(const Window& source, int64_t leng
     out.NumBytes += static_cast<int64_t>(bytes);
   }
   return out;
+}
+
+const std::vector<uint8_t>* FindVABSampleBody(const VABOutput& bank, int vag) {
+  const std::vector<uint16_t>& sizes = bank.Header.AudioSizes;
+  if (vag < 0 || vag >= static_cast<int>(sizes.size()) || sizes[static_cast<size_t>(vag)] == 0) return nullptr;
+  // The bodies list skips the zero entries: count the non-zero ones before this entry.
+  const auto index = static_cast<size_t>(std::count_if(sizes.begin(), sizes.begin() + vag, [](uint16_t s) { return s != 0; }));
+  if (index >= bank.Data.RawADPCMData.size()) return nullptr;
+  return &bank.Data.RawADPCMData[index];
 }
 
 }  // namespace dh::fileio

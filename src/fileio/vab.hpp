@@ -1,6 +1,6 @@
 #pragma once
 // VAB sound banks: a header chunk (programs, tones and a table of sample sizes) and a data chunk
-// with the raw ADPCM sample bodies. The engine plays no sound; it reads the bank to check it.
+// with the raw ADPCM sample bodies. The engine keeps the bank to play the room's floor sounds.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -74,6 +74,8 @@ inline constexpr int kVABTonesPerProgram = 16;
 
 struct VABHeaderOutput {
   VABHeader Header;
+  std::vector<VABProgram> Programs;  // all 128 slots
+  std::vector<VABTone> Tones;        // 16 per program with tones: ProgramCount x 16, program by program
   std::vector<uint16_t> AudioSizes;  // sample sizes in units of 8 bytes
   // Size of a header with a full 256-entry size table: 2592 + 512 x ProgramCount.
   int64_t NumBytes = 0;
@@ -83,6 +85,16 @@ struct VABDataOutput {
   std::vector<std::vector<uint8_t>> RawADPCMData;  // one body per non-zero size, in table order
   int64_t NumBytes = 0;
 };
+
+// A room's whole bank: the header chunk and the sample bodies it sizes.
+struct VABOutput {
+  VABHeaderOutput Header;
+  VABDataOutput Data;
+};
+
+// The body of the sample a tone's Vag names: entry Vag of the size table (entry 0 is the table's
+// leading zero). Null when Vag is outside the table, its size is zero or the body was not read.
+const std::vector<uint8_t>* FindVABSampleBody(const VABOutput& bank, int vag);
 
 // Header chunk from offset 0 of source. A bad magic or more than 128 programs end the program.
 base::Result<VABHeaderOutput> LoadVABHeaderStream(const Window& source, int64_t length);

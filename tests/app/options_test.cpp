@@ -19,12 +19,14 @@ TEST(app_Options, NoOptionsKeepTheDefaults) {
   EXPECT_EQ(o->MaxFps, 120);
   EXPECT_TRUE(o->RecordFile.empty() && o->ReplayFile.empty() && o->ScreenshotsAt.empty());
   EXPECT_FALSE(o->ExitAfterReplay || o->Help || o->Version);
+  EXPECT_FALSE(o->Mute);
+  EXPECT_EQ(o->Volume, 100);
 }
 
 TEST(app_Options, EveryOptionInBothSpellings) {
   auto o = ParseOptions({"--data", "/games/a", "--fullscreen", "--vsync=off", "--max-fps", "0", "--record=r.txt",
                          "--replay", "p.txt", "--screenshot-at", "10:a.png", "--screenshot-at=3:dir/B.PNG",
-                         "--exit-after-replay"});
+                         "--exit-after-replay", "--mute", "--volume", "0"});
   ASSERT_TRUE(o.ok()) << o.error().message;
   EXPECT_EQ(o->DataDir, "/games/a");
   EXPECT_TRUE(o->Fullscreen);
@@ -34,9 +36,12 @@ TEST(app_Options, EveryOptionInBothSpellings) {
   EXPECT_EQ(o->ReplayFile, "p.txt");
   EXPECT_EQ(o->ScreenshotsAt, (std::vector<ScreenshotAt>{{10, "a.png"}, {3, "dir/B.PNG"}}));
   EXPECT_TRUE(o->ExitAfterReplay);
+  EXPECT_TRUE(o->Mute);
+  EXPECT_EQ(o->Volume, 0);
 
-  auto later = ParseOptions({"--max-fps", "30", "--max-fps", "10000", "--vsync", "on"});
+  auto later = ParseOptions({"--max-fps", "30", "--max-fps", "10000", "--vsync", "on", "--volume=100"});
   ASSERT_TRUE(later.ok());
+  EXPECT_EQ(later->Volume, 100);
   EXPECT_EQ(later->MaxFps, 10000);
   EXPECT_TRUE(later->Vsync);
 }
@@ -72,6 +77,11 @@ TEST(app_Options, BadInputSaysWhatIsWrong) {
       {{"--screenshot-at", "5:.png"}, "is not FRAME:FILE.png"},
       {{"--screenshot-at", "x5:a.png"}, "is not FRAME:FILE.png"},
       {{"--record", ""}, "--record: the file name is empty"},
+      {{"--volume", "101"}, "--volume: \"101\" is not a whole number from 0 to 100"},
+      {{"--volume", "-1"}, "--volume: \"-1\" is not"},
+      {{"--volume", "loud"}, "--volume: \"loud\" is not"},
+      {{"--volume"}, "--volume needs a value"},
+      {{"--mute=yes"}, "unknown option --mute=yes"},
       {{"--exit-after-replay"}, "--exit-after-replay needs --replay FILE"},
   };
   for (const auto& [args, expected] : cases) {

@@ -32,7 +32,7 @@ TEST(client_Replay, FramesReadBackExactly) {
       {1.0 / 60, actions({ActionMenuDown})},
       {0.1, actions({ActionConfirm, ActionMenuUp})},
       {1e-7, actions({ActionPlayerForward, ActionPlayerRotateLeft, ActionPlayerRotateRight})},
-      {12345.678, actions({ActionPlayerBackward, ActionInventory, ActionDebugDump, ActionQuit, ActionToggleDebugOverlays, ActionMenuLeft,
+      {12345.678, actions({ActionPlayerBackward, ActionInventory, ActionDebugDump, ActionQuit, ActionToggleDebugOverlays, ActionToggleMute, ActionMenuLeft,
                             ActionMenuRight})},
   };
   const std::string text = textOf(frames);

@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace dh::test {
@@ -35,12 +37,14 @@ inline std::string Shell(const std::string& command) {
   return out;
 }
 
-// The program (`binary`, the build's duskhaven unless named) started in `dir` with the given arguments,
-// stdout and stderr sent to files there.
+// The program (`binary`, the build's duskhaven unless named) started in `dir` with the given arguments
+// and, on top of this process's environment, the variables in `env`; stdout and stderr sent to
+// files there.
 class Program {
  public:
   explicit Program(const std::filesystem::path& dir, const std::vector<std::string>& args = {},
-                   const std::string& binary = DH_BINARY_DIR "/duskhaven")
+                   const std::string& binary = DH_BINARY_DIR "/duskhaven",
+                   const std::vector<std::pair<std::string, std::string>>& env = {})
       : dir(dir) {
     std::vector<char*> argv = {const_cast<char*>("duskhaven")};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -52,6 +56,7 @@ class Program {
       int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(err, 2);
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       execv(binary.c_str(), argv.data());
       _exit(127);
     }

@@ -10,7 +10,8 @@ namespace dh::fileio {
 namespace {
 
 // A bank header: the 32-byte VABHeader, 128 programs, 16 tones per program, then the size
-// table. Program and tone bytes are filled with 0xEE: they are stepped over, never kept.
+// table. Program and tone bytes are filled with 0xEE but for a marker: program p's Tones byte is
+// p, tone t's Vag is t.
 std::vector<uint8_t> bankHeader(uint16_t programs, uint16_t waveforms, const std::vector<uint16_t>& sizes,
                                 const char* magic = "70 42 41 56") {
   auto b = test::Hex(magic);
@@ -23,7 +24,13 @@ std::vector<uint8_t> bankHeader(uint16_t programs, uint16_t waveforms, const std
   test::PutLE(b, waveforms, 2);
   for (uint8_t v : {0x7f, 0x40, 0x01, 0x02}) b.push_back(v);
   test::PutLE(b, 0, 4);
-  b.resize(b.size() + 128 * 16 + size_t{programs} * 16 * 32, 0xEE);
+  const size_t programsAt = b.size(), tonesAt = programsAt + 128 * 16;
+  b.resize(tonesAt + size_t{programs} * 16 * 32, 0xEE);
+  for (size_t p = 0; p < 128; ++p) b[programsAt + p * 16] = static_cast<uint8_t>(p);
+  for (size_t t = 0; t < size_t{programs} * 16; ++t) {
+    b[tonesAt + t * 32 + 22] = static_cast<uint8_t>(t);
+    b[tonesAt + t * 32 + 23] = static_cast<uint8_t>(t >> 8);
+  }
   for (uint16_t s : sizes) test::PutLE(b, s, 2);
   return b;
 }
@@ -36,7 +43,7 @@ std::vector<uint8_t> bankData(size_t bytes) {
 }
 
 TEST(fileio_VAB, ReadsHeaderSizeTableAndSampleBodies) {
-  // Three programs: 128 programs and 48 tones are stepped over before the size table.
+  // Three programs: 128 programs and 48 tones come before the size table, and are kept.
   auto header = bankHeader(3, 3, {0, 2, 0, 5});
   auto h = LoadVABHeaderStream(test::WindowOf(header), static_cast<int64_t>(header.size()));
   ASSERT_TRUE(h.ok()) << h.error().message;
@@ -47,6 +54,12 @@ TEST(fileio_VAB, ReadsHeaderSizeTableAndSampleBodies) {
   EXPECT_EQ(h->Header.BankAttribute2, 2);
   EXPECT_EQ(h->AudioSizes, (std::vector<uint16_t>{0, 2, 0, 5}));
   EXPECT_EQ(h->NumBytes, 4128);
+  ASSERT_EQ(h->Programs.size(), 128u);
+  EXPECT_EQ(h->Programs[2].Tones, 2);
+  EXPECT_EQ(h->Programs[127].Tones, 127);
+  ASSERT_EQ(h->Tones.size(), 48u);
+  EXPECT_EQ(h->Tones[17].Vag, 17);
+  EXPECT_EQ(h->Tones[47].Vag, 47);
 
   auto data = bankData(56);
   auto d = LoadVABDataStream(test::WindowOf(data), 56, *h);
@@ -55,6 +68,13 @@ TEST(fileio_VAB, ReadsHeaderSizeTableAndSampleBodies) {
   EXPECT_EQ(d->RawADPCMData[0], std::vector<uint8_t>(data.begin(), data.begin() + 16));
   EXPECT_EQ(d->RawADPCMData[1], std::vector<uint8_t>(data.begin() + 16, data.end()));
   EXPECT_EQ(d->NumBytes, 56);
+
+  // A tone's Vag is an entry of the size table; empty entries have no body.
+  const VABOutput bank{*h, *d};
+  const auto& bodies = bank.Data.RawADPCMData;
+  const std::vector<std::pair<int, const std::vector<uint8_t>*>> vags = {
+      {1, &bodies[0]}, {3, &bodies[1]}, {0, nullptr}, {2, nullptr}, {4, nullptr}, {-1, nullptr}};
+  for (const auto& [vag, body] : vags) EXPECT_EQ(FindVABSampleBody(bank, vag), body) << "Vag " << vag;
 }
 
 TEST(fileio_VAB, SizeTableLengthIsCountedIn16Bits) {

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "audio/soundbank.hpp"
 #include "base/log.hpp"
 #include "content/demo.hpp"
 #include "content/room.hpp"
@@ -21,6 +23,7 @@
 #include "fileio/tim.hpp"
 #include "formats/scd_asm.hpp"
 #include "support/bytes.hpp"
+#include "game/floorsound.hpp"
 #include "game/player.hpp"
 #include "world/collision.hpp"
 
@@ -267,6 +270,38 @@ TEST(forge_Demo, FloorIsPaintedWhereTheEngineCameraSeesIt) {
 // The written route (forge/content/route.txt), replayed with the engine's own movement at 60
 // frames per second: each door leads where the route says, and the switch plate opens the gate
 // as the gallery's script does (its ScaIdSet removes collision shape 25).
+TEST(forge_Demo, EveryWalkableSpotHasAFloorSoundThatPlays) {
+  std::set<std::vector<int16_t>> distinct;
+  for (const RoomDesc& room : Rooms()) {
+    const std::string name = "data/Pl0/RDP/ROOM10" + std::to_string(room.room) + "0.RDT";
+    const auto& bytes = Forged().files.at(name);
+    auto rdt = fileio::LoadRDT(test::WindowOf(bytes), static_cast<int64_t>(bytes.size()));
+    ASSERT_TRUE(rdt.ok()) << name;
+    const auto& areas = rdt->FloorSoundData.FloorSounds;
+    const audio::RoomStepSounds sounds = audio::ResolveRoomStepSounds(rdt->SoundBank, areas);
+    EXPECT_TRUE(sounds.Problems.empty()) << name << ": " << sounds.Problems.front();
+    for (const auto& [effect, sound] : sounds.Sounds) distinct.insert(sound.Samples);
+    // The ground floor wherever nothing stands, and the upper level wherever the room has one.
+    auto entities = Entities(room);
+    std::vector<glm::vec3> spots;
+    for (int x = room.floorRect.x + 37; x < room.floorRect.z; x += 250)
+      for (int z = room.floorRect.y + 41; z < room.floorRect.w; z += 250) {
+        if (!world::CheckCollision(entities, glm::vec3(x, 0, z))) spots.push_back({x, 0, z});
+        for (const auto& quad : room.upperFloor) {
+          std::array<glm::vec2, 4> q;
+          for (int k = 0; k < 4; ++k) q[k] = glm::vec2(quad[k]);
+          if (InQuad(q, glm::vec3(x, 0, z))) spots.push_back({x, game::kUpperFloorY, z});
+        }
+      }
+    for (const glm::vec3& p : spots) {
+      const fileio::FLRSound* area = game::FindFloorSound(areas, p);
+      ASSERT_NE(area, nullptr) << name << " " << p.x << "," << p.y << "," << p.z;
+      EXPECT_EQ(sounds.Sounds.count(area->SoundEffect), 1u) << name;
+    }
+  }
+  EXPECT_GE(distinct.size(), 3u) << "stone, wood and carpet";
+}
+
 TEST(forge_Demo, WrittenRouteVisitsEveryDoor) {
   std::vector<RoomDesc> rooms = Rooms();
   std::vector<std::vector<fileio::CollisionEntity>> shapes;

@@ -1,0 +1,42 @@
+#pragma once
+// From a floor area's SoundEffect number to the sound it plays, through the room's bank:
+//   SoundEffect = a program number of the bank; the program's first tone (tone 0) names the
+//   sample (its Vag, an entry of the bank's size table); the sample plays once, at the tone's
+//   centre note, that is at the rate it was recorded at, with the loudness of the bank's master
+//   volume times the program's volume times the tone's (each out of 127). The tone's pan is
+//   left to the sound's position in the room, which already places it left or right.
+// The bank does not say at which rate its samples were recorded: every sample is taken as
+// recorded at kBankSampleRate, the rate the demo's banks are made at.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+#include "fileio/rdt_flr.hpp"
+#include "fileio/vab.hpp"
+
+namespace dh::audio {
+
+inline constexpr int kBankSampleRate = 22050;
+
+struct StepSound {
+  std::vector<int16_t> Samples;  // mono, decoded
+  int SampleRate = kBankSampleRate;
+  float Gain = 1.0f;  // 0..1
+};
+
+// The sound of one SoundEffect number, or an error saying why the bank cannot give one (no such
+// program, a program without tones, a tone naming a sample the bank does not hold, an empty
+// sample).
+base::Result<StepSound> ResolveSoundEffect(const fileio::VABOutput& bank, int soundEffect);
+
+struct RoomStepSounds {
+  std::map<int, StepSound> Sounds;   // by SoundEffect number, only the ones that resolved
+  std::vector<std::string> Problems;  // one line per SoundEffect number that did not
+};
+
+// Resolves every SoundEffect number the room's floor areas use, each once.
+RoomStepSounds ResolveRoomStepSounds(const fileio::VABOutput& bank, const std::vector<fileio::FLRSound>& areas);
+
+}  // namespace dh::audio
