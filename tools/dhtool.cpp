@@ -3,7 +3,9 @@
 //   dhtool info FILE           short summary (type by extension)
 //   dhtool png FILE OUTDIR     pictures as PNG
 //   dhtool raw FILE.adt OUT    decompressed ADT bytes
-//   dhtool json FILE           parsed records of .rdt/.pld/.esp/.vab
+//   dhtool json FILE           parsed records as JSON
+//
+// info, png and json do what the file's entry in the table of formats (dhtool_formats.cpp) says.
 //   dhtool disasm FILE.rdt     both room scripts, one instruction a line
 //   dhtool validate DIR        every file the engine reads under DIR/data
 //   dhtool script FILE --ticks K [...]  a room's scripts run headless, then the script state
@@ -13,7 +15,6 @@
 // `script` is the exception: it runs the engine's code as the game would, so a fatal ends it the
 // way it ends the game.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -21,22 +22,16 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <fmt/format.h>
 
 #include "base/log.hpp"
 #include "dhtool.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
-#include "fileio/esp.hpp"
 #include "fileio/pld.hpp"
 #include "fileio/rdt.hpp"
 #include "fileio/scd_instructions.hpp"
-#include "fileio/streamreader.hpp"
 #include "fileio/tim.hpp"
-#include "fileio/vab.hpp"
 #include "scriptrun.hpp"
 
 namespace fs = std::filesystem;
@@ -45,170 +40,48 @@ namespace dh::tools {
 
 namespace {
 
-using Rows = std::vector<std::vector<uint16_t>>;
-
 struct Command {
-  const char* usage;
-  const char* help;
+  std::string usage;
+  std::string help;
   int args;  // -1: the command checks its arguments itself
   std::function<int(const std::vector<std::string>&)> run;
   bool engineFatal = false;  // fatal ends go to the engine's logger (line on stderr, exit 1)
 };
 
-[[noreturn]] void fail(const std::string& message) { throw base::FatalError(message); }
+std::vector<fileio::TIMOutput> loadTims(const std::string& path) { return OrFail(fileio::LoadTIMImages(path)); }
 
-template <class T>
-T orFail(base::Result<T> r) {
-  if (!r) fail(r.error().message);
-  return std::move(*r);
-}
-
-// Pixels as the engine shows them: 0 is transparent, anything else opaque, channels x 8.
-void writePng(const fs::path& path, const Rows& rows) {
-  if (rows.empty() || rows[0].empty()) fail("picture has no pixels");
-  const size_t w = rows[0].size();
-  const size_t h = rows.size();
-  std::vector<uint8_t> rgba(w * h * 4);
-  for (size_t y = 0; y < h; ++y) {
-    for (size_t x = 0; x < w; ++x) {
-      const uint16_t v = x < rows[y].size() ? rows[y][x] : 0;
-      uint8_t* p = &rgba[(y * w + x) * 4];
-      if (v == 0) continue;
-      p[0] = static_cast<uint8_t>((v & 31) * 8);
-      p[1] = static_cast<uint8_t>(((v >> 5) & 31) * 8);
-      p[2] = static_cast<uint8_t>(((v >> 10) & 31) * 8);
-      p[3] = 255;
-    }
-  }
-  if (!stbi_write_png(path.string().c_str(), static_cast<int>(w), static_cast<int>(h), 4, rgba.data(),
-                      static_cast<int>(w * 4))) {
-    fail("cannot write " + path.string());
-  }
-  std::printf("%s\n", path.string().c_str());
-}
-
-// A .bin is either a TIM sequence (it starts with a TIM header) or an indexed archive.
-bool isTimSequence(const std::string& path) {
-  auto f = fileio::FileSource::Open(path);
-  if (!f) fail(f.error().message);
-  fileio::StreamReader r(fileio::Window(*f, 0, (*f)->Size()));
-  uint32_t magic = 0;
-  uint32_t bpp = 0;
-  if (!r.ReadData(magic).ok() || !r.ReadData(bpp).ok()) return false;
-  return magic == fileio::kTIMMagic && (bpp == fileio::kTIMBPP4 || bpp == fileio::kTIMBPP8);
-}
-
-std::vector<fileio::TIMOutput> loadTims(const std::string& path) { return orFail(fileio::LoadTIMImages(path)); }
-
-fileio::ADTOutput loadAdt(const std::string& path) { return orFail(fileio::LoadADTFile(path)); }
+fileio::ADTOutput loadAdt(const std::string& path) { return OrFail(fileio::LoadADTFile(path)); }
 
 int infoCommand(const std::vector<std::string>& a) {
-  const std::string& path = a[0];
-  const std::string ext = Extension(path);
-  if (ext == ".tim" || (ext == ".bin" && isTimSequence(path))) {
-    auto images = loadTims(path);
-    std::printf("%s: TIM sequence, %zu images\n", path.c_str(), images.size());
-    for (size_t i = 0; i < images.size(); ++i) {
-      const auto& t = images[i];
-      std::printf("  %03zu: %dx%d, %d palettes, %lld bytes\n", i, t.ImageWidth, t.ImageHeight, t.NumPalettes,
-                  static_cast<long long>(t.NumBytes));
-    }
-  } else if (ext == ".bin") {
-    auto bin = fileio::LoadBINFile(path);
-    size_t used = 0;
-    for (const auto& e : bin.ImagesIndex) used += e.Length != 0;
-    std::printf("%s: indexed archive, %zu entries (%zu with data), %lld bytes\n", path.c_str(),
-                bin.ImagesIndex.size(), used, static_cast<long long>(bin.FileLength));
-  } else if (ext == ".adt") {
-    auto adt = loadAdt(path);
-    std::printf("%s: ADT, %zu decompressed bytes, %s\n", path.c_str(), adt.RawData.size(),
-                adt.PixelData.empty() ? "no 320x240 picture" : "320x240 picture");
-  } else if (ext == ".rdt") {
-    auto r = orFail(fileio::LoadRDTFile(path));
-    std::printf("%s: room, %d cameras, %zu camera switches, %zu collision shapes, %zu lights, %zu sprites, "
-                "%zu item models\n",
-                path.c_str(), r.Header.NumCameras, r.CameraSwitchData.CameraSwitches.size(),
-                r.CollisionData.CollisionEntities.size(), r.LightData.Lights.size(), r.SpriteOutput.SpriteData.size(),
-                r.ItemModelData.size());
-    std::printf("  init script: %zu functions, %zu instructions\n",
-                r.InitScriptData.ScriptData.StartProgramCounter.size(), r.InitScriptData.ScriptData.Instructions.Size());
-    std::printf("  room script: %zu functions, %zu instructions\n",
-                r.RoomScriptData.ScriptData.StartProgramCounter.size(), r.RoomScriptData.ScriptData.Instructions.Size());
-  } else if (ext == ".pld") {
-    auto p = orFail(fileio::LoadPLDFile(path));
-    std::printf("%s: player model, %zu animations, %d frames, %zu bones, %zu mesh components, texture %dx%d\n",
-                path.c_str(), p.AnimationData.AnimationIndexFrames.size(), p.AnimationData.NumFrames,
-                p.SkeletonData.RelativePositionData.size(), p.MeshData.Components.size(), p.TextureData.ImageWidth,
-                p.TextureData.ImageHeight);
-  } else if (ext == ".esp") {
-    auto e = fileio::LoadESPFile(path);
-    std::printf("%s: sprite effects, %d used slots\n", path.c_str(), e.ValidSpriteCount);
-    for (const auto& s : e.SpriteData) {
-      std::printf("  effect %d: %zu frames, %zu pieces, %zu movements\n", s.Id, s.FrameData.size(),
-                  s.FramePositions.size(), s.AnimMovements.size());
-    }
-  } else if (ext == ".vab") {
-    auto f = fileio::FileSource::Open(path);
-    if (!f) fail(f.error().message);
-    const int64_t size = (*f)->Size();
-    auto h = orFail(fileio::LoadVABHeaderStream(fileio::Window(*f, 0, size), size));
-    std::printf("%s: sound bank, %d programs, %d tones, %d waveforms, header %lld bytes\n", path.c_str(),
-                h.Header.ProgramCount, h.Header.ToneCount, h.Header.WaveformCount,
-                static_cast<long long>(h.NumBytes));
-  } else {
-    fail("unsupported file type (.tim .bin .adt .rdt .pld .esp .vab)");
-  }
+  const Format* format = FindFormat(a[0], &Format::describe);
+  if (!format) Fail("unsupported file type (" + JoinWords(ExtensionsFor(&Format::describe), " ", " ") + ")");
+  format->describe(a[0]);
   return 0;
 }
 
 int pngCommand(const std::vector<std::string>& a) {
-  const std::string& path = a[0];
   const fs::path out = a[1];
   fs::create_directories(out);
-  const std::string ext = Extension(path);
-  if (ext == ".tim" || (ext == ".bin" && isTimSequence(path))) {
-    auto images = loadTims(path);
-    for (size_t i = 0; i < images.size(); ++i) writePng(out / fmt::format("{:03}.png", i), images[i].PixelData);
-  } else if (ext == ".bin") {
-    auto bin = fileio::LoadBINFile(path);
-    for (size_t i = 0; i < bin.ImagesIndex.size(); ++i) {
-      if (bin.ImagesIndex[i].Length == 0) continue;
-      auto room = fileio::ExtractRoomBackground(path, bin, static_cast<int>(i));
-      if (!room) continue;
-      writePng(out / fmt::format("{:04}.png", i), room->BackgroundImage.PixelData);
-      if (room->ImageMask) writePng(out / fmt::format("{:04}-mask.png", i), room->ImageMask->PixelData);
-    }
-  } else if (ext == ".adt") {
-    auto adt = loadAdt(path);
-    if (adt.PixelData.empty()) fail("holds no 320x240 picture");
-    writePng(out / "picture.png", adt.PixelData);
-  } else if (ext == ".rdt") {
-    auto r = orFail(fileio::LoadRDTFile(path));
-    for (size_t i = 0; i < r.ItemTextureData.size(); ++i) {
-      if (r.ItemTextureData[i] && !r.ItemTextureData[i]->PixelData.empty()) {
-        writePng(out / fmt::format("item-{:02}.png", i), r.ItemTextureData[i]->PixelData);
-      }
-    }
-    for (const auto& s : r.SpriteOutput.SpriteData) {
-      if (s.ImageData && !s.ImageData->PixelData.empty()) {
-        writePng(out / fmt::format("sprite-{:02}.png", s.Id), s.ImageData->PixelData);
-      }
-    }
-  } else if (ext == ".pld") {
-    auto p = orFail(fileio::LoadPLDFile(path));
-    writePng(out / "texture.png", p.TextureData.PixelData);
-  } else {
-    fail("png reads .tim, .bin, .adt, .rdt and .pld files");
-  }
+  const Format* format = FindFormat(a[0], &Format::writePngs);
+  if (!format) Fail("png reads " + JoinWords(ExtensionsFor(&Format::writePngs), ", ", " and ") + " files");
+  format->writePngs(a[0], out);
+  return 0;
+}
+
+int jsonCommand(const std::vector<std::string>& a) {
+  const Format* format = FindFormat(a[0], &Format::json);
+  if (!format) Fail("json reads " + JoinWords(ExtensionsFor(&Format::json), ", ", " and ") + " files");
+  const std::string text = format->json(a[0]);
+  std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }
 
 int rawCommand(const std::vector<std::string>& a) {
   auto adt = loadAdt(a[0]);
   std::FILE* f = std::fopen(a[1].c_str(), "wb");
-  if (!f) fail("cannot write " + a[1]);
+  if (!f) Fail("cannot write " + a[1]);
   const size_t n = std::fwrite(adt.RawData.data(), 1, adt.RawData.size(), f);
-  if (std::fclose(f) != 0 || n != adt.RawData.size()) fail("cannot write " + a[1]);
+  if (std::fclose(f) != 0 || n != adt.RawData.size()) Fail("cannot write " + a[1]);
   return 0;
 }
 
@@ -229,11 +102,19 @@ void disasmScript(const char* title, const fileio::ScriptFunction& script) {
 }
 
 int disasmCommand(const std::vector<std::string>& a) {
-  if (Extension(a[0]) != ".rdt") fail("disasm reads .rdt files");
-  auto r = orFail(fileio::LoadRDTFile(a[0]));
+  if (Extension(a[0]) != ".rdt") Fail("disasm reads .rdt files");
+  auto r = OrFail(fileio::LoadRDTFile(a[0]));
   disasmScript("init script", r.InitScriptData.ScriptData);
   disasmScript("room script", r.RoomScriptData.ScriptData);
   return 0;
+}
+
+// What went wrong with `file`, naming it once: a reader's error names it already.
+std::string problemText(const std::string& file, const base::FatalError& e) {
+  std::string m = e.what();
+  while (!m.empty() && m.back() == '\n') m.pop_back();
+  if (dynamic_cast<const ReaderError*>(&e)) return m;
+  return file + ": " + m;
 }
 
 // Runs one check, turning a fatal end or an error into a problem line.
@@ -242,9 +123,7 @@ bool check(const std::string& file, int* problems, const std::function<void()>& 
     fn();
     return true;
   } catch (const base::FatalError& e) {
-    std::string m = e.what();
-    while (!m.empty() && m.back() == '\n') m.pop_back();
-    std::fprintf(stderr, "%s: %s\n", file.c_str(), m.c_str());
+    std::fprintf(stderr, "%s\n", problemText(file, e).c_str());
     ++*problems;
     return false;
   }
@@ -273,17 +152,17 @@ int validateCommand(const std::vector<std::string>& a) {
     check(p.string(), &problems, [&] { fn(p.string()); });
   };
   auto picture = [](const std::string& p) {
-    if (loadAdt(p).PixelData.empty()) fail("holds no 320x240 picture");
+    if (loadAdt(p).PixelData.empty()) Fail("holds no 320x240 picture");
   };
   auto timSequence = [](const std::string& p) {
-    if (loadTims(p).empty()) fail("holds no TIM image");
+    if (loadTims(p).empty()) Fail("holds no TIM image");
   };
   file("data/Common/DATP/Tit_bg.adt", picture);
   file("data/Common/DATP/tmojipal.bin", timSequence);
   file("data/Common/DATP/type00.adt", picture);
   file("data/Common/DATP/st0_pl.tim", timSequence);
   file("data/Common/DATP/itemall.bin", timSequence);
-  file("data/Pl0/PLD/PL00.PLD", [](const std::string& p) { orFail(fileio::LoadPLDFile(p)); });
+  file("data/Pl0/PLD/PL00.PLD", [](const std::string& p) { OrFail(fileio::LoadPLDFile(p)); });
   file("data/Common/DATP/CORE00.ESP", [](const std::string& p) { (void)fileio::LoadESPFile(p); });
   file("data/Common/bin/roomcut.bin", [&](const std::string& p) {
     auto bin = fileio::LoadBINFile(p);
@@ -304,7 +183,7 @@ int validateCommand(const std::vector<std::string>& a) {
   std::sort(rooms.begin(), rooms.end());
   if (rooms.empty()) problem(root / "data/Pl0/RDP", "holds no room files");
   for (const auto& room : rooms) {
-    check(room.string(), &problems, [&] { orFail(fileio::LoadRDTFile(room.string())); });
+    check(room.string(), &problems, [&] { OrFail(fileio::LoadRDTFile(room.string())); });
   }
   std::printf("%d problem%s\n", problems, problems == 1 ? "" : "s");
   return problems == 0 ? 0 : 1;
@@ -323,7 +202,9 @@ int scriptCommand(const std::vector<std::string>& a) {
 
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> c = {
-      {"info", {"info FILE", "Short summary of a .tim .bin .adt .rdt .pld .esp or .vab file.", 1, infoCommand}},
+      {"info",
+       {"info FILE", "Short summary of a " + JoinWords(ExtensionsFor(&Format::describe), " ", " or ") + " file.", 1,
+        infoCommand}},
       {"png",
        {"png FILE OUTDIR",
         "Writes the pictures of FILE as PNG into OUTDIR: a TIM sequence as NNN.png, an .adt as picture.png,\n"
@@ -331,8 +212,10 @@ const std::map<std::string, Command>& commands() {
         "sheets, a player model's texture. Pixel value 0 is transparent.",
         2, pngCommand}},
       {"raw", {"raw FILE.adt OUT", "Writes the decompressed bytes of an ADT file to OUT.", 2, rawCommand}},
-      {"json", {"json FILE", "Prints the parsed records of a .rdt .pld .esp or .vab file as JSON.", 1,
-                [](const std::vector<std::string>& a) { return JsonCommand(a[0]); }}},
+      {"json",
+       {"json FILE", "Prints the parsed records of a " + JoinWords(ExtensionsFor(&Format::json), " ", " or ") +
+                         " file as JSON.",
+        1, jsonCommand}},
       {"disasm", {"disasm FILE.rdt", "Lists both scripts of a room: address, instruction name, operand bytes.", 1,
                   disasmCommand}},
       {"validate",
@@ -359,7 +242,7 @@ const std::map<std::string, Command>& commands() {
 
 void usage(std::FILE* to) {
   std::fprintf(to, "usage: dhtool COMMAND ARGS (dhtool COMMAND --help for details)\n");
-  for (const auto& [name, c] : commands()) std::fprintf(to, "  dhtool %s\n", c.usage);
+  for (const auto& [name, c] : commands()) std::fprintf(to, "  dhtool %s\n", c.usage.c_str());
 }
 
 }  // namespace
@@ -387,11 +270,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
       std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
-    std::printf("usage: dhtool %s\n%s\n", c.usage, c.help);
+    std::printf("usage: dhtool %s\n%s\n", c.usage.c_str(), c.help.c_str());
     return 0;
   }
   if (c.args >= 0 && static_cast<int>(rest.size()) != c.args) {
-    std::fprintf(stderr, "usage: dhtool %s\n", c.usage);
+    std::fprintf(stderr, "usage: dhtool %s\n", c.usage.c_str());
     return 1;
   }
   if (c.engineFatal) {
@@ -407,9 +290,7 @@ int main(int argc, char** argv) {
     return status;
   } catch (const dh::base::FatalError& e) {
     std::fflush(stdout);
-    std::string m = e.what();
-    while (!m.empty() && m.back() == '\n') m.pop_back();
-    std::fprintf(stderr, "dhtool %s: %s: %s\n", args[0].c_str(), rest[0].c_str(), m.c_str());
+    std::fprintf(stderr, "dhtool %s: %s\n", args[0].c_str(), problemText(rest[0], e).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fflush(stdout);

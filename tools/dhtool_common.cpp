@@ -12,4 +12,14 @@ std::string Extension(const std::string& path) {
   return ext;
 }
 
+std::string JoinWords(const std::vector<std::string>& words, const std::string& separator,
+                      const std::string& lastSeparator) {
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += i + 1 == words.size() ? lastSeparator : separator;
+    out += words[i];
+  }
+  return out;
+}
+
 }  // namespace dh::tools

@@ -1,5 +1,4 @@
 // JSON views of the engine's records, keyed by field name in declaration order.
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -10,7 +9,6 @@
 #include "fileio/pld.hpp"
 #include "fileio/rdt.hpp"
 #include "fileio/vab.hpp"
-#include "base/log.hpp"
 #include "dhtool.hpp"
 
 using Json = nlohmann::ordered_json;
@@ -113,20 +111,14 @@ namespace dh::tools {
 
 namespace {
 
-std::shared_ptr<const fileio::ByteSource> openFile(const std::string& path, std::string* error) {
-  auto f = fileio::FileSource::Open(path);
-  if (!f) {
-    *error = f.error().message;
-    return nullptr;
-  }
-  return std::move(*f);
-}
+// Indented by one space a level, as the debug dump is.
+std::string text(const Json& j) { return j.dump(1) + "\n"; }
 
 // A .vab file is the bank header followed by the sample bodies.
 base::Result<Json> vabJson(const std::string& path) {
-  std::string error;
-  auto file = openFile(path, &error);
-  if (!file) return base::Error(error);
+  auto opened = fileio::FileSource::Open(path);
+  if (!opened) return opened.error();
+  std::shared_ptr<const fileio::ByteSource> file = std::move(*opened);
   const int64_t size = file->Size();
   fileio::Window w(file, 0, size);
   DH_ASSIGN_OR_RETURN(auto header, fileio::LoadVABHeaderStream(w, size));
@@ -140,30 +132,12 @@ base::Result<Json> vabJson(const std::string& path) {
 
 }  // namespace
 
-int JsonCommand(const std::string& path) {
-  const std::string ext = Extension(path);
-  Json out;
-  if (ext == ".rdt") {
-    auto r = fileio::LoadRDTFile(path);
-    if (!r) throw base::FatalError(r.error().message);
-    out = *r;
-  } else if (ext == ".pld") {
-    auto r = fileio::LoadPLDFile(path);
-    if (!r) throw base::FatalError(r.error().message);
-    out = *r;
-  } else if (ext == ".esp") {
-    out = fileio::LoadESPFile(path);
-  } else if (ext == ".vab") {
-    auto r = vabJson(path);
-    if (!r) throw base::FatalError(r.error().message);
-    out = std::move(*r);
-  } else {
-    throw base::FatalError("json reads .rdt, .pld, .esp and .vab files");
-  }
-  std::string text = out.dump(1);
-  text.push_back('\n');
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return 0;
-}
+std::string RoomJson(const std::string& path) { return text(OrFail(fileio::LoadRDTFile(path))); }
+
+std::string PlayerModelJson(const std::string& path) { return text(OrFail(fileio::LoadPLDFile(path))); }
+
+std::string SpriteEffectsJson(const std::string& path) { return text(fileio::LoadESPFile(path)); }
+
+std::string SoundBankJson(const std::string& path) { return text(OrFail(base::Within(path, vabJson(path)))); }
 
 }  // namespace dh::tools

@@ -6,23 +6,50 @@
 //   TIMOutput tim = std::move(*r);
 //
 // Error carries a human-readable text; that text is what messages print after their prefix
-// (e.g. "Error loading player model: " + err.message).
+// (e.g. "Error loading player model: " + err.message). Readers also say where it happened: the
+// file, the chunk or entry, and the byte where the read failed. The bare text stays what the
+// game's own messages print; Describe() gives the whole story for tools and checks.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace dh::base {
 
-struct Error {
-  std::string message;
-  Error() = default;
-  explicit Error(std::string m) : message(std::move(m)) {}
-  const std::string& what() const { return message; }
-};
-
 // The two texts every short read reports: nothing left at all, or a record cut short.
 inline constexpr const char* kEOF = "EOF";
 inline constexpr const char* kUnexpectedEOF = "unexpected EOF";
+
+struct Error {
+  std::string message;
+  std::string context;  // where, outermost first: "ROOM1010.RDT: SCA chunk"
+  int64_t offset = -1;  // byte of the source where the failed read started; -1 when not known
+
+  Error() = default;
+  explicit Error(std::string m) : message(std::move(m)) {}
+  const std::string& what() const { return message; }
+
+  // The same error seen from one level further out (a chunk, then the file holding it).
+  Error In(std::string_view where) const {
+    Error e = *this;
+    e.context = context.empty() ? std::string(where) : std::string(where) + ": " + context;
+    return e;
+  }
+  // The same error with the byte where the read failed, unless an inner reader named it already.
+  Error At(int64_t byte) const {
+    Error e = *this;
+    if (e.offset < 0) e.offset = byte;
+    return e;
+  }
+  // "ROOM1010.RDT: SCA chunk: unexpected end of data at byte 4132"
+  std::string Describe() const {
+    std::string text = message == kEOF ? "end of data" : message == kUnexpectedEOF ? "unexpected end of data" : message;
+    if (!context.empty()) text = context + ": " + text;
+    if (offset >= 0) text += " at byte " + std::to_string(offset);
+    return text;
+  }
+};
 
 template <typename T>
 class [[nodiscard]] Result {
@@ -63,6 +90,13 @@ class [[nodiscard]] Status {
   Error err_;
   bool failed_ = false;
 };
+
+// The result of a read done inside `where` (a chunk, an entry, a file): a failure says so.
+template <class R>
+R Within(std::string_view where, R r) {
+  if (!r.ok()) return R(r.error().In(where));
+  return r;
+}
 
 }  // namespace dh::base
 

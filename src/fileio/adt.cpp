@@ -286,11 +286,7 @@ base::Status initUnpackBlock(adtBits& bits, blockTables& t) {
   return {};
 }
 
-}  // namespace
-
-base::Result<UnpackedADT> unpackADT(const Window& source) {
-  adtBits bits(source.Sub(4, kADTMaxStreamBytes));
-
+base::Result<UnpackedADT> decodeStream(adtBits& bits) {
   // The output doubles as the sliding window: the ring of 16 KiB that the format describes
   // always holds the last 16 KiB of output, and zeros before the first byte. It is kept in
   // 16-bit words, written byte by byte, so that it already is the paired values when done; it
@@ -373,6 +369,20 @@ base::Result<UnpackedADT> unpackADT(const Window& source) {
   return r;
 }
 
+}  // namespace
+
+base::Result<UnpackedADT> unpackADT(const Window& source) {
+  constexpr int64_t kStreamStart = 4;
+  adtBits bits(source.Sub(kStreamStart, kADTMaxStreamBytes));
+  auto unpacked = decodeStream(bits);
+  if (!unpacked) {
+    // Where the bits ran out or stopped making sense: the byte holding the last bit taken.
+    const auto byte = static_cast<int64_t>(std::min(bits.Position(), bits.End()) / 8);
+    return unpacked.error().At(source.Base() + kStreamStart + byte);
+  }
+  return unpacked;
+}
+
 std::vector<std::vector<uint16_t>> restoreImage(const std::vector<uint16_t>& v) {
   if (v.size() < 256 * 320) return std::vector<std::vector<uint16_t>>(kADTHeight, std::vector<uint16_t>(kADTWidth));
   std::vector<std::vector<uint16_t>> rows(kADTHeight);
@@ -413,7 +423,7 @@ base::Result<ADTOutput> LoadADTFile(const std::string& path) {
   if (!file) base::Fatal("ADT file doesn't exist");
   std::shared_ptr<const ByteSource> src = std::move(*file);
   const int64_t size = src->Size();
-  return LoadADTStream(Window(std::move(src), 0, size));
+  return base::Within(path, LoadADTStream(Window(std::move(src), 0, size)));
 }
 
 std::vector<uint16_t> ADTOutput::ConvertToRenderData() const {

@@ -70,7 +70,7 @@ std::optional<RoomImageOutput> ExtractRoomBackground(const std::string& path, co
   }
   Window archive(file, 0, bin.FileLength);
   auto adt = LoadADTStream(archive.Sub(item.Offset, item.Length));
-  if (!adt) base::Fatalf("Room BIN entry {} of {} could not be decoded: {}", entry, path, adt.error().message);
+  if (!adt) base::Fatalf("Room BIN entry {} of {} could not be decoded: {}", entry, path, adt.error().Describe());
 
   RoomImageOutput out;
   out.BackgroundImage = std::move(*adt);

@@ -9,20 +9,6 @@ namespace {
 
 constexpr const char* kNoBoneWarning = "Skeleton doesn't have bone to bind. Returning empty skeleton.";
 
-// Reads `count` records at the current position after checking that the data holds them, so a
-// count from the file never sizes an allocation beyond the data. A short list gives the error
-// that reading its records one by one would have given.
-template <class T>
-base::Status readList(StreamReader& r, std::vector<T>& out, uint64_t count) {
-  out.clear();
-  if (count == 0) return {};
-  const uint64_t size = RecordSize<T>();
-  const uint64_t remaining = static_cast<uint64_t>(r.Remaining());
-  if (count > remaining / size) return base::Error(remaining % size == 0 ? base::kEOF : base::kUnexpectedEOF);
-  out.resize(count);
-  return r.ReadData(out);
-}
-
 // The renderer poses the model by walking the child lists from bone 0, so every child must be a
 // bone of the skeleton and no bone may be reached twice (a loop would never end).
 void checkHierarchy(const std::vector<std::vector<uint8_t>>& children) {
@@ -60,9 +46,9 @@ base::Result<EMROutput> LoadEMRStream(const Window& source, int64_t length, cons
 
   EMRHeader header;
   DH_TRY(r.ReadData(header));
-  DH_TRY(readList(r, out.RelativePositionData, header.Count));
+  DH_TRY(r.ReadList(out.RelativePositionData, header.Count));
   r.SetPosition(header.OffsetArmatures);
-  DH_TRY(readList(r, out.ArmatureData, header.Count));
+  DH_TRY(r.ReadList(out.ArmatureData, header.Count));
 
   // Without bones there is no bone 0 to take the mesh id list from: the same empty skeleton as
   // for a bone that claims more children than there are bones.
@@ -89,12 +75,12 @@ base::Result<EMROutput> LoadEMRStream(const Window& source, int64_t length, cons
                    maxLinks, header.Count);
     }
     r.SetPosition(int64_t{header.OffsetArmatures} + arm.Offset);
-    DH_TRY(readList(r, out.ArmatureChildren[b], arm.Count));
+    DH_TRY(r.ReadList(out.ArmatureChildren[b], arm.Count));
   }
   checkHierarchy(out.ArmatureChildren);
 
   r.SetPosition(int64_t{header.OffsetArmatures} + out.ArmatureData[0].Offset);
-  DH_TRY(readList(r, out.MeshIdList, header.Count));
+  DH_TRY(r.ReadList(out.MeshIdList, header.Count));
 
   // Whole 36-bit groups (three 12-bit angles) after the 12-byte frame header.
   const int64_t anglesPerFrame = header.ElementSize > 12 ? (int64_t{header.ElementSize} - 12) * 8 / 36 : 0;

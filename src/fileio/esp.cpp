@@ -8,25 +8,12 @@
 namespace dh::fileio {
 namespace {
 
-// Reads `count` records at the current position after checking that the data holds them. A
-// short list gives the error that reading its records one by one would have given.
-template <class T>
-base::Status readList(StreamReader& r, std::vector<T>& out, uint64_t count) {
-  out.clear();
-  if (count == 0) return {};
-  const uint64_t size = RecordSize<T>();
-  const uint64_t remaining = static_cast<uint64_t>(r.Remaining());
-  if (count > remaining / size) return base::Error(remaining % size == 0 ? base::kEOF : base::kUnexpectedEOF);
-  out.resize(count);
-  return r.ReadData(out);
-}
-
 base::Status readBlock(StreamReader& r, int64_t blockOffset, fileio::SpriteData& effect) {
   r.SetPosition(blockOffset);
   AnimBlockHeader header;
   DH_TRY(r.ReadData(header));
-  DH_TRY(readList(r, effect.FrameData, header.NumFrames));
-  DH_TRY(readList(r, effect.FramePositions, header.NumSprites));
+  DH_TRY(r.ReadList(effect.FrameData, header.NumFrames));
+  DH_TRY(r.ReadList(effect.FramePositions, header.NumSprites));
   const int64_t tableStart = r.Position();
   AnimMovementTable table;
   DH_TRY(r.ReadData(table));
@@ -61,7 +48,7 @@ base::Result<ESPOutput> LoadESPStream(const Window& source, int64_t length, int6
     }
     r.SetPosition(at);
     uint32_t offset = 0;
-    DH_TRY(r.ReadData(offset));
+    DH_TRY(base::Within("block offset table", r.ReadData(offset)));
     used.emplace_back(slot, offset);
   }
 
@@ -70,7 +57,7 @@ base::Result<ESPOutput> LoadESPStream(const Window& source, int64_t length, int6
     fileio::SpriteData& effect = out.SpriteData.emplace_back();
     // An effect keeps the id of the slot whose table entry located its block.
     effect.Id = header.Ids[slot];
-    DH_TRY(readBlock(r, offset, effect));
+    if (auto read = readBlock(r, offset, effect); !read) return read.error().In(fmt::format("effect {}", effect.Id));
   }
   out.ValidSpriteCount = static_cast<int>(out.SpriteData.size());
   return out;

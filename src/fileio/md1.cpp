@@ -30,8 +30,7 @@ class ListReader {
     out.clear();
     if (count == 0) return {};
     const uint64_t size = RecordSize<T>();
-    const uint64_t remaining = static_cast<uint64_t>(r_.Remaining());
-    if (count > remaining / size) return base::Error(remaining % size == 0 ? base::kEOF : base::kUnexpectedEOF);
+    DH_TRY(r_.CheckRoom(count, size));
     const int64_t bytes = static_cast<int64_t>(count * size);
     used_ += bytes;
     if (used_ > budget_) {

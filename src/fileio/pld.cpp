@@ -14,20 +14,21 @@ Window partWindow(const Window& source, int64_t fileLength, int64_t offset) {
 }
 
 base::Result<EDDOutput> loadAnimationData(const Window& source, int64_t fileLength, int64_t offset) {
-  return LoadEDDStream(partWindow(source, fileLength, offset), fileLength - offset);
+  return base::Within("EDD animations", LoadEDDStream(partWindow(source, fileLength, offset), fileLength - offset));
 }
 
 base::Result<EMROutput> loadSkeletonData(const Window& source, int64_t fileLength, int64_t offset,
                                          const EDDOutput& animations) {
-  return LoadEMRStream(partWindow(source, fileLength, offset), fileLength - offset, animations);
+  return base::Within("EMR skeleton",
+                      LoadEMRStream(partWindow(source, fileLength, offset), fileLength - offset, animations));
 }
 
 base::Result<MD1Output> loadMeshData(const Window& source, int64_t fileLength, int64_t offset) {
-  return LoadMD1Stream(partWindow(source, fileLength, offset), fileLength - offset);
+  return base::Within("MD1 mesh", LoadMD1Stream(partWindow(source, fileLength, offset), fileLength - offset));
 }
 
 base::Result<TIMOutput> loadTexture(const Window& source, int64_t fileLength, int64_t offset) {
-  return LoadTIMStream(partWindow(source, fileLength, offset), fileLength - offset);
+  return base::Within("TIM texture", LoadTIMStream(partWindow(source, fileLength, offset), fileLength - offset));
 }
 
 // The animated model is posed by walking the skeleton from bone 0, placing each reached bone's
@@ -67,10 +68,10 @@ void checkDrawable(const PLDOutput& m, const std::string& what) {
 base::Result<PLDOutput> loadPLD(const Window& source, int64_t fileLength, const std::string& what) {
   StreamReader r(source.Sub(0, fileLength));
   PLDHeader header;
-  DH_TRY(r.ReadData(header));
+  DH_TRY(base::Within("header", r.ReadData(header)));
   r.SetPosition(header.DirOffset);
   PLDOffsets offsets;
-  DH_TRY(r.ReadData(offsets));
+  DH_TRY(base::Within("directory", r.ReadData(offsets)));
 
   PLDOutput out;
   DH_ASSIGN_OR_RETURN(out.AnimationData, loadAnimationData(source, fileLength, offsets.OffsetAnimation));
@@ -93,7 +94,7 @@ base::Result<PLDOutput> LoadPLDFile(const std::string& fileName) {
   auto bytes = ReadWholeFile(fileName);
   if (!bytes) base::Fatal("PLD file doesn't exist:" + fileName);
   const int64_t size = static_cast<int64_t>(bytes->size());
-  return loadPLD(Window::FromBytes(std::move(*bytes)), size, "PLD file " + fileName);
+  return base::Within(fileName, loadPLD(Window::FromBytes(std::move(*bytes)), size, "PLD file " + fileName));
 }
 
 }  // namespace dh::fileio

@@ -79,19 +79,20 @@ void loadItemModels(const Window& file, int64_t fileLength, const RDTHeader& hea
 }  // namespace
 
 base::Result<RDTOutput> LoadRDT(const Window& source, int64_t fileLength) {
+  using base::Within;
   const Window file = source.Sub(0, fileLength);
   RDTOutput out;
 
   StreamReader reader(file);
-  DH_TRY(reader.ReadData(out.Header));
+  DH_TRY(Within("header", reader.ReadData(out.Header)));
   RDTOffsets offsets;
-  DH_TRY(reader.ReadData(offsets));
+  DH_TRY(Within("offset table", reader.ReadData(offsets)));
   const RDTHeader& header = out.Header;
 
-  DH_ASSIGN_OR_RETURN(out.RIDOutput, LoadRDT_RID(file, fileLength, header, offsets));
-  DH_ASSIGN_OR_RETURN(out.CameraSwitchData, LoadRDT_RVD(file, fileLength, header, offsets));
-  DH_ASSIGN_OR_RETURN(out.CollisionData, LoadRDT_SCA(file, fileLength, header, offsets));
-  DH_ASSIGN_OR_RETURN(out.LightData, LoadRDT_LIT(file, fileLength, header, offsets));
+  DH_ASSIGN_OR_RETURN(out.RIDOutput, Within("RID chunk", LoadRDT_RID(file, fileLength, header, offsets)));
+  DH_ASSIGN_OR_RETURN(out.CameraSwitchData, Within("RVD chunk", LoadRDT_RVD(file, fileLength, header, offsets)));
+  DH_ASSIGN_OR_RETURN(out.CollisionData, Within("SCA chunk", LoadRDT_SCA(file, fileLength, header, offsets)));
+  DH_ASSIGN_OR_RETURN(out.LightData, Within("LIT chunk", LoadRDT_LIT(file, fileLength, header, offsets)));
 
   if (header.NumModels > 0) loadItemModels(file, fileLength, header, offsets, out);
 
@@ -100,13 +101,14 @@ base::Result<RDTOutput> LoadRDT(const Window& source, int64_t fileLength) {
     (void)LoadRDT_MSGStream(chunkToEnd(file, fileLength, offsets.OffsetLang1), fileLength);
   }
 
-  DH_ASSIGN_OR_RETURN(out.InitScriptData,
-                      LoadRDT_SCDStream(chunkToEnd(file, fileLength, offsets.OffsetInitScript), fileLength));
-  DH_ASSIGN_OR_RETURN(out.RoomScriptData,
-                      LoadRDT_SCDStream(chunkToEnd(file, fileLength, offsets.OffsetExecuteScript), fileLength));
-  DH_ASSIGN_OR_RETURN(out.SpriteOutput, LoadRDT_ESP(file, fileLength, header, offsets));
-  DH_ASSIGN_OR_RETURN(out.SoundBank, LoadRDT_VABStream(file, fileLength, header, offsets));
-  DH_ASSIGN_OR_RETURN(out.FloorSoundData, LoadRDT_FLRStream(file, fileLength, offsets));
+  auto script = [&](const char* which, uint32_t offset) {
+    return Within(which, LoadRDT_SCDStream(chunkToEnd(file, fileLength, offset), fileLength));
+  };
+  DH_ASSIGN_OR_RETURN(out.InitScriptData, script("init script SCD chunk", offsets.OffsetInitScript));
+  DH_ASSIGN_OR_RETURN(out.RoomScriptData, script("room script SCD chunk", offsets.OffsetExecuteScript));
+  DH_ASSIGN_OR_RETURN(out.SpriteOutput, Within("ESP chunk", LoadRDT_ESP(file, fileLength, header, offsets)));
+  DH_ASSIGN_OR_RETURN(out.SoundBank, Within("VAB chunk", LoadRDT_VABStream(file, fileLength, header, offsets)));
+  DH_ASSIGN_OR_RETURN(out.FloorSoundData, Within("FLR chunk", LoadRDT_FLRStream(file, fileLength, offsets)));
   return out;
 }
 
@@ -123,7 +125,7 @@ base::Result<RDTOutput> LoadRDTFile(const std::string& fileName) {
   std::shared_ptr<const ByteSource> file = std::move(*opened);
   const int64_t size = file->Size();
   Window window(file, 0, size);
-  return LoadRDT(window, size);
+  return base::Within(fileName, LoadRDT(window, size));
 }
 
 }  // namespace dh::fileio

@@ -1,5 +1,7 @@
 #include "fileio/rdt_esp.hpp"
 
+#include <fmt/format.h>
+
 namespace dh::fileio {
 
 base::Result<ESPOutput> LoadRDT_ESP(const Window& source, int64_t fileLength, const RDTHeader& /*header*/,
@@ -12,9 +14,10 @@ base::Result<ESPOutput> LoadRDT_ESP(const Window& source, int64_t fileLength, co
   // The sprite images follow each other, one per effect, in effect order.
   int64_t p = offsets.OffsetSpriteImage;
   for (auto& effect : out.SpriteData) {
-    DH_ASSIGN_OR_RETURN(TIMOutput image, LoadTIMStream(source.Sub(p, fileLength - p), fileLength - p));
-    p += image.NumBytes;
-    effect.ImageData = std::move(image);
+    auto image = LoadTIMStream(source.Sub(p, fileLength - p), fileLength - p);
+    if (!image) return image.error().In(fmt::format("sprite sheet of effect {}", effect.Id));
+    p += image->NumBytes;
+    effect.ImageData = std::move(*image);
   }
   return out;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <fmt/format.h>
+
 #include "fileio/streamreader.hpp"
 
 namespace dh::fileio {
@@ -18,7 +20,7 @@ base::Result<RIDOutput> LoadRDT_RID(const Window& source, int64_t fileLength, co
   StreamReader reader(source.Sub(0, fileLength));
   reader.SetPosition(offsets.OffsetCameraPosition);
   std::vector<RIDHeader> cameras(header.NumCameras);
-  DH_TRY(reader.ReadData(cameras));
+  DH_TRY(base::Within("camera table", reader.ReadData(cameras)));
 
   RIDOutput out;
   out.CameraPositions.reserve(cameras.size());
@@ -31,13 +33,16 @@ base::Result<RIDOutput> LoadRDT_RID(const Window& source, int64_t fileLength, co
   }
 
   out.CameraMasks.reserve(cameras.size());
-  for (const RIDHeader& cam : cameras) {
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    const RIDHeader& cam = cameras[i];
     if (cam.MaskOffset == kRIDNoMaskOffset) {
       out.CameraMasks.emplace_back();
       continue;
     }
     const int64_t offset = cam.MaskOffset;
-    DH_ASSIGN_OR_RETURN(auto masks, LoadRDT_PRI(source.Sub(offset, fileLength - offset), fileLength));
+    auto read = LoadRDT_PRI(source.Sub(offset, fileLength - offset), fileLength);
+    if (!read) return read.error().In(fmt::format("camera {} masks", i));
+    auto& masks = *read;
     out.CameraMasks.push_back(masks ? std::move(*masks) : std::vector<MaskRectangle>{});
   }
   return out;

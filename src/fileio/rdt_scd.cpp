@@ -47,10 +47,8 @@ std::map<int64_t, std::vector<uint8_t>> ScriptInstructionMap::ToMap() const {
 
 base::Result<std::vector<uint8_t>> readRemainingBytes(Window& reader, int64_t n) {
   if (n <= 0) return std::vector<uint8_t>{};
-  if (n > reader.Remaining()) {
-    // Do not allocate what the window cannot hold; report the same errors a read would.
-    return base::Error(reader.Remaining() == 0 ? base::kEOF : base::kUnexpectedEOF);
-  }
+  // Do not allocate what the window cannot hold; report the same errors a read would.
+  DH_TRY(reader.CheckRoom(1, static_cast<uint64_t>(n)));
   std::vector<uint8_t> out(static_cast<size_t>(n));
   DH_TRY(reader.ReadFull(out.data(), out.size()));
   return out;
@@ -72,11 +70,11 @@ base::Result<SCDOutput> LoadRDT_SCDStream(const Window& source, int64_t length) 
   Window chunk = source.Sub(0, length);
 
   uint8_t two[2];
-  DH_TRY(chunk.ReadFull(two, 2));
+  DH_TRY(base::Within("function table", chunk.ReadFull(two, 2)));
   const int64_t firstOffset = int64_t{two[0]} | int64_t{two[1]} << 8;
   std::vector<int64_t> offsets{firstOffset};
   while (chunk.Position() < firstOffset) {
-    DH_TRY(chunk.ReadFull(two, 2));
+    DH_TRY(base::Within("function table", chunk.ReadFull(two, 2)));
     offsets.push_back(int64_t{two[0]} | int64_t{two[1]} << 8);
   }
 
@@ -109,7 +107,7 @@ base::Result<SCDOutput> LoadRDT_SCDStream(const Window& source, int64_t length) 
     Window function = chunk.Sub(own, byteLength);
     for (int64_t n = 0; n < byteLength; ++n) {
       uint8_t opcode = 0;
-      DH_TRY(function.ReadFull(&opcode, 1));
+      if (auto read = function.ReadFull(&opcode, 1); !read) return read.error().In(fmt::format("function {}", i));
       const int len = scriptInstructionLength[opcode];
       if (len == 0) {
         fmt::print("Unknown opcode: {}\n", opcode);

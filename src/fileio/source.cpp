@@ -94,6 +94,8 @@ Window Window::Sub(int64_t offset, int64_t length) const {
   return w;
 }
 
+int64_t Window::sourceOffset() const { return pos_ > kUnbounded - base_ ? kUnbounded : base_ + pos_; }
+
 int64_t Window::Length() const {
   int64_t end = limit_;
   if (source_) end = std::min(end, source_->Size());
@@ -114,7 +116,15 @@ base::Status Window::ReadFull(uint8_t* dst, size_t n) {
   if (n == 0) return {};
   size_t got = Read(dst, n);
   if (got == n) return {};
-  return base::Error(got == 0 ? base::kEOF : base::kUnexpectedEOF);
+  return base::Error(got == 0 ? base::kEOF : base::kUnexpectedEOF).At(sourceOffset() - static_cast<int64_t>(got));
+}
+
+base::Status Window::CheckRoom(uint64_t count, uint64_t size) const {
+  const uint64_t remaining = static_cast<uint64_t>(Remaining());
+  if (count == 0 || size == 0 || count <= remaining / size) return {};
+  // The first record that is not all there is where the read would fail.
+  const int64_t failsAt = sourceOffset() + static_cast<int64_t>(remaining / size * size);
+  return base::Error(remaining % size == 0 ? base::kEOF : base::kUnexpectedEOF).At(failsAt);
 }
 
 }  // namespace dh::fileio

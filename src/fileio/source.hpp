@@ -78,8 +78,13 @@ class Window {
 
   // Reads up to n bytes from the position, never past the limit; advances the position.
   size_t Read(uint8_t* dst, size_t n);
-  // Reads exactly n bytes: "EOF" when nothing was left, "unexpected EOF" when cut short.
+  // Reads exactly n bytes: "EOF" when nothing was left, "unexpected EOF" when cut short; the
+  // error names the byte of the source where the read started.
   base::Status ReadFull(uint8_t* dst, size_t n);
+  // The error that reading `count` records of `size` bytes one by one from the position would end
+  // with, or none when the window holds them all. Lets a reader check a count taken from the file
+  // before allocating anything for it.
+  base::Status CheckRoom(uint64_t count, uint64_t size) const;
 
   int64_t Position() const { return pos_; }
   void SetPosition(int64_t pos) { if (pos >= 0) pos_ = pos; }
@@ -90,6 +95,10 @@ class Window {
   const std::shared_ptr<const ByteSource>& Source() const { return source_; }
 
  private:
+  // The position as an offset into the source (a position far past the end stops at the limit of
+  // offsets), which is where errors say a read failed.
+  int64_t sourceOffset() const;
+
   std::shared_ptr<const ByteSource> source_;
   int64_t base_ = 0;
   int64_t limit_ = 0;  // absolute end offset (exclusive) in the source

@@ -44,6 +44,20 @@ class StreamReader {
     return {};
   }
 
+  // Reads `count` records after checking that the window holds them, so a count taken from the
+  // file never sizes an allocation beyond the data. A short list gives the error that reading its
+  // records one by one would have given.
+  template <class T>
+  base::Status ReadList(std::vector<T>& out, uint64_t count) {
+    out.clear();
+    DH_TRY(CheckRoom(count, RecordSize<T>()));
+    out.resize(count);
+    return ReadData(out);
+  }
+
+  // See Window::CheckRoom: whether `count` records of `size` bytes are there, before reading them.
+  base::Status CheckRoom(uint64_t count, uint64_t size) const { return w_.CheckRoom(count, size); }
+
   // Raw bytes, exactly n of them.
   base::Status ReadBytes(std::vector<uint8_t>& out, size_t n) {
     out.resize(n);

@@ -7,16 +7,6 @@
 
 namespace dh::fileio {
 
-namespace {
-
-// What a whole read of n bytes would have reported with `remaining` bytes left, without making
-// the buffer first: a header may claim far more than the data holds.
-base::Error shortReadError(int64_t remaining) {
-  return base::Error(remaining <= 0 ? base::kEOF : base::kUnexpectedEOF);
-}
-
-}  // namespace
-
 base::Result<TIMOutput> LoadTIMStream(const Window& source, int64_t length) {
   StreamReader reader(source.Sub(0, length));
 
@@ -45,7 +35,7 @@ base::Result<TIMOutput> LoadTIMStream(const Window& source, int64_t length) {
   const int64_t paletteBytes = int64_t{header.NumColors} * 2;
   std::vector<std::vector<uint16_t>> palettes(header.NumCluts);
   for (auto& palette : palettes) {
-    if (reader.Remaining() < paletteBytes) return shortReadError(reader.Remaining());
+    DH_TRY(reader.CheckRoom(1, paletteBytes));
     palette.resize(header.NumColors);
     DH_TRY(reader.ReadData(palette));
   }
@@ -64,7 +54,7 @@ base::Result<TIMOutput> LoadTIMStream(const Window& source, int64_t length) {
   }
 
   const int64_t pixelBytes = int64_t{height} * image.Width * 2;
-  if (reader.Remaining() < pixelBytes) return shortReadError(reader.Remaining());
+  DH_TRY(reader.CheckRoom(1, pixelBytes));
   std::vector<uint8_t> pixels;
   DH_TRY(reader.ReadBytes(pixels, static_cast<size_t>(pixelBytes)));
 

@@ -123,6 +123,25 @@ TEST(fileio_PLD, ReadErrorsOfEveryPartAreReturned) {
   }
 }
 
+TEST(fileio_PLD, ReadErrorsSayWhichPartFailedAndWhere) {
+  auto valid = playerModel();
+  auto cut = [&](size_t n) { return std::vector<uint8_t>(valid.begin(), valid.begin() + static_cast<ptrdiff_t>(n)); };
+  auto meshPastTheEnd = valid;
+  meshPastTheEnd[17] = 0x10;
+  const std::pair<std::vector<uint8_t>, std::string> cases[] = {
+      {cut(5), "header: unexpected end of data at byte 0"},
+      {cut(20), "directory: unexpected end of data at byte 8"},
+      {cut(kEMR + 4), fmt::format("EMR skeleton: unexpected end of data at byte {}", kEMR)},
+      {meshPastTheEnd, fmt::format("MD1 mesh: end of data at byte {}", valid.size())},
+      {cut(valid.size() - 1), fmt::format("TIM texture: unexpected end of data at byte {}", kTIM + 64)},
+  };
+  for (const auto& [bytes, described] : cases) {
+    auto r = load(bytes);
+    ASSERT_FALSE(r.ok()) << described;
+    EXPECT_EQ(r.error().Describe(), described);
+  }
+}
+
 TEST(fileio_PLD, ModelsWhosePartsCannotBeDrawnTogetherEndTheProgram) {
   struct Case {
     size_t at;

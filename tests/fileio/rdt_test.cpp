@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,50 @@ TEST(fileio_Rdt, ChunkErrorsAreReturnedAndItemErrorsEndTheProgram) {
   }
 }
 
+// Beside the bare text the game's own messages print, an error says which part of the room
+// failed and at which byte of the file the failed read started.
+TEST(fileio_Rdt, ErrorsSayWhichChunkFailedAndWhere) {
+  const RoomBuilder room = smallRoom();
+  const uint32_t past = 1u << 20;
+  const auto size = room.Finish().size();
+  struct Case {
+    const char* name;
+    std::function<void(RoomBuilder&)> damage;
+    size_t keep;  // bytes of the file kept
+    std::string described;
+  };
+  const Case cases[] = {
+      {"header cut", nullptr, 5, "header: unexpected end of data at byte 0"},
+      {"offset table cut", nullptr, 99, "offset table: unexpected end of data at byte 8"},
+      {"collision past the end", [&](RoomBuilder& b) { b.Offsets.OffsetCollisionData = past; }, size,
+       fmt::format("SCA chunk: end of data at byte {}", past)},
+      {"room script past the end", [&](RoomBuilder& b) { b.Offsets.OffsetExecuteScript = past; }, size,
+       fmt::format("room script SCD chunk: function table: end of data at byte {}", size)},
+      {"init script function runs off the end",
+       [&](RoomBuilder& b) {
+         b.Bytes[size - 2] = 2;  // a one-function table in the last two bytes
+         b.Bytes[size - 1] = 0;
+         b.Offsets.OffsetInitScript = static_cast<uint32_t>(size - 2);
+       },
+       size, fmt::format("init script SCD chunk: function 0: end of data at byte {}", size)},
+      {"mask out of bounds",
+       [&](RoomBuilder& b) { b.Bytes[b.Offsets.OffsetCameraPosition + 32 + 4 + 8 + 2] = 0xFF; }, size,
+       "RID chunk: camera 0 masks: Mask rect is out of bounds. {5 6 355 60 291 0 32 16}"},
+      {"sound samples cut short", nullptr, size - 1,
+       fmt::format("VAB chunk: unexpected end of data at byte {}", room.Offsets.OffsetRoomVABData)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoomBuilder b = room;
+    if (c.damage) c.damage(b);
+    std::vector<uint8_t> bytes = b.Finish();
+    bytes.resize(c.keep);
+    auto r = load(bytes);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().Describe(), c.described);
+  }
+}
+
 TEST(fileio_Rdt, LoadsFromAFileAndEndsTheProgramWithoutOne) {
   base::ScopedFatalThrow guard;
   const std::filesystem::path path = std::filesystem::path(DH_BINARY_DIR) / "fileio_rdt_test_ROOM1000.RDT";
@@ -318,6 +363,16 @@ TEST(fileio_Rdt, LoadsFromAFileAndEndsTheProgramWithoutOne) {
   ASSERT_TRUE(r.ok()) << r.error().message;
   EXPECT_EQ(r->RIDOutput.CameraMasks[0].size(), 1u);
   EXPECT_EQ(r->ItemTextureData.size(), 1u);
+
+  // A damaged file's error names the file before the chunk.
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), 99);
+  }
+  auto cut = LoadRDTFile(path.string());
+  std::filesystem::remove(path);
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.error().Describe(), path.string() + ": offset table: unexpected end of data at byte 8");
 
   try {
     (void)LoadRDTFile(path.string());

@@ -57,6 +57,41 @@ TEST(fileio_Window, SubWindowsAreBoundedAndIndependent) {
   EXPECT_EQ(Window(w.Source(), 0, Window::kUnbounded).Length(), 6);
 }
 
+// A failed read names the byte of the source where it started, through nested windows too;
+// a count checked before reading fails where reading one record at a time would have.
+TEST(fileio_Window, ShortReadsSayWhereTheyFailed) {
+  Window file = test::WindowOf(test::Hex("00 01 02 03 04 05 06 07 08 09"));
+  Window chunk = file.Sub(4, 100).Sub(2, 100);  // bytes 6 to 9 of the file
+  uint8_t buf[8];
+  ASSERT_TRUE(chunk.ReadFull(buf, 3).ok());
+  base::Status cut = chunk.ReadFull(buf, 2);
+  EXPECT_EQ(cut.error().message, "unexpected EOF");
+  EXPECT_EQ(cut.error().Describe(), "unexpected end of data at byte 9");
+  EXPECT_EQ(chunk.ReadFull(buf, 1).error().Describe(), "end of data at byte 10");
+
+  struct Case {
+    int64_t at;
+    uint64_t count, size;
+    std::string described;  // "" when the records are all there
+  } cases[] = {
+      {0, 2, 2, ""},
+      {0, 3, 2, "end of data at byte 10"},
+      {1, 1, 4, "unexpected end of data at byte 7"},
+      {0, 0, 100, ""},
+      {5, 1, 1, "end of data at byte 11"},  // past the end: nothing left where it stands
+  };
+  for (const Case& c : cases) {
+    Window w = file.Sub(6, 100);
+    w.SetPosition(c.at);
+    base::Status room = w.CheckRoom(c.count, c.size);
+    EXPECT_EQ(room.ok() ? "" : room.error().Describe(), c.described) << c.at << " " << c.count << "x" << c.size;
+  }
+  // Context is added from the inside out.
+  base::Error e = base::Error(base::kEOF).At(12).In("SCA chunk").In("ROOM1010.RDT").At(99);
+  EXPECT_EQ(e.message, "EOF");
+  EXPECT_EQ(e.Describe(), "ROOM1010.RDT: SCA chunk: end of data at byte 12");
+}
+
 TEST(fileio_BitReader, WorkedExampleBothOrders) {
   Window w = test::WindowOf(test::Hex("A5 0F"));
   BitReader msb(&w);

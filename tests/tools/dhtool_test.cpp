@@ -211,6 +211,16 @@ TEST_F(tools_Dhtool, ErrorsNameTheFileAndEveryCommandHasHelp) {
   }
 }
 
+TEST_F(tools_Dhtool, ReaderErrorsSayWhereTheFileBroke) {
+  const std::string room = write("ROOM1010.RDT", std::vector<uint8_t>(99, 0)).string();
+  const std::string out = (dir_ / "out").string();
+  for (const std::string cmd : {"info", "json", "disasm", "png"}) {
+    ToolRun r = dhtool(cmd + " " + room + (cmd == "png" ? " " + out : ""));
+    EXPECT_EQ(r.status, 1) << cmd;
+    EXPECT_EQ(r.err, "dhtool " + cmd + ": " + room + ": offset table: unexpected end of data at byte 8\n");
+  }
+}
+
 TEST_F(tools_Dhtool, ForgedDemoTreeValidatesAndEveryViewReadsIt) {
   ASSERT_TRUE(forgeDemo());
   fs::create_directories(dir_ / "demo/data/Common/Door");
