@@ -289,6 +289,8 @@ std::unique_ptr<ScriptDef> NewScriptDef();
 // --- trace text, built whether or not the trace is printed ---
 // The instruction's name, or "" for an opcode the bytecode does not define.
 std::string getFunctionNameFromOpcode(uint8_t opcode);
+// Whether the trace writes the instruction's operands by field name rather than as bytes.
+bool traceShowsFieldNames(uint8_t opcode);
 // The operand text "(...);" of an instruction.
 std::string showParameters(std::span<const uint8_t> instr);
 // "[ScriptThread T][Function F] Name(operands);"
