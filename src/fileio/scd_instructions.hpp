@@ -27,7 +27,7 @@
 namespace dh::fileio {
 
 // X(constant, opcode, name, length in bytes, operand record or void)
-#define DH_SCRIPT_INSTRUCTIONS(X) \
+#define DH_SCRIPT_INSTRUCTIONS(X)                                      \
   X(NO_OP, 0x00, NoOp, 1, void)                                        \
   X(EVT_END, 0x01, EvtEnd, 1, void)                                    \
   X(EVT_NEXT, 0x02, EvtNext, 1, void)                                  \
@@ -138,7 +138,8 @@ enum ScriptOpcode : uint8_t {
 #undef DH_SCRIPT_OPCODE_CONSTANT
 };
 
-// opcode 0x04, 4 bytes
+// The operand records, in opcode order; each is the whole instruction, opcode included.
+
 struct ScriptInstrEventExec {
   uint8_t Opcode = 0;
   uint8_t ThreadNum = 0;
@@ -147,7 +148,6 @@ struct ScriptInstrEventExec {
   DH_RECORD_FIELDS(Opcode, ThreadNum, ExOpcode, Event)
 };
 
-// opcode 0x06, 4 bytes
 struct ScriptInstrIfElseStart {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -155,7 +155,6 @@ struct ScriptInstrIfElseStart {
   DH_RECORD_FIELDS(Opcode, Dummy, BlockLength)
 };
 
-// opcode 0x07, 4 bytes
 struct ScriptInstrElseStart {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -163,7 +162,6 @@ struct ScriptInstrElseStart {
   DH_RECORD_FIELDS(Opcode, Dummy, BlockLength)
 };
 
-// opcode 0x09, 4 bytes
 struct ScriptInstrSleep {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -171,7 +169,6 @@ struct ScriptInstrSleep {
   DH_RECORD_FIELDS(Opcode, Dummy, Count)
 };
 
-// opcode 0x0D, 6 bytes
 struct ScriptInstrForStart {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -180,7 +177,6 @@ struct ScriptInstrForStart {
   DH_RECORD_FIELDS(Opcode, Dummy, BlockLength, Count)
 };
 
-// opcode 0x13, 4 bytes
 struct ScriptInstrSwitch {
   uint8_t Opcode = 0;
   uint8_t VarId = 0;
@@ -188,7 +184,6 @@ struct ScriptInstrSwitch {
   DH_RECORD_FIELDS(Opcode, VarId, BlockLength)
 };
 
-// opcode 0x14, 6 bytes
 struct ScriptInstrSwitchCase {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -197,7 +192,6 @@ struct ScriptInstrSwitchCase {
   DH_RECORD_FIELDS(Opcode, Dummy, BlockLength, Value)
 };
 
-// opcode 0x17, 6 bytes
 struct ScriptInstrGoto {
   uint8_t Opcode = 0;
   int8_t IfElseCounter = 0;
@@ -207,14 +201,12 @@ struct ScriptInstrGoto {
   DH_RECORD_FIELDS(Opcode, IfElseCounter, LoopLevel, Unknown, Offset)
 };
 
-// opcode 0x18, 2 bytes
 struct ScriptInstrGoSub {
   uint8_t Opcode = 0;
   uint8_t Event = 0;
   DH_RECORD_FIELDS(Opcode, Event)
 };
 
-// opcode 0x21, 4 bytes
 struct ScriptInstrCheckBitTest {
   uint8_t Opcode = 0;
   uint8_t BitArray = 0;
@@ -223,7 +215,6 @@ struct ScriptInstrCheckBitTest {
   DH_RECORD_FIELDS(Opcode, BitArray, BitNumber, Value)
 };
 
-// opcode 0x22, 4 bytes
 struct ScriptInstrSetBit {
   uint8_t Opcode = 0;
   uint8_t BitArray = 0;
@@ -232,7 +223,6 @@ struct ScriptInstrSetBit {
   DH_RECORD_FIELDS(Opcode, BitArray, BitNumber, Operation)
 };
 
-// opcode 0x23, 6 bytes
 struct ScriptInstrCompare {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -242,7 +232,6 @@ struct ScriptInstrCompare {
   DH_RECORD_FIELDS(Opcode, Dummy, VarId, Operation, Value)
 };
 
-// opcode 0x24, 4 bytes
 struct ScriptInstrSave {
   uint8_t Opcode = 0;
   uint8_t VarId = 0;
@@ -250,7 +239,6 @@ struct ScriptInstrSave {
   DH_RECORD_FIELDS(Opcode, VarId, Value)
 };
 
-// opcode 0x25, 3 bytes
 struct ScriptInstrCopy {
   uint8_t Opcode = 0;
   uint8_t DestVarId = 0;
@@ -258,8 +246,8 @@ struct ScriptInstrCopy {
   DH_RECORD_FIELDS(Opcode, DestVarId, SourceVarId)
 };
 
-// opcodes 0x26 and 0x27, 5 bytes: a Calc is 6 bytes long and its last byte is not part of the
-// record; a Calc2 is 4 bytes long, too short for the record, so it decodes as all zero
+// Calc and Calc2: a Calc is 6 bytes long and its last byte is not part of the record; a Calc2 is
+// 4 bytes long, too short for the record, so it decodes as all zero
 struct ScriptInstrCalc {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -269,14 +257,12 @@ struct ScriptInstrCalc {
   DH_RECORD_FIELDS(Opcode, Dummy, Operation, VarId, Value)
 };
 
-// opcode 0x29, 2 bytes
 struct ScriptInstrCutChg {
   uint8_t Opcode = 0;
   uint8_t CameraId = 0;
   DH_RECORD_FIELDS(Opcode, CameraId)
 };
 
-// opcode 0x2C, 20 bytes
 struct ScriptInstrAotSet {
   uint8_t Opcode = 0;
   uint8_t Aot = 0;
@@ -292,7 +278,6 @@ struct ScriptInstrAotSet {
   DH_RECORD_FIELDS(Opcode, Aot, Id, Type, Floor, Super, X, Z, Width, Depth, Data)
 };
 
-// opcode 0x2D, 38 bytes
 struct ScriptInstrObjModelSet {
   uint8_t Opcode = 0;
   uint8_t ObjectIndex = 0;
@@ -312,7 +297,6 @@ struct ScriptInstrObjModelSet {
   DH_RECORD_FIELDS(Opcode, ObjectIndex, ObjectId, Counter, Wait, Num, Floor, Flag0, Type, Flag1, Attribute, Position, Direction, Offset, Dimensions)
 };
 
-// opcode 0x2E, 3 bytes
 struct ScriptInstrWorkSet {
   uint8_t Opcode = 0;
   uint8_t Component = 0;
@@ -320,7 +304,6 @@ struct ScriptInstrWorkSet {
   DH_RECORD_FIELDS(Opcode, Component, Index)
 };
 
-// opcode 0x32, 8 bytes
 struct ScriptInstrPosSet {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -330,7 +313,6 @@ struct ScriptInstrPosSet {
   DH_RECORD_FIELDS(Opcode, Dummy, X, Y, Z)
 };
 
-// opcode 0x34, 4 bytes
 struct ScriptInstrMemberSet {
   uint8_t Opcode = 0;
   uint8_t MemberIndex = 0;
@@ -338,7 +320,6 @@ struct ScriptInstrMemberSet {
   DH_RECORD_FIELDS(Opcode, MemberIndex, Value)
 };
 
-// opcode 0x37, 4 bytes
 struct ScriptInstrScaIdSet {
   uint8_t Opcode = 0;
   uint8_t Id = 0;
@@ -346,7 +327,6 @@ struct ScriptInstrScaIdSet {
   DH_RECORD_FIELDS(Opcode, Id, Flag)
 };
 
-// opcode 0x3A, 16 bytes
 struct ScriptInstrSceEsprOn {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -361,7 +341,6 @@ struct ScriptInstrSceEsprOn {
   DH_RECORD_FIELDS(Opcode, Dummy, Id, Type, Work, Unknown1, X, Y, Z, DirY)
 };
 
-// opcode 0x3B, 32 bytes
 struct ScriptInstrDoorAotSet {
   uint8_t Opcode = 0;
   uint8_t Aot = 0;
@@ -390,7 +369,6 @@ struct ScriptInstrDoorAotSet {
   DH_RECORD_FIELDS(Opcode, Aot, Id, Type, Floor, Super, X, Z, Width, Depth, NextX, NextY, NextZ, NextDir, Stage, Room, Camera, NextFloor, TextureType, DoorType, KnockType, KeyId, KeyType, Free)
 };
 
-// opcode 0x3E, 6 bytes
 struct ScriptInstrMemberCompare {
   uint8_t Opcode = 0;
   uint8_t Unknown0 = 0;
@@ -400,7 +378,6 @@ struct ScriptInstrMemberCompare {
   DH_RECORD_FIELDS(Opcode, Unknown0, MemberIndex, CompareOperation, Value)
 };
 
-// opcode 0x3F, 4 bytes
 struct ScriptInstrPlcMotion {
   uint8_t Opcode = 0;
   uint8_t Action = 0;
@@ -409,7 +386,6 @@ struct ScriptInstrPlcMotion {
   DH_RECORD_FIELDS(Opcode, Action, MoveNumber, SceneFlag)
 };
 
-// opcode 0x40, 8 bytes
 struct ScriptInstrPlcDest {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -420,7 +396,6 @@ struct ScriptInstrPlcDest {
   DH_RECORD_FIELDS(Opcode, Dummy, Action, FlagNumber, DestX, DestZ)
 };
 
-// opcode 0x41, 10 bytes
 struct ScriptInstrPlcNeck {
   uint8_t Opcode = 0;
   uint8_t Operation = 0;
@@ -431,7 +406,6 @@ struct ScriptInstrPlcNeck {
   DH_RECORD_FIELDS(Opcode, Operation, NeckX, NeckY, NeckZ, Unknown)
 };
 
-// opcode 0x44, 22 bytes
 struct ScriptInstrSceEmSet {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
@@ -452,7 +426,6 @@ struct ScriptInstrSceEmSet {
   DH_RECORD_FIELDS(Opcode, Dummy, Aot, Id, Type, Status, Floor, SoundFlag, ModelType, EmSetFlag, X, Y, Z, DirY, Motion, CtrFlag)
 };
 
-// opcode 0x46, 10 bytes
 struct ScriptInstrAotReset {
   uint8_t Opcode = 0;
   uint8_t Aot = 0;
@@ -462,7 +435,6 @@ struct ScriptInstrAotReset {
   DH_RECORD_FIELDS(Opcode, Aot, Id, Type, Data)
 };
 
-// opcode 0x4C, 5 bytes
 struct ScriptInstrSceEsprKill {
   uint8_t Opcode = 0;
   uint8_t Id = 0;
@@ -472,7 +444,6 @@ struct ScriptInstrSceEsprKill {
   DH_RECORD_FIELDS(Opcode, Id, Type, WorkComponent, WorkIndex)
 };
 
-// opcode 0x4E, 22 bytes
 struct ScriptInstrItemAotSet {
   uint8_t Opcode = 0;
   uint8_t Aot = 0;
@@ -492,7 +463,6 @@ struct ScriptInstrItemAotSet {
   DH_RECORD_FIELDS(Opcode, Aot, Id, Type, Floor, Super, X, Z, Width, Depth, ItemId, Amount, ItemPickedIndex, Md1ModelId, Act)
 };
 
-// opcode 0x51, 6 bytes
 struct ScriptInstrSceBgmControl {
   uint8_t Opcode = 0;
   uint8_t Id = 0;
@@ -503,7 +473,6 @@ struct ScriptInstrSceBgmControl {
   DH_RECORD_FIELDS(Opcode, Id, Operation, Type, LeftVolume, RightVolume)
 };
 
-// opcode 0x67, 28 bytes
 struct ScriptInstrAotSet4p {
   uint8_t Opcode = 0;
   uint8_t Aot = 0;
@@ -523,7 +492,6 @@ struct ScriptInstrAotSet4p {
   DH_RECORD_FIELDS(Opcode, Aot, Id, Type, Floor, Super, X1, Z1, X2, Z2, X3, Z3, X4, Z4, Data)
 };
 
-// opcode 0x68, 40 bytes
 struct ScriptInstrDoorAotSet4p {
   uint8_t Opcode = 0;
   uint8_t Aot = 0;
@@ -556,7 +524,6 @@ struct ScriptInstrDoorAotSet4p {
   DH_RECORD_FIELDS(Opcode, Aot, Id, Type, Floor, Super, X1, Z1, X2, Z2, X3, Z3, X4, Z4, NextX, NextY, NextZ, NextDir, Stage, Room, Camera, NextFloor, TextureType, DoorType, KnockType, KeyId, KeyType, Free)
 };
 
-// opcode 0x69, 30 bytes
 struct ScriptInstrItemAotSet4p {
   uint8_t Opcode = 0;
   uint8_t Aot = 0;
