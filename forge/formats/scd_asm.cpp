@@ -8,7 +8,6 @@
 #include <optional>
 #include <set>
 
-#include "base/log.hpp"
 #include "fileio/scd_instructions.hpp"
 
 namespace dh::forge {
