@@ -13,8 +13,9 @@
 
 using Json = nlohmann::ordered_json;
 
-// to_json over the listed fields, in the order given. Defined in the records' own namespace so
-// that nested records and lists of them are found by argument-dependent lookup.
+// to_json over the listed fields, in the order given, for what the readers make of the records
+// (records read whole name their own fields). Defined in the records' own namespace so that
+// nested records and lists of them are found by argument-dependent lookup.
 #define DHTOOL_JSON(Type, ...)                                              \
   inline void to_json(Json& nlohmann_json_j, const Type& nlohmann_json_t) { \
     NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(NLOHMANN_JSON_TO, __VA_ARGS__)) \
@@ -26,15 +27,16 @@ inline void to_json(Json& j, const vec3& v) { j = Json::array({v.x, v.y, v.z}); 
 
 namespace dh::fileio {
 
-DHTOOL_JSON(RDTHeader, NumSprites, NumCameras, NumModels, NumItems, NumDoors, NumRooms, NumReverb, SpriteMax)
+// Records read whole from the files are written with the names of their own field list.
+template <RecordType T>
+void to_json(Json& j, const T& record) {
+  j = Json::object();
+  VisitNamedFields(record, [&](std::string_view name, const auto& field) { j[std::string(name)] = field; });
+}
+
 DHTOOL_JSON(CameraInfo, CameraFrom, CameraTo, CameraFov)
-DHTOOL_JSON(MaskRectangle, SrcX, SrcY, DestX, DestY, Depth, Zero, Width, Height)
 DHTOOL_JSON(RIDOutput, CameraPositions, CameraMasks)
-DHTOOL_JSON(RVDHeader, Flag, Floor, Cam0, Cam1, X1, Z1, X2, Z2, X3, Z3, X4, Z4)
 DHTOOL_JSON(RVDOutput, CameraSwitches)
-DHTOOL_JSON(LITLightColor, R, G, B)
-DHTOOL_JSON(LITPosition, X, Y, Z)
-DHTOOL_JSON(LITCameraLight, LightType, Colors, AmbientColor, Positions, Brightness)
 DHTOOL_JSON(LITOutput, Lights)
 DHTOOL_JSON(CollisionEntity, ScaIndex, X, Z, Width, Density, Shape, SlopeHeight, SlopeType, RampBottom,
             FloorCheck)
@@ -48,11 +50,6 @@ inline void to_json(Json& j, const ScriptInstructionMap& m) {
 }
 DHTOOL_JSON(ScriptFunction, Instructions, StartProgramCounter)
 DHTOOL_JSON(SCDOutput, ScriptData)
-
-DHTOOL_JSON(AnimFrame, SpriteId, Count, Time, SquareSide, X, Y)
-DHTOOL_JSON(AnimSprite, ImageX, ImageY, OffsetX, OffsetY)
-DHTOOL_JSON(AnimMovement, FunctionId0, FunctionId1, Unknown0, TranslateX, TranslateY, Acceleration, Unknown1,
-            Speed, Unknown2)
 
 // Pictures are summarised: their pixels are what `dhtool png` is for.
 inline void to_json(Json& j, const TIMOutput& t) {
@@ -79,12 +76,6 @@ void to_json(Json& j, const std::shared_ptr<T>& v) {
 DHTOOL_JSON(SpriteData, Id, FrameData, FramePositions, AnimMovements, ImageData)
 DHTOOL_JSON(ESPOutput, SpriteData, ValidSpriteCount)
 
-DHTOOL_JSON(MD1Vertex, X, Y, Z, Zero)
-DHTOOL_JSON(MD1TriangleIndex, IndexNormal0, IndexVertex0, IndexNormal1, IndexVertex1, IndexNormal2, IndexVertex2)
-DHTOOL_JSON(MD1TriangleTexture, U0, V0, ClutId, U1, V1, Page, U2, V2, Zero)
-DHTOOL_JSON(MD1QuadIndex, IndexNormal0, IndexVertex0, IndexNormal1, IndexVertex1, IndexNormal2, IndexVertex2,
-            IndexNormal3, IndexVertex3)
-DHTOOL_JSON(MD1QuadTexture, U0, V0, ClutId, U1, V1, Page, U2, V2, Zero1, U3, V3, Zero2)
 DHTOOL_JSON(MD1Object, TriangleVertices, TriangleNormals, TriangleIndices, TriangleTextures, QuadVertices,
             QuadNormals, QuadIndices, QuadTextures)
 DHTOOL_JSON(MD1Output, Components, NumBytes)
@@ -94,15 +85,10 @@ DHTOOL_JSON(RDTOutput, Header, RIDOutput, CameraSwitchData, LightData, Collision
 
 DHTOOL_JSON(EDDTableElement, FrameId, Flag)
 DHTOOL_JSON(EDDOutput, AnimationIndexFrames, NumFrames)
-DHTOOL_JSON(EMRRelativePosition, X, Y, Z)
-DHTOOL_JSON(EMRArmature, Count, Offset)
-DHTOOL_JSON(EMRFrame, XOffset, YOffset, ZOffset, XSpeed, YSpeed, ZSpeed)
 DHTOOL_JSON(AnimationFrame, FrameHeader, RotationAngles)
 DHTOOL_JSON(EMROutput, RelativePositionData, ArmatureData, ArmatureChildren, MeshIdList, FrameData)
 DHTOOL_JSON(PLDOutput, AnimationData, SkeletonData, MeshData, TextureData)
 
-DHTOOL_JSON(VABHeader, Magic, Version, Id, Filesize, Reserved0, ProgramCount, ToneCount, WaveformCount,
-            MasterVolume, MasterPan, BankAttribute1, BankAttribute2, Reserved1)
 DHTOOL_JSON(VABHeaderOutput, Header, AudioSizes, NumBytes)
 
 }  // namespace dh::fileio

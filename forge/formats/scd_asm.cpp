@@ -8,137 +8,39 @@
 #include <optional>
 #include <set>
 
-#include "base/log.hpp"
 #include "fileio/scd_instructions.hpp"
 
 namespace dh::forge {
 namespace {
 
-struct FieldDesc {
-  std::string name;
-  int width = 1;  // bytes per element
-  bool isSigned = false;
-  int count = 1;  // elements (arrays)
-};
+using Field = fileio::RecordField;
 
 struct InstrDesc {
   uint8_t opcode = 0;
   int length = 0;
-  std::string name;
-  std::vector<FieldDesc> fields;  // operand fields after the opcode byte, in byte order
+  std::string_view name;
+  std::vector<Field> fields;  // operand fields after the opcode byte, in byte order
   // Block instructions: the block length counts from the instruction's address plus this.
   int blockBase = -1;
 };
 
-template <class T>
-void addField(std::vector<FieldDesc>& out, const T&) {
-  if constexpr (fileio::detail::IsStdArray<T>::value) {
-    using E = typename T::value_type;
-    out.push_back({"", static_cast<int>(sizeof(E)), std::is_signed_v<E>, static_cast<int>(std::tuple_size_v<T>)});
-  } else {
-    out.push_back({"", static_cast<int>(sizeof(T)), std::is_signed_v<T>, 1});
-  }
-}
-
-// Field widths and signedness come from the engine's own records; the names are their field
-// list as written there. A mismatch in count means the two lists have drifted apart.
-template <class R>
-std::vector<FieldDesc> layoutOf(const char* names) {
-  std::vector<FieldDesc> fields;
-  R r{};
-  r.VisitFields([&](const auto&... fs) { (addField(fields, fs), ...); });
-  std::vector<std::string> list;
-  std::string cur;
-  for (const char* p = names;; ++p) {
-    if (*p == ',' || *p == 0) {
-      list.push_back(cur);
-      cur.clear();
-      if (*p == 0) break;
-    } else if (*p != ' ') {
-      cur.push_back(*p);
-    }
-  }
-  if (list.size() != fields.size())
-    base::Fatalf("script assembler: record layout with {} fields but {} names ({})", fields.size(), list.size(), names);
-  for (size_t i = 0; i < list.size(); ++i) fields[i].name = list[i];
-  fields.erase(fields.begin());  // the opcode is the instruction's name
-  return fields;
-}
-
-#define DH_LAYOUT(T, ...) layoutOf<fileio::T>(#__VA_ARGS__)
-
-int byteSize(const std::vector<FieldDesc>& fs) {
-  int n = 0;
-  for (const auto& f : fs) n += f.width * f.count;
-  return n;
-}
-
+// The engine's instruction table, with the operand fields of each instruction's record; bytes
+// that no record field covers are written as one Bytes or Extra list.
 const std::array<InstrDesc, 256>& instructionTable() {
   static const std::array<InstrDesc, 256> table = [] {
-    std::map<uint8_t, std::vector<FieldDesc>> records;
     using namespace fileio;
-    records[OP_EVT_EXEC] = DH_LAYOUT(ScriptInstrEventExec, Opcode, ThreadNum, ExOpcode, Event);
-    records[OP_IF_START] = DH_LAYOUT(ScriptInstrIfElseStart, Opcode, Dummy, BlockLength);
-    records[OP_ELSE_START] = DH_LAYOUT(ScriptInstrElseStart, Opcode, Dummy, BlockLength);
-    records[OP_SLEEP] = DH_LAYOUT(ScriptInstrSleep, Opcode, Dummy, Count);
-    records[OP_FOR_START] = DH_LAYOUT(ScriptInstrForStart, Opcode, Dummy, BlockLength, Count);
-    records[OP_SWITCH] = DH_LAYOUT(ScriptInstrSwitch, Opcode, VarId, BlockLength);
-    records[OP_CASE] = DH_LAYOUT(ScriptInstrSwitchCase, Opcode, Dummy, BlockLength, Value);
-    records[OP_GOTO] = DH_LAYOUT(ScriptInstrGoto, Opcode, IfElseCounter, LoopLevel, Unknown, Offset);
-    records[OP_GOSUB] = DH_LAYOUT(ScriptInstrGoSub, Opcode, Event);
-    records[OP_CHECK_BIT] = DH_LAYOUT(ScriptInstrCheckBitTest, Opcode, BitArray, BitNumber, Value);
-    records[OP_SET_BIT] = DH_LAYOUT(ScriptInstrSetBit, Opcode, BitArray, BitNumber, Operation);
-    records[OP_COMPARE] = DH_LAYOUT(ScriptInstrCompare, Opcode, Dummy, VarId, Operation, Value);
-    records[OP_SAVE] = DH_LAYOUT(ScriptInstrSave, Opcode, VarId, Value);
-    records[OP_COPY] = DH_LAYOUT(ScriptInstrCopy, Opcode, DestVarId, SourceVarId);
-    records[OP_CALC] = DH_LAYOUT(ScriptInstrCalc, Opcode, Dummy, Operation, VarId, Value);
-    records[OP_CUT_CHG] = DH_LAYOUT(ScriptInstrCutChg, Opcode, CameraId);
-    records[OP_AOT_SET] = DH_LAYOUT(ScriptInstrAotSet, Opcode, Aot, Id, Type, Floor, Super, X, Z, Width, Depth, Data);
-    records[OP_OBJ_MODEL_SET] = DH_LAYOUT(ScriptInstrObjModelSet, Opcode, ObjectIndex, ObjectId, Counter, Wait, Num, Floor,
-                                          Flag0, Type, Flag1, Attribute, Position, Direction, Offset, Dimensions);
-    records[OP_WORK_SET] = DH_LAYOUT(ScriptInstrWorkSet, Opcode, Component, Index);
-    records[OP_POS_SET] = DH_LAYOUT(ScriptInstrPosSet, Opcode, Dummy, X, Y, Z);
-    records[OP_MEMBER_SET] = DH_LAYOUT(ScriptInstrMemberSet, Opcode, MemberIndex, Value);
-    records[OP_SCA_ID_SET] = DH_LAYOUT(ScriptInstrScaIdSet, Opcode, Id, Flag);
-    records[OP_SCE_ESPR_ON] = DH_LAYOUT(ScriptInstrSceEsprOn, Opcode, Dummy, Id, Type, Work, Unknown1, X, Y, Z, DirY);
-    records[OP_DOOR_AOT_SET] =
-        DH_LAYOUT(ScriptInstrDoorAotSet, Opcode, Aot, Id, Type, Floor, Super, X, Z, Width, Depth, NextX, NextY, NextZ,
-                  NextDir, Stage, Room, Camera, NextFloor, TextureType, DoorType, KnockType, KeyId, KeyType, Free);
-    records[OP_MEMBER_CMP] = DH_LAYOUT(ScriptInstrMemberCompare, Opcode, Unknown0, MemberIndex, CompareOperation, Value);
-    records[OP_PLC_MOTION] = DH_LAYOUT(ScriptInstrPlcMotion, Opcode, Action, MoveNumber, SceneFlag);
-    records[OP_PLC_DEST] = DH_LAYOUT(ScriptInstrPlcDest, Opcode, Dummy, Action, FlagNumber, DestX, DestZ);
-    records[OP_PLC_NECK] = DH_LAYOUT(ScriptInstrPlcNeck, Opcode, Operation, NeckX, NeckY, NeckZ, Unknown);
-    records[OP_SCE_EM_SET] = DH_LAYOUT(ScriptInstrSceEmSet, Opcode, Dummy, Aot, Id, Type, Status, Floor, SoundFlag,
-                                       ModelType, EmSetFlag, X, Y, Z, DirY, Motion, CtrFlag);
-    records[OP_AOT_RESET] = DH_LAYOUT(ScriptInstrAotReset, Opcode, Aot, Id, Type, Data);
-    records[OP_SCE_ESPR_KILL] = DH_LAYOUT(ScriptInstrSceEsprKill, Opcode, Id, Type, WorkComponent, WorkIndex);
-    records[OP_ITEM_AOT_SET] = DH_LAYOUT(ScriptInstrItemAotSet, Opcode, Aot, Id, Type, Floor, Super, X, Z, Width, Depth,
-                                         ItemId, Amount, ItemPickedIndex, Md1ModelId, Act);
-    records[OP_SCE_BGM_CONTROL] =
-        DH_LAYOUT(ScriptInstrSceBgmControl, Opcode, Id, Operation, Type, LeftVolume, RightVolume);
-    records[OP_AOT_SET4P] =
-        DH_LAYOUT(ScriptInstrAotSet4p, Opcode, Aot, Id, Type, Floor, Super, X1, Z1, X2, Z2, X3, Z3, X4, Z4, Data);
-    records[OP_DOOR_AOT_SET4P] =
-        DH_LAYOUT(ScriptInstrDoorAotSet4p, Opcode, Aot, Id, Type, Floor, Super, X1, Z1, X2, Z2, X3, Z3, X4, Z4, NextX,
-                  NextY, NextZ, NextDir, Stage, Room, Camera, NextFloor, TextureType, DoorType, KnockType, KeyId,
-                  KeyType, Free);
-    records[OP_ITEM_AOT_SET4P] = DH_LAYOUT(ScriptInstrItemAotSet4p, Opcode, Aot, Id, Type, Floor, Super, X1, Z1, X2, Z2,
-                                           X3, Z3, X4, Z4, ItemId, Amount, ItemPickedIndex, Md1ModelId, Act);
-
     std::array<InstrDesc, 256> t{};
     for (const auto& e : kScriptOpcodeList) {
       InstrDesc& d = t[e.Opcode];
       d.opcode = e.Opcode;
       d.length = e.Length;
       d.name = e.Name;
-      auto it = records.find(e.Opcode);
       // A record longer than the instruction (Calc2 read as Calc) describes nothing of it.
-      if (it != records.end() && 1 + byteSize(it->second) <= e.Length) {
-        d.fields = it->second;
-        int extra = e.Length - 1 - byteSize(d.fields);
-        if (extra > 0) d.fields.push_back({"Extra", 1, false, extra});
+      if (e.RecordSize != 0 && e.RecordSize <= e.Length) {
+        d.fields.assign(e.Operands.begin(), e.Operands.end());
+        if (e.Length > e.RecordSize) d.fields.push_back({"Extra", e.RecordSize, 1, false, e.Length - e.RecordSize});
       } else if (e.Length > 1) {
-        d.fields.push_back({"Bytes", 1, false, e.Length - 1});
+        d.fields.push_back({"Bytes", 1, 1, false, size_t{e.Length} - 1});
       }
     }
     t[OP_IF_START].blockBase = 4;
@@ -153,13 +55,13 @@ const std::array<InstrDesc, 256>& instructionTable() {
 
 // The value a field takes when the source leaves it out: a Sleep must carry the Sleeping opcode
 // in its second byte, which the interpreter steps onto.
-int64_t defaultValue(uint8_t opcode, const FieldDesc& f) {
-  if (opcode == fileio::OP_SLEEP && f.name == "Dummy") return fileio::OP_SLEEPING;
+int64_t defaultValue(uint8_t opcode, const Field& f) {
+  if (opcode == fileio::OP_SLEEP && f.Name == "Dummy") return fileio::OP_SLEEPING;
   return 0;
 }
 
-bool isEventField(uint8_t opcode, const FieldDesc& f) {
-  return f.name == "Event" && (opcode == fileio::OP_EVT_EXEC || opcode == fileio::OP_GOSUB);
+bool isEventField(uint8_t opcode, const Field& f) {
+  return f.Name == "Event" && (opcode == fileio::OP_EVT_EXEC || opcode == fileio::OP_GOSUB);
 }
 
 std::optional<int64_t> parseNumber(std::string_view s) {
@@ -324,13 +226,13 @@ class Assembler {
     return {};
   }
 
-  base::Result<int64_t> value(const Line& l, const FieldDesc& f, std::string_view text, int elementSize) {
+  base::Result<int64_t> value(const Line& l, const Field& f, std::string_view text) {
     if (auto n = parseNumber(text)) {
-      int64_t lo = f.isSigned ? -(int64_t{1} << (8 * elementSize - 1)) : 0;
-      int64_t hi = (int64_t{1} << (8 * elementSize)) - 1;
+      const size_t bits = 8 * f.Width;
+      const int64_t lo = f.Signed ? -(int64_t{1} << (bits - 1)) : 0;
       // Signed fields also take their unsigned spelling (0xFFFF for -1).
-      if (f.isSigned) lo = -(int64_t{1} << (8 * elementSize - 1));
-      if (*n < lo || *n > hi) return fail(l.number, fmt::format("{} = {} does not fit {} bits", f.name, text, 8 * elementSize));
+      const int64_t hi = (int64_t{1} << bits) - 1;
+      if (*n < lo || *n > hi) return fail(l.number, fmt::format("{} = {} does not fit {} bits", f.Name, text, bits));
       return *n;
     }
     if (isEventField(l.opcode, f)) {
@@ -338,8 +240,8 @@ class Assembler {
       if (it == functionIndex_.end()) return fail(l.number, fmt::format("unknown function '{}'", text));
       return it->second;
     }
-    if (f.name == "BlockLength" && instructionTable()[l.opcode].blockBase >= 0) return blockLength(l, text);
-    return fail(l.number, fmt::format("{}: '{}' is not a number", f.name, text));
+    if (f.Name == "BlockLength" && instructionTable()[l.opcode].blockBase >= 0) return blockLength(l, text);
+    return fail(l.number, fmt::format("{}: '{}' is not a number", f.Name, text));
   }
 
   base::Result<int64_t> blockLength(const Line& l, std::string_view label) {
@@ -366,7 +268,7 @@ class Assembler {
     const InstrDesc& d = instructionTable()[l.opcode];
     std::vector<std::vector<int64_t>> values(d.fields.size());
     for (size_t i = 0; i < d.fields.size(); ++i)
-      values[i].assign(static_cast<size_t>(d.fields[i].count), defaultValue(l.opcode, d.fields[i]));
+      values[i].assign(d.fields[i].Count, defaultValue(l.opcode, d.fields[i]));
     std::set<std::string> seen;
     for (auto op : l.operands) {
       size_t eq = op.find('=');
@@ -377,21 +279,21 @@ class Assembler {
           return fail(l.number, fmt::format("operand '{}' should be Field=value", op));
         name = "BlockLength";
       }
-      auto fi = std::find_if(d.fields.begin(), d.fields.end(), [&](const FieldDesc& f) { return f.name == name; });
+      auto fi = std::find_if(d.fields.begin(), d.fields.end(), [&](const Field& f) { return f.Name == name; });
       if (fi == d.fields.end()) {
         std::string known;
-        for (const auto& f : d.fields) known += (known.empty() ? "" : ", ") + f.name;
+        for (const auto& f : d.fields) known += fmt::format("{}{}", known.empty() ? "" : ", ", f.Name);
         return fail(l.number, fmt::format("{} has no operand '{}' (operands: {})", d.name, name,
                                           known.empty() ? "none" : known));
       }
       if (!seen.insert(std::string(name)).second) return fail(l.number, fmt::format("{} given twice", name));
       auto parts = splitList(text);
-      if (static_cast<int>(parts.size()) != fi->count)
-        return fail(l.number, fmt::format("{} takes {} value{}, got {}", fi->name, fi->count, fi->count == 1 ? "" : "s",
+      if (parts.size() != fi->Count)
+        return fail(l.number, fmt::format("{} takes {} value{}, got {}", fi->Name, fi->Count, fi->Count == 1 ? "" : "s",
                                           parts.size()));
       size_t idx = static_cast<size_t>(fi - d.fields.begin());
       for (size_t k = 0; k < parts.size(); ++k) {
-        auto v = value(l, *fi, parts[k], fi->width);
+        auto v = value(l, *fi, parts[k]);
         if (!v) return v.error();
         values[idx][k] = *v;
       }
@@ -399,7 +301,7 @@ class Assembler {
     out.push_back(l.opcode);
     for (size_t i = 0; i < d.fields.size(); ++i)
       for (int64_t v : values[i])
-        for (int b = 0; b < d.fields[i].width; ++b) out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * b)));
+        for (size_t b = 0; b < d.fields[i].Width; ++b) out.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * b)));
     return out;
   }
 
@@ -411,13 +313,6 @@ class Assembler {
   std::map<std::string, std::pair<int, int>> labels_;  // name -> (offset, function)
   std::vector<Line> lines_;
 };
-
-int64_t readField(std::span<const uint8_t> bytes, size_t at, const FieldDesc& f) {
-  uint64_t u = 0;
-  for (int b = 0; b < f.width; ++b) u |= uint64_t{bytes[at + static_cast<size_t>(b)]} << (8 * b);
-  if (f.isSigned && (u >> (8 * f.width - 1)) & 1) return static_cast<int64_t>(u) - (int64_t{1} << (8 * f.width));
-  return static_cast<int64_t>(u);
-}
 
 }  // namespace
 
@@ -496,22 +391,21 @@ base::Result<std::string> DisassembleSCD(std::span<const uint8_t> chunk) {
       }
       std::span<const uint8_t> bytes = chunk.subspan(static_cast<size_t>(in.offset), static_cast<size_t>(in.length));
       const InstrDesc& d = table[bytes[0]];
-      std::string line = "  " + d.name;
+      std::string line = fmt::format("  {}", d.name);
       std::optional<int> target = blockTarget(in, f);
-      size_t at = 1;
-      for (const FieldDesc& fd : d.fields) {
+      for (const Field& fd : d.fields) {
         std::vector<int64_t> vals;
-        for (int k = 0; k < fd.count; ++k, at += static_cast<size_t>(fd.width)) vals.push_back(readField(bytes, at, fd));
-        if (fd.name == "BlockLength" && target) continue;
+        for (size_t k = 0; k < fd.Count; ++k) vals.push_back(fileio::RecordFieldValue(bytes, fd, k));
+        if (fd.Name == "BlockLength" && target) continue;
         bool allDefault = std::all_of(vals.begin(), vals.end(), [&](int64_t v) { return v == defaultValue(bytes[0], fd); });
-        if (allDefault && (fd.name == "Dummy" || fd.name == "Bytes" || fd.name == "Extra")) continue;
+        if (allDefault && (fd.Name == "Dummy" || fd.Name == "Bytes" || fd.Name == "Extra")) continue;
         std::string text;
         for (size_t k = 0; k < vals.size(); ++k) {
           if (k) text += ",";
           if (isEventField(bytes[0], fd) && vals[k] < static_cast<int64_t>(offsets.size())) text += funcName(static_cast<size_t>(vals[k]));
           else text += fmt::format("{}", vals[k]);
         }
-        line += fmt::format(" {}={}", fd.name, text);
+        line += fmt::format(" {}={}", fd.Name, text);
       }
       if (target) line += " " + labels[*target];
       out += line + "\n";

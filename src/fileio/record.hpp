@@ -13,21 +13,29 @@
 // (EncodeRecord). Fields are read one by one, little-endian, with no padding, so a record's size
 // in the file is the plain sum of its field widths. Supported field kinds: integers, enums, float
 // (IEEE bits), std::array of any supported kind, and nested records.
+//
+// The same list gives the fields their names (RecordFieldNames, VisitNamedFields), so text and
+// JSON views, the script trace and the script assembler never spell a field name themselves.
+// Records made only of integers and arrays of integers also have a byte layout table
+// (RecordFields) for code that handles many record types through one path.
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #define DH_RECORD_FIELDS(...)                                          \
+  static constexpr std::string_view DhFieldNames_ = #__VA_ARGS__;      \
   template <class DhVisitor_>                                          \
-  void VisitFields(DhVisitor_&& dhVisitor_) {                          \
+  constexpr void VisitFields(DhVisitor_&& dhVisitor_) {                \
     dhVisitor_(__VA_ARGS__);                                           \
   }                                                                    \
   template <class DhVisitor_>                                          \
-  void VisitFields(DhVisitor_&& dhVisitor_) const {                    \
+  constexpr void VisitFields(DhVisitor_&& dhVisitor_) const {          \
     dhVisitor_(__VA_ARGS__);                                           \
   }
 
@@ -160,6 +168,106 @@ std::vector<uint8_t> EncodeRecord(const T& v) {
   std::vector<uint8_t> out;
   detail::encodeField(out, v);
   return out;
+}
+
+// ---- Field names ----
+
+namespace detail {
+constexpr size_t countFieldNames(std::string_view list) {
+  if (list.empty()) return 0;
+  size_t n = 1;
+  for (char c : list) n += c == ',' ? 1 : 0;
+  return n;
+}
+
+template <size_t N>
+constexpr std::array<std::string_view, N> splitFieldNames(std::string_view list) {
+  std::array<std::string_view, N> names{};
+  for (size_t i = 0; i < N; ++i) {
+    const size_t comma = list.find(',');
+    std::string_view name = list.substr(0, comma);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    names[i] = name;
+    list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+  }
+  return names;
+}
+}  // namespace detail
+
+// The names of T's fields in declaration order, as written in its DH_RECORD_FIELDS.
+template <RecordType T>
+inline constexpr auto kRecordFieldNames =
+    detail::splitFieldNames<detail::countFieldNames(T::DhFieldNames_)>(T::DhFieldNames_);
+
+// Calls fn(name, field) for each field of record in declaration order.
+template <class T, class Fn>
+  requires RecordType<std::remove_const_t<T>>
+void VisitNamedFields(T& record, Fn&& fn) {
+  const auto& names = kRecordFieldNames<std::remove_const_t<T>>;
+  record.VisitFields([&](auto&... fields) {
+    size_t i = 0;
+    (fn(names[i++], fields), ...);
+  });
+}
+
+// ---- Byte layout of records made of integers ----
+
+// One field of such a record: where its bytes are and how to read them.
+struct RecordField {
+  std::string_view Name;
+  size_t Offset = 0;  // from the start of the record
+  size_t Width = 0;   // bytes per element
+  bool Signed = false;
+  size_t Count = 1;  // elements; more than one for an array
+  constexpr size_t Size() const { return Width * Count; }
+};
+
+namespace detail {
+template <class T>
+struct FieldElement {
+  using type = T;
+  static constexpr size_t count = 1;
+};
+template <class U, size_t N>
+struct FieldElement<std::array<U, N>> {
+  using type = U;
+  static constexpr size_t count = N;
+};
+
+template <class T>
+constexpr auto recordFields() {
+  const auto& names = kRecordFieldNames<T>;
+  std::array<RecordField, kRecordFieldNames<T>.size()> fields{};
+  size_t i = 0;
+  size_t offset = 0;
+  auto add = [&]<class F>(const F&) {
+    using E = typename FieldElement<F>::type;
+    static_assert(std::is_integral_v<E>, "a byte layout is only made for records of integers and their arrays");
+    fields[i] = RecordField{names[i], offset, sizeof(E), std::is_signed_v<E>, FieldElement<F>::count};
+    offset += fields[i].Size();
+    ++i;
+  };
+  const T record{};
+  record.VisitFields([&](const auto&... fs) { (add(fs), ...); });
+  return fields;
+}
+}  // namespace detail
+
+// T's fields with their offsets, widths and signedness, in declaration order.
+template <RecordType T>
+inline constexpr auto kRecordFields = detail::recordFields<T>();
+
+// Element `element` of field f, read from bytes that hold the whole record, sign-extended when the
+// field is signed.
+constexpr int64_t RecordFieldValue(std::span<const uint8_t> record, const RecordField& f, size_t element = 0) {
+  const size_t at = f.Offset + element * f.Width;
+  uint64_t u = 0;
+  for (size_t b = 0; b < f.Width; ++b) u |= uint64_t{record[at + b]} << (8 * b);
+  if (f.Signed && f.Width < 8 && ((u >> (8 * f.Width - 1)) & 1) != 0) {
+    return static_cast<int64_t>(u) - (int64_t{1} << (8 * f.Width));
+  }
+  return static_cast<int64_t>(u);
 }
 
 }  // namespace dh::fileio

@@ -159,6 +159,7 @@ class ScriptDef {
   int RunScriptUntilBreakControlFlow(int64_t threadNum, ScriptThread& thread, const Instructions& instructions,
                                      const StartProgramCounters& startPCs, game::GameDef* gameDef,
                                      RenderHooks* renderDef);
+  // Traces the instruction and runs its handler from the instruction table (scriptprogram.cpp).
   int ExecuteSingleInstruction(int64_t threadNum, ScriptThread& thread, std::span<const uint8_t> instr,
                                game::GameDef* gameDef, RenderHooks* renderDef, const Instructions& instructions,
                                const StartProgramCounters& startPCs);
@@ -268,7 +269,8 @@ class ScriptDef {
   ScriptThread& startThread(std::span<const uint8_t> instr, const StartProgramCounters& startPCs);
 
   // The instructions decoded once into steps with their handlers chosen (scriptprogram.cpp),
-  // for the last two chunks run.
+  // for the last two chunks run. It also holds the instruction table, whose rows call the
+  // handlers above (evtExecFrom among them).
   friend struct DecodedProgram;
   std::shared_ptr<const DecodedProgram> decodedProgram(const Instructions& instructions);
   std::array<std::shared_ptr<const DecodedProgram>, 2> decoded_{};
@@ -289,6 +291,8 @@ std::unique_ptr<ScriptDef> NewScriptDef();
 // --- trace text, built whether or not the trace is printed ---
 // The instruction's name, or "" for an opcode the bytecode does not define.
 std::string getFunctionNameFromOpcode(uint8_t opcode);
+// Whether the trace writes the instruction's operands by field name rather than as bytes.
+bool traceShowsFieldNames(uint8_t opcode);
 // The operand text "(...);" of an instruction.
 std::string showParameters(std::span<const uint8_t> instr);
 // "[ScriptThread T][Function F] Name(operands);"

@@ -81,8 +81,15 @@ TEST(fileio_ScdTable, HasTheInstructionSetAndItsRecordsMatchTheirLengths) {
       {OP_DOOR_AOT_SET4P, RecordSize<ScriptInstrDoorAotSet4p>()},
       {OP_ITEM_AOT_SET4P, RecordSize<ScriptInstrItemAotSet4p>()},
   };
-  for (const Row& r : rows) EXPECT_EQ(r.recordSize, scriptInstructionLength[r.op]) << scriptFunctionName[r.op];
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.recordSize, scriptInstructionLength[r.op]) << scriptFunctionName[r.op];
+    // The table names the same record: its size and its operands (every field after the opcode).
+    EXPECT_EQ(scriptInstructionInfo[r.op].RecordSize, r.recordSize) << scriptFunctionName[r.op];
+    const auto& last = scriptInstructionInfo[r.op].Operands.back();
+    EXPECT_EQ(last.Offset + last.Size(), r.recordSize) << scriptFunctionName[r.op];
+  }
   EXPECT_EQ(RecordSize<ScriptInstrCalc>(), 5u);
+  EXPECT_EQ(scriptInstructionInfo[OP_CALC2].RecordSize, 5u);
   EXPECT_EQ(scriptInstructionLength[OP_CALC], 6);
 }
 

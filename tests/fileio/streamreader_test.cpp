@@ -34,6 +34,54 @@ TEST(fileio_StreamReader, ReadsPackedLittleEndianRecordsAndRoundTrips) {
   EXPECT_EQ(r.ReadData(b).error().message, "EOF");
 }
 
+// A field list written over several lines, with a signed array: the names, offsets, widths and
+// signedness that the trace, the assembler and the JSON views read all come from it.
+struct Spread {
+  uint8_t Opcode = 0;
+  int16_t Offset = 0;
+  std::array<int8_t, 2> Pair{};
+  uint32_t Last = 0;
+  DH_RECORD_FIELDS(Opcode, Offset,
+                   Pair,   Last)
+};
+
+TEST(fileio_Record, FieldsCarryTheirNamesAndByteLayout) {
+  static_assert(kRecordFieldNames<Spread>.size() == 4);
+  std::vector<std::string> visited;
+  Spread s{};
+  VisitNamedFields(s, [&](std::string_view name, auto&) { visited.emplace_back(name); });
+  EXPECT_EQ(visited, (std::vector<std::string>{"Opcode", "Offset", "Pair", "Last"}));
+
+  struct Want {
+    std::string_view name;
+    size_t offset, width;
+    bool isSigned;
+    size_t count;
+  };
+  const Want want[] = {{"Opcode", 0, 1, false, 1}, {"Offset", 1, 2, true, 1}, {"Pair", 3, 1, true, 2},
+                       {"Last", 5, 4, false, 1}};
+  const auto& fields = kRecordFields<Spread>;
+  ASSERT_EQ(fields.size(), std::size(want));
+  for (size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i].Name, want[i].name);
+    EXPECT_EQ(fields[i].Offset, want[i].offset) << want[i].name;
+    EXPECT_EQ(fields[i].Width, want[i].width) << want[i].name;
+    EXPECT_EQ(fields[i].Signed, want[i].isSigned) << want[i].name;
+    EXPECT_EQ(fields[i].Count, want[i].count) << want[i].name;
+  }
+
+  // Values read through the layout agree with the record decoded whole.
+  auto bytes = test::Hex("09 18 fc 7f 80 ff ff ff ff");
+  Spread d{};
+  DecodeRecord(bytes.data(), d);
+  EXPECT_EQ(RecordFieldValue(bytes, fields[1]), d.Offset);
+  EXPECT_EQ(RecordFieldValue(bytes, fields[1]), -1000);
+  EXPECT_EQ(RecordFieldValue(bytes, fields[2], 0), 127);
+  EXPECT_EQ(RecordFieldValue(bytes, fields[2], 1), -128);
+  EXPECT_EQ(RecordFieldValue(bytes, fields[3]), int64_t{d.Last});
+  EXPECT_EQ(RecordFieldValue(bytes, fields[3]), 0xFFFFFFFF);
+}
+
 TEST(fileio_StreamReader, NegativeSetPositionIsIgnoredAndPastEndReportsEof) {
   StreamReader r(test::WindowOf(test::Hex("01 02 03")));
   r.SetPosition(2);
