@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -28,6 +29,7 @@
 #include "dhtool.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
+#include "fileio/datatree.hpp"
 #include "fileio/pld.hpp"
 #include "fileio/rdt.hpp"
 #include "fileio/scd_instructions.hpp"
@@ -35,6 +37,7 @@
 #include "scriptrun.hpp"
 
 namespace fs = std::filesystem;
+namespace datatree = dh::fileio::datatree;
 
 namespace dh::tools {
 
@@ -136,8 +139,9 @@ int validateCommand(const std::vector<std::string>& a) {
     std::fprintf(stderr, "%s: %s\n", p.string().c_str(), what.c_str());
     ++problems;
   };
-  for (const char* dir : {"data/", "data/Common/", "data/Common/bin/", "data/Common/Door/", "data/Pl0/",
-                          "data/Pl0/RDP/", "data/Common/DATP/"}) {
+  std::vector<std::string_view> folders(datatree::kRequiredFolders.begin(), datatree::kRequiredFolders.end());
+  folders.insert(folders.end(), {datatree::kRoomFolder, datatree::kCommonDataFolder});
+  for (std::string_view dir : folders) {
     std::error_code ec;
     if (!fs::is_directory(root / dir, ec)) problem(root / dir, "missing folder");
   }
@@ -157,14 +161,14 @@ int validateCommand(const std::vector<std::string>& a) {
   auto timSequence = [](const std::string& p) {
     if (loadTims(p).empty()) Fail("holds no TIM image");
   };
-  file("data/Common/DATP/Tit_bg.adt", picture);
-  file("data/Common/DATP/tmojipal.bin", timSequence);
-  file("data/Common/DATP/type00.adt", picture);
-  file("data/Common/DATP/st0_pl.tim", timSequence);
-  file("data/Common/DATP/itemall.bin", timSequence);
-  file("data/Pl0/PLD/PL00.PLD", [](const std::string& p) { OrFail(fileio::LoadPLDFile(p)); });
-  file("data/Common/DATP/CORE00.ESP", [](const std::string& p) { (void)fileio::LoadESPFile(p); });
-  file("data/Common/bin/roomcut.bin", [&](const std::string& p) {
+  file(datatree::kTitleBackground, picture);
+  file(datatree::kMenuGlyphs, timSequence);
+  file(datatree::kSaveScreenBackground, picture);
+  file(datatree::kInventoryMenuPictures, timSequence);
+  file(datatree::kInventoryItemPictures, timSequence);
+  file(datatree::kPlayerModel, [](const std::string& p) { OrFail(fileio::LoadPLDFile(p)); });
+  file(datatree::kCommonSprites, [](const std::string& p) { (void)fileio::LoadESPFile(p); });
+  file(datatree::kRoomBackgrounds, [&](const std::string& p) {
     auto bin = fileio::LoadBINFile(p);
     for (size_t i = 0; i < bin.ImagesIndex.size(); ++i) {
       if (bin.ImagesIndex[i].Length == 0) continue;
@@ -175,13 +179,14 @@ int validateCommand(const std::vector<std::string>& a) {
 
   std::error_code ec;
   std::vector<fs::path> rooms;
-  if (fs::is_directory(root / "data/Pl0/RDP", ec)) {
-    for (const auto& e : fs::directory_iterator(root / "data/Pl0/RDP", ec)) {
+  const fs::path roomFolder = (root / datatree::kRoomFolder).parent_path();  // named without the slash
+  if (fs::is_directory(roomFolder, ec)) {
+    for (const auto& e : fs::directory_iterator(roomFolder, ec)) {
       if (e.is_regular_file() && Extension(e.path().string()) == ".rdt") rooms.push_back(e.path());
     }
   }
   std::sort(rooms.begin(), rooms.end());
-  if (rooms.empty()) problem(root / "data/Pl0/RDP", "holds no room files");
+  if (rooms.empty()) problem(roomFolder, "holds no room files");
   for (const auto& room : rooms) {
     check(room.string(), &problems, [&] { OrFail(fileio::LoadRDTFile(room.string())); });
   }

@@ -195,7 +195,9 @@ TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingOrMutedAndEachFloorItsOwn
   // Steps begin sharply; the three walks that are heard are groups of them, apart by the
   // standing, turning and muted walking (2 s or more each) and by nothing else.
   const std::vector<float> envelope = Envelope(rec);
-  const float threshold = 0.02f * peak;
+  // Low enough that a step far from the camera still counts as one: the quiet between walks is
+  // digital silence, so anything above it is a step.
+  const float threshold = 0.005f * peak;
   const std::vector<size_t> onsets = Onsets(envelope, threshold);
   const std::string seen = "steps at (s): " + Describe(onsets);
   std::vector<std::vector<size_t>> walks;
@@ -216,7 +218,7 @@ TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingOrMutedAndEachFloorItsOwn
     EXPECT_GT(double(quietTo - walks[k].back()) / kWindowsPerSecond, 1.8) << seen;
     float loudest = 0;
     for (size_t w = quietFrom; w < quietTo; ++w) loudest = std::max(loudest, envelope[w]);
-    EXPECT_LT(loudest, 0.01f * peak) << seen;
+    EXPECT_LT(loudest, threshold) << seen;
   }
   // The stone steps are much brighter than the carpet's (about ten times as many sign changes).
   const double carpet = Brightness(rec, envelope, walks[0].front(), walks[0].back() + 20, threshold);
