@@ -71,7 +71,9 @@ namespace {
 template <size_t N>
 constexpr bool rowsAreInstructions(const InstructionBehaviour (&rows)[N]) {
   for (const auto& r : rows) {
-    if (!fileio::IsScriptOpcode(r.Opcode) || r.Run == nullptr) return false;
+    // Every row's handler is a call<> instance, never null; comparing function addresses is not a
+    // constant expression in sanitizer builds, so only the opcode is checked here.
+    if (!fileio::IsScriptOpcode(r.Opcode)) return false;
   }
   return true;
 }
