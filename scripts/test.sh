@@ -27,7 +27,8 @@ run_ctest --preset default || status=1
 # libraries is named and matched by tests/lsan.supp (which the asan test preset passes). ASan
 # otherwise insists on being loaded first.
 bash scripts/build.sh asan --target tests_unit tests_gl tests_e2e
-ctest --preset asan -L unit || status=1
+# Unit tests are independent of each other: they run side by side.
+ctest --preset asan -L unit -j "$(nproc)" || status=1
 (
   export LD_PRELOAD="$(find /usr/lib -path '*/dri/swrast_dri.so' 2>/dev/null | head -n1)"
   export ASAN_OPTIONS="verify_asan_link_order=0"
