@@ -58,7 +58,8 @@ void updateCameraView(MainGameRender& render, const game::GameDef& gameDef) {
 }
 
 void updateRoomBackroundImage(MainGameRender& render, const game::GameDef& gameDef) {
-  const auto image = fileio::ExtractRoomBackground(fileio::DataPath(datatree::kRoomBackgrounds), *render.RoomcutBinOutput,
+  const auto image = fileio::ExtractRoomBackground(fileio::DataPath(datatree::kRoomBackgrounds),
+                                                   *render.RoomcutBinOutput,
                                                    static_cast<int>(gameDef.GetBackgroundImageNumber()));
   // An empty archive entry: the previous camera's picture and masks stay on screen.
   if (!image || image->BackgroundImage.PixelData.empty()) return;
@@ -85,6 +86,23 @@ void loadRoomSounds(MainGameSound& sound, const fileio::RDTOutput& rdt, const st
   // Once per room load: the footsteps of those areas stay silent.
   for (const std::string& problem : steps.Problems) base::Logf("Warning: {}: {}", fileName, problem);
   sound.Output->SetRoomSounds(steps.Sounds);
+}
+
+// Steps are heard from the current camera; set once per camera load (its id is checked by then).
+void updateListener(MainGameSound& sound, const game::GameDef& gameDef) {
+  if (sound.Output == nullptr) return;
+  const world::Room& room = *gameDef.GameWorld->GameRoom;
+  const fileio::CameraInfo& camera = room.CameraPositionData[static_cast<size_t>(gameDef.CameraId)];
+  sound.Output->SetListener({camera.CameraFrom[0], camera.CameraFrom[1], camera.CameraFrom[2]},
+                            {camera.CameraTo[0], camera.CameraTo[1], camera.CameraTo[2]});
+}
+
+// True on the first frame the action is held after being up; `wasHeld` keeps the last frame's.
+bool pressedThisFrame(const client::InputSource& keys, client::Action action, bool& wasHeld) {
+  const bool held = keys.IsActive(action);
+  const bool pressed = held && !wasHeld;
+  wasHeld = held;
+  return pressed;
 }
 
 void writeDebugDumpOfRoom(const game::GameDef& gameDef) {
@@ -168,6 +186,7 @@ void loadRoomState(MainGameStateInput& input) {
 
 void loadCameraState(MainGameStateInput& input) {
   updateCameraView(*input.MainGameRender, *input.GameDef);
+  updateListener(input.Sound, *input.GameDef);
   updateRoomBackroundImage(*input.MainGameRender, *input.GameDef);
   updateCameraSwitchZones(*input.MainGameRender, *input.GameDef);
 }
@@ -192,24 +211,18 @@ void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys
 }
 
 void handleDebugOverlayKey(MainGameRender& render, const client::InputSource& keys) {
-  const bool held = keys.IsActive(client::ActionToggleDebugOverlays);
-  if (held && !render.DebugOverlayKeyHeld) render.ShowDebugOverlays = !render.ShowDebugOverlays;
-  render.DebugOverlayKeyHeld = held;
+  if (pressedThisFrame(keys, client::ActionToggleDebugOverlays, render.DebugOverlayKeyHeld)) {
+    render.ShowDebugOverlays = !render.ShowDebugOverlays;
+  }
 }
 
 void handleFootsteps(MainGameSound& sound, const game::GameDef& gameDef, const client::InputSource& keys,
                      double frameSeconds) {
   if (sound.Output == nullptr) return;
-  const bool held = keys.IsActive(client::ActionToggleMute);
-  if (held && !sound.MuteKeyHeld) sound.Output->SetMuted(!sound.Output->Muted());
-  sound.MuteKeyHeld = held;
-
-  const world::Room& room = *gameDef.GameWorld->GameRoom;
-  if (gameDef.CameraId >= 0 && gameDef.CameraId < static_cast<int64_t>(room.CameraPositionData.size())) {
-    const fileio::CameraInfo& camera = room.CameraPositionData[static_cast<size_t>(gameDef.CameraId)];
-    sound.Output->SetListener({camera.CameraFrom[0], camera.CameraFrom[1], camera.CameraFrom[2]},
-                              {camera.CameraTo[0], camera.CameraTo[1], camera.CameraTo[2]});
+  if (pressedThisFrame(keys, client::ActionToggleMute, sound.MuteKeyHeld)) {
+    sound.Output->SetMuted(!sound.Output->Muted());
   }
+
   const game::Player& player = *gameDef.Player;
   if (!sound.Steps.Advance(player.PoseNumber, frameSeconds)) return;
   if (const fileio::FLRSound* area = game::FindFloorSound(sound.FloorAreas, player.Position)) {
