@@ -105,7 +105,8 @@ void SoundOutput::SetRoomSounds(const std::map<int, StepSound>& sounds) {
 
 void SoundOutput::PlayStep(int soundEffect, glm::vec3 position) {
   const auto buffer = buffers_.find(soundEffect);
-  if (buffer == buffers_.end() || sources_.empty()) return;
+  // Muted is silence: nothing starts that unmuting could let be heard.
+  if (muted_ || buffer == buffers_.end() || sources_.empty()) return;
   const ALuint source = sources_[nextSource_];
   nextSource_ = (nextSource_ + 1) % sources_.size();
   alSourceStop(source);
@@ -126,7 +127,21 @@ void SoundOutput::SetListener(glm::vec3 from, glm::vec3 to) {
 
 void SoundOutput::SetMuted(bool muted) {
   muted_ = muted;
+  // A step still sounding is cut, not merely turned down: its tail would come back on unmuting.
+  if (muted_) {
+    for (ALuint s : sources_) alSourceStop(s);
+  }
   applyGain();
+}
+
+int SoundOutput::Playing() const {
+  int playing = 0;
+  for (ALuint s : sources_) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(s, AL_SOURCE_STATE, &state);
+    playing += state == AL_PLAYING;
+  }
+  return playing;
 }
 
 void SoundOutput::applyGain() { alListenerf(AL_GAIN, muted_ ? 0.0f : volume_); }

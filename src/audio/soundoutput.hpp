@@ -40,7 +40,10 @@ class SoundOutput {
   // The camera: where it stands and where it looks; the world's up is -Y.
   void SetListener(glm::vec3 from, glm::vec3 to);
 
+  // Muting cuts the steps that still sound; while muted no step starts.
   void SetMuted(bool muted);
+  // How many steps are sounding now.
+  int Playing() const;
   bool Muted() const { return muted_; }
   float Volume() const { return volume_; }
 

@@ -217,8 +217,11 @@ TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingOrMutedAndEachFloorItsOwn
     const size_t quietFrom = walks[k].back() + 30, quietTo = walks[k + 1].front();
     EXPECT_GT(double(quietTo - walks[k].back()) / kWindowsPerSecond, 1.8) << seen;
     float loudest = 0;
-    for (size_t w = quietFrom; w < quietTo; ++w) loudest = std::max(loudest, envelope[w]);
-    EXPECT_LT(loudest, threshold) << seen;
+    size_t at = quietFrom;
+    for (size_t w = quietFrom; w < quietTo; ++w) {
+      if (envelope[w] > loudest) loudest = envelope[w], at = w;
+    }
+    EXPECT_LT(loudest, threshold) << "at " << double(at) / kWindowsPerSecond << " s; " << seen;
   }
   // The stone steps are much brighter than the carpet's (about ten times as many sign changes).
   const double carpet = Brightness(rec, envelope, walks[0].front(), walks[0].back() + 20, threshold);
