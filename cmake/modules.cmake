@@ -56,6 +56,15 @@ function(dh_check_layers name dir leaf)
   endforeach()
 endfunction()
 
+# dh_use_pch(TARGETS...): the targets reuse the common precompiled header when there is one.
+function(dh_use_pch)
+  if(TARGET dh_pch)
+    foreach(_t ${ARGN})
+      target_precompile_headers(${_t} REUSE_FROM dh_pch)
+    endforeach()
+  endif()
+endfunction()
+
 # dh_module(NAME DIR DEPS...): a static library of every .cpp in DIR (recursively),
 # or an interface library while the folder holds no sources yet. An engine module (under src/)
 # puts only its own folder on its users' include path: "fileio/x.hpp" is found through a folder
@@ -78,6 +87,11 @@ function(dh_module name dir)
     target_include_directories(${name} PUBLIC ${_include})
     target_link_libraries(${name} PUBLIC ${ARGN})
     target_compile_options(${name} PRIVATE -Wall -Wextra)
+    # The common precompiled header was made with {fmt}'s definitions, which come with the
+    # engine's modules: a module built on none of them (the forge's rasteriser) parses its own.
+    if(ARGN MATCHES "(^|;)(dh_|fmt::)")
+      dh_use_pch(${name})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${_include})
@@ -95,7 +109,7 @@ function(dh_test folder label)
   set(_exe test_${folder})
   add_executable(${_exe} ${_srcs})
   target_link_libraries(${_exe} PRIVATE ${ARGN} dh_testsupport GTest::gtest GTest::gmock)
-  target_compile_options(${_exe} PRIVATE -Wall -Wextra)
+  target_compile_options(${_exe} PRIVATE -Wall -Wextra ${DH_TEST_OPTIMISATION})
   target_precompile_headers(${_exe} REUSE_FROM dh_testsupport)
   set_property(GLOBAL APPEND PROPERTY DH_TESTS_${label} ${_exe})
   set(_props LABELS ${label})

@@ -150,6 +150,10 @@ std::string FindContentDir(const char* argv0) {
       candidates.push_back(p / "share" / "duskhaven" / "forge" / "content");
     }
   }
+#ifdef DUSKHAVEN_SOURCE_CONTENT_DIR
+  // A build folder outside the source tree still finds the tree it was built from.
+  candidates.push_back(DUSKHAVEN_SOURCE_CONTENT_DIR);
+#endif
   for (const fs::path& c : candidates)
     if (fs::exists(c / "rooms" / kRoomFiles[0])) return c.string();
   return {};

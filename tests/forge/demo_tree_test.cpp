@@ -194,7 +194,9 @@ TEST(forge_Demo, EveryFileReadsBackThroughTheEngine) {
     EXPECT_EQ(masked, room.cameras.size()) << name;
     // Scripts name the gate's collision shape by its position in the list.
     for (size_t i = 0; i < room.shapes.size(); ++i) {
-      if (room.shapes[i].name == "gate") EXPECT_EQ(i, 25u);
+      if (room.shapes[i].name == "gate") {
+        EXPECT_EQ(i, 25u);
+      }
     }
   }
   std::string out = testing::internal::GetCapturedStdout();
