@@ -1,11 +1,13 @@
 #include "render/cameramask.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 
+#include "base/log.hpp"
 #include "geometry/quad.hpp"
 #include "render/rendermain.hpp"
 
@@ -32,14 +34,60 @@ float normalizeMaskDepth(const RenderDef& renderDef, float depth) {
   return c.z / c.w;
 }
 
-Image16Bit BuildCameraMask(const fileio::RoomImageOutput& roomImage, const std::vector<fileio::MaskRectangle>& masks) {
-  Image16Bit result = ConvertPixelsToImage16Bit(roomImage.BackgroundImage.PixelData, "room background");
-  if (masks.empty() || !roomImage.ImageMask) return result;
-  const Image16Bit mask = ConvertPixelsToImage16Bit(roomImage.ImageMask->PixelData, "camera mask image");
-  for (const fileio::MaskRectangle& r : masks) {
-    result.ApplyMask(r.DestX, r.DestY, mask, Rect{r.SrcX, r.SrcY, r.SrcX + r.Width, r.SrcY + r.Height});
+namespace {
+
+constexpr uint16_t kAlphaBit = 0x8000;
+
+// Rows of equal length, at least the first row's: the row that falls short ends the program, as
+// it does for every picture.
+void checkRows(const std::vector<std::vector<uint16_t>>& rows, const char* what) {
+  if (rows.empty() || rows[0].empty()) base::Fatalf("{}: picture has no pixels", what);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    if (rows[y].size() < rows[0].size()) {
+      base::Fatalf("{}: pixel row {} is {} pixels, shorter than the first row's {}", what, y, rows[y].size(),
+                   rows[0].size());
+    }
   }
-  return result;
+}
+
+}  // namespace
+
+std::vector<uint16_t> BuildCameraMask(const fileio::RoomImageOutput& roomImage,
+                                      const std::vector<fileio::MaskRectangle>& masks) {
+  const auto& background = roomImage.BackgroundImage.PixelData;
+  checkRows(background, "room background");
+  const size_t width = background[0].size();
+  const size_t height = background.size();
+  std::vector<uint16_t> out(width * height);
+  for (size_t y = 0; y < height; ++y) {
+    const uint16_t* in = background[y].data();
+    uint16_t* row = out.data() + y * width;
+    for (size_t x = 0; x < width; ++x) row[x] = in[x] == 0 ? 0 : static_cast<uint16_t>(in[x] | kAlphaBit);
+  }
+  if (masks.empty() || !roomImage.ImageMask) return out;
+  const auto& mask = roomImage.ImageMask->PixelData;
+  checkRows(mask, "camera mask image");
+  const int64_t maskWidth = static_cast<int64_t>(mask[0].size());
+  const int64_t maskHeight = static_cast<int64_t>(mask.size());
+  for (const fileio::MaskRectangle& r : masks) {
+    // Rows and columns of the rectangle that land on the picture (64-bit: no overflow).
+    const int64_t x0 = std::max<int64_t>(0, -int64_t{r.DestX});
+    const int64_t x1 = std::min<int64_t>(r.Width, static_cast<int64_t>(width) - r.DestX);
+    const int64_t y0 = std::max<int64_t>(0, -int64_t{r.DestY});
+    const int64_t y1 = std::min<int64_t>(r.Height, static_cast<int64_t>(height) - r.DestY);
+    for (int64_t i = y0; i < y1; ++i) {
+      uint16_t* row = out.data() + static_cast<size_t>(r.DestY + i) * width;
+      const int64_t sy = r.SrcY + i;
+      const uint16_t* src = sy >= 0 && sy < maskHeight ? mask[static_cast<size_t>(sy)].data() : nullptr;
+      for (int64_t j = x0; j < x1; ++j) {
+        const int64_t sx = r.SrcX + j;
+        const bool opaque = src != nullptr && sx >= 0 && sx < maskWidth && src[sx] != 0;
+        uint16_t& px = row[r.DestX + j];
+        px = static_cast<uint16_t>(opaque ? px | kAlphaBit : px & ~kAlphaBit);
+      }
+    }
+  }
+  return out;
 }
 
 std::vector<float> BuildCameraMaskDepthBuffer(const fileio::RoomImageOutput& /*roomImage*/,
@@ -74,9 +122,9 @@ void UpdateCameraImageMaskEntity(SceneEntity& entity, const RenderDef& renderDef
     entity.SetTexture(transparent);
     return;
   }
-  const Image16Bit picture = BuildCameraMask(roomImage, masks);
+  const std::vector<uint16_t> picture = BuildCameraMask(roomImage, masks);
   std::vector<float> vertices = BuildCameraMaskDepthBuffer(roomImage, masks, renderDef);
-  entity.SetTexture(picture.GetPixelsForRendering());
+  entity.SetTexture(picture);
   entity.SetMesh(std::move(vertices));
 }
 

@@ -22,9 +22,14 @@ float convertToScreenY(float y);
 // itself) gives -1, the near plane.
 float normalizeMaskDepth(const RenderDef& renderDef, float depth);
 
-// The background with, inside every rectangle, the transparency of the mask picture. Outside the
-// rectangles the picture is never drawn (no quad covers it).
-Image16Bit BuildCameraMask(const fileio::RoomImageOutput& roomImage, const std::vector<fileio::MaskRectangle>& masks);
+// The mask texture: the background (a pixel of 0 transparent, every other opaque) with, inside
+// every rectangle, the transparency of the mask picture at the rectangle's source position (a
+// source outside the mask picture is transparent). Outside the rectangles the picture is never
+// drawn (no quad covers it). Width x height 16-bit pixels, row-major, as uploaded; the width is
+// the background's first row's. Works on the 16-bit words directly: the result is what composing
+// through Image16Bit and converting back gives, without the two 8-bit copies.
+std::vector<uint16_t> BuildCameraMask(const fileio::RoomImageOutput& roomImage,
+                                      const std::vector<fileio::MaskRectangle>& masks);
 // One textured quad (30 floats) per rectangle, in list order, at the rectangle's depth.
 std::vector<float> BuildCameraMaskDepthBuffer(const fileio::RoomImageOutput& roomImage,
                                               const std::vector<fileio::MaskRectangle>& masks,

@@ -1,11 +1,13 @@
 // Camera masks: the depth a mask quad is drawn at, where its corners land on screen, and which
 // picture texels it lets through. Pure arithmetic on the renderer's matrices: no GL context.
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "fileio/bin.hpp"
 #include "render/cameramask.hpp"
+#include "render/image16bit.hpp"
 #include "render/rendermain.hpp"
 
 namespace dh {
@@ -82,26 +84,58 @@ TEST(gl_CameraMask, MaskPictureCarriesTheMaskTransparencyInsideTheRectangles) {
 
   const std::vector<fileio::MaskRectangle> masks = {
       {.SrcX = 0, .SrcY = 0, .DestX = 2, .DestY = 0, .Depth = 10, .Zero = 0, .Width = 2, .Height = 2}};
-  const render::Image16Bit out = render::BuildCameraMask(image, masks);
+  const std::vector<uint16_t> out = render::BuildCameraMask(image, masks);
+  ASSERT_EQ(out.size(), 8u);
   struct Expect {
-    int x, y, red, green, alpha;
+    int x, y;
+    uint16_t texel;
   };
-  // A full 5-bit channel reads 248 (the 5 bits shifted up).
+  // Colours stay; bit 15 is the alpha bit.
   const Expect cases[] = {
-      {2, 0, 248, 0, 255}, {3, 0, 248, 0, 0},    // mask (0,0) opaque, (1,0) transparent
-      {2, 1, 0, 248, 0},   {3, 1, 0, 248, 0},    // mask row 1 transparent
-      {0, 0, 248, 0, 255}, {1, 1, 0, 248, 255},  // outside the rectangle: unchanged
+      {2, 0, 0x801F}, {3, 0, 0x001F},  // mask (0,0) opaque, (1,0) transparent
+      {2, 1, 0x03E0}, {3, 1, 0x03E0},  // mask row 1 transparent
+      {0, 0, 0x801F}, {1, 1, 0x83E0},  // outside the rectangle: unchanged, opaque
   };
-  for (const Expect& e : cases) {
-    const auto px = out.At(e.x, e.y);
-    EXPECT_EQ(px.R, e.red) << e.x << "," << e.y;
-    EXPECT_EQ(px.G, e.green) << e.x << "," << e.y;
-    EXPECT_EQ(px.A, e.alpha) << e.x << "," << e.y;
-  }
+  for (const Expect& e : cases) EXPECT_EQ(out[static_cast<size_t>(e.y * 4 + e.x)], e.texel) << e.x << "," << e.y;
   // No rectangles: the background as it is.
-  const render::Image16Bit plain = render::BuildCameraMask(image, {});
-  EXPECT_EQ(plain.At(3, 0).A, 255);
-  EXPECT_EQ(plain.At(3, 1).A, 255);
+  const std::vector<uint16_t> plain = render::BuildCameraMask(image, {});
+  EXPECT_EQ(plain[3], 0x801F);
+  EXPECT_EQ(plain[7], 0x83E0);
+}
+
+// The texture is what composing the picture in 8-bit RGBA (Image16Bit) and converting it back
+// gives, for random pictures (with transparent pixels) and rectangles reaching past both edges
+// of the background and of the mask picture.
+TEST(gl_CameraMask, MaskPictureMatchesTheComposedPicture) {
+  std::mt19937 rng(7);
+  auto pixel = [&] { return rng() % 4 == 0 ? uint16_t{0} : static_cast<uint16_t>(rng()); };
+  auto rows = [&](int w, int h) {
+    std::vector<std::vector<uint16_t>> r(static_cast<size_t>(h), std::vector<uint16_t>(static_cast<size_t>(w)));
+    for (auto& row : r)
+      for (auto& p : row) p = pixel();
+    return r;
+  };
+  for (int round = 0; round < 50; ++round) {
+    fileio::RoomImageOutput image;
+    image.BackgroundImage.PixelData = rows(32, 24);
+    fileio::TIMOutput mask;
+    mask.PixelData = rows(16, 12);
+    image.ImageMask = mask;
+    std::vector<fileio::MaskRectangle> masks(static_cast<size_t>(rng() % 6));
+    auto coord = [&] { return static_cast<int>(rng() % 50) - 10; };
+    for (auto& m : masks) {
+      m = {.SrcX = coord(), .SrcY = coord(), .DestX = coord(), .DestY = coord(), .Depth = 5, .Zero = 0,
+           .Width = static_cast<int>(rng() % 24) - 2, .Height = static_cast<int>(rng() % 24) - 2};
+    }
+    render::Image16Bit composed = render::ConvertPixelsToImage16Bit(image.BackgroundImage.PixelData);
+    if (!masks.empty()) {
+      const render::Image16Bit maskPicture = render::ConvertPixelsToImage16Bit(mask.PixelData);
+      for (const auto& m : masks) {
+        composed.ApplyMask(m.DestX, m.DestY, maskPicture, render::Rect{m.SrcX, m.SrcY, m.SrcX + m.Width, m.SrcY + m.Height});
+      }
+    }
+    ASSERT_EQ(render::BuildCameraMask(image, masks), composed.GetPixelsForRendering()) << "round " << round;
+  }
 }
 
 }  // namespace
