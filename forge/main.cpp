@@ -138,7 +138,7 @@ const Command kCommands[] = {
      cmdTim},
     {"asm", "asm IN.s OUT.scd", "Assembles a script source into an SCD chunk. Errors read FILE:LINE: message.", cmdAsm},
     {"disasm", "disasm IN.scd", "Prints an SCD chunk as script source; asm of it gives the same bytes.", cmdDisasm},
-    {"demo", "demo OUTDIR [--preview]", "Forges the demo game from forge/content into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview.", dh::forge::DemoCommand},
+    {"demo", "demo OUTDIR [--preview] [--content DIR]", "Forges the demo game from forge/content into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview. The content folder is --content DIR, else forge/content under the working folder, beside the program or in its installed share folder, else in the source tree it was built from.", dh::forge::DemoCommand},
 };
 
 void printUsage(std::FILE* to) {

@@ -20,12 +20,13 @@ status=0
 run_ctest --preset default || status=1
 
 # The sanitizer build runs everything again: unit, GL and end-to-end tests (the real program
-# under ASan/UBSan); it builds only those test programs and what they start, no benchmarks. Mesa loads its software driver with dlopen and unloads it when the last
-# context goes; whatever the driver still pointed to then looks leaked, and LeakSanitizer can no
-# longer name the library it came from. For the GL and end-to-end tests the driver is loaded up
-# front so that it stays resident: its memory stays reachable, and anything left in the GL/X
-# libraries is named and matched by tests/lsan.supp (which the asan test preset passes). ASan
-# otherwise insists on being loaded first.
+# under ASan/UBSan); it builds only those test programs and what they start, no benchmarks.
+# Mesa loads its software driver with dlopen and unloads it when the last context goes; whatever
+# the driver still pointed to then looks leaked, and LeakSanitizer can no longer name the library
+# it came from. For the GL and end-to-end tests the driver is loaded up front so that it stays
+# resident: its memory stays reachable, and anything left in the GL/X libraries is named and
+# matched by tests/lsan.supp (which the asan test preset passes). ASan otherwise insists on being
+# loaded first.
 bash scripts/build.sh asan --target tests_unit tests_gl tests_e2e
 # Unit tests are independent of each other: they run side by side.
 ctest --preset asan -L unit -j "$(nproc)" || status=1

@@ -1,5 +1,5 @@
 #pragma once
-// `duskhaven-forge demo OUTDIR [--preview]`: compiles the demo game in forge/content into a data
+// `duskhaven-forge demo OUTDIR [--preview] [--content DIR]`: compiles the demo game in forge/content into a data
 // tree the engine plays (OUTDIR/data/...), byte-identical on every run.
 #include <cstdint>
 #include <map>

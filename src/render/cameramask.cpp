@@ -7,7 +7,6 @@
 #include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 
-#include "base/log.hpp"
 #include "geometry/quad.hpp"
 #include "render/rendermain.hpp"
 
@@ -18,6 +17,7 @@ constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 240;
 // Mask depths are stored in units of 32 world units.
 constexpr float kMaskDepthUnit = 32.0f;
+constexpr uint16_t kAlphaBit = 0x8000;
 }  // namespace
 
 float convertToScreenX(float x) { return x / 320.0f * 2.0f - 1.0f; }
@@ -34,28 +34,10 @@ float normalizeMaskDepth(const RenderDef& renderDef, float depth) {
   return c.z / c.w;
 }
 
-namespace {
-
-constexpr uint16_t kAlphaBit = 0x8000;
-
-// Rows of equal length, at least the first row's: the row that falls short ends the program, as
-// it does for every picture.
-void checkRows(const std::vector<std::vector<uint16_t>>& rows, const char* what) {
-  if (rows.empty() || rows[0].empty()) base::Fatalf("{}: picture has no pixels", what);
-  for (size_t y = 0; y < rows.size(); ++y) {
-    if (rows[y].size() < rows[0].size()) {
-      base::Fatalf("{}: pixel row {} is {} pixels, shorter than the first row's {}", what, y, rows[y].size(),
-                   rows[0].size());
-    }
-  }
-}
-
-}  // namespace
-
 std::vector<uint16_t> BuildCameraMask(const fileio::RoomImageOutput& roomImage,
                                       const std::vector<fileio::MaskRectangle>& masks) {
   const auto& background = roomImage.BackgroundImage.PixelData;
-  checkRows(background, "room background");
+  CheckPixelRows(background, "room background");
   const size_t width = background[0].size();
   const size_t height = background.size();
   std::vector<uint16_t> out(width * height);
@@ -66,7 +48,7 @@ std::vector<uint16_t> BuildCameraMask(const fileio::RoomImageOutput& roomImage,
   }
   if (masks.empty() || !roomImage.ImageMask) return out;
   const auto& mask = roomImage.ImageMask->PixelData;
-  checkRows(mask, "camera mask image");
+  CheckPixelRows(mask, "camera mask image");
   const int64_t maskWidth = static_cast<int64_t>(mask[0].size());
   const int64_t maskHeight = static_cast<int64_t>(mask.size());
   for (const fileio::MaskRectangle& r : masks) {

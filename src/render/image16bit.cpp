@@ -48,16 +48,23 @@ uint16_t convertRGBAToA1B5G5R5(RGBA c) {
   return static_cast<uint16_t>(a1 * 32768 + b5 * 1024 + g5 * 32 + r5);
 }
 
-Image16Bit ConvertPixelsToImage16Bit(const std::vector<std::vector<uint16_t>>& rows, const char* what) {
+void CheckPixelRows(const std::vector<std::vector<uint16_t>>& rows, const char* what) {
   if (rows.empty() || rows[0].empty()) base::Fatalf("{}: picture has no pixels", what);
+  for (size_t y = 0; y < rows.size(); ++y) {
+    if (rows[y].size() < rows[0].size()) {
+      base::Fatalf("{}: pixel row {} is {} pixels, shorter than the first row's {}", what, y, rows[y].size(),
+                   rows[0].size());
+    }
+  }
+}
+
+Image16Bit ConvertPixelsToImage16Bit(const std::vector<std::vector<uint16_t>>& rows, const char* what) {
+  CheckPixelRows(rows, what);
   const int width = static_cast<int>(rows[0].size());
   const int height = static_cast<int>(rows.size());
   Image16Bit image = NewImage16Bit(0, 0, width, height);
   uint8_t* out = image.imageData.Pix.data();
   for (int y = 0; y < height; ++y) {
-    if (rows[y].size() < rows[0].size()) {
-      base::Fatalf("{}: pixel row {} is {} pixels, shorter than the first row's {}", what, y, rows[y].size(), width);
-    }
     for (int x = 0; x < width; ++x) {
       const RGBA c = convert16BitColor(rows[y][x]);
       out[0] = c.R;

@@ -78,8 +78,10 @@ struct Image16Bit {
 // puts the corners the other way round.
 Image16Bit NewImage16Bit(int x, int y, int width, int height);
 
-// Picture from decoded 16-bit pixel rows: width is the first row's length. An empty picture or a
-// row shorter than the first ends the program naming `what` (the file the rows came from).
+// Decoded 16-bit pixel rows make a picture whose width is the first row's length. An empty picture
+// or a row shorter than the first ends the program naming `what` (the file the rows came from).
+void CheckPixelRows(const std::vector<std::vector<uint16_t>>& rows, const char* what);
+// Picture from decoded 16-bit pixel rows, checked as above.
 Image16Bit ConvertPixelsToImage16Bit(const std::vector<std::vector<uint16_t>>& rows, const char* what = "image");
 
 // 0 is the only transparent value; any other is opaque, the top bit ignored.
