@@ -52,18 +52,18 @@ class e2e_MenuStates : public testing::Test {
     cwd = std::make_unique<test::ScopedDataRoot>(env.dir->path());
     keys.SetTime(10.0);
     manager = NewGameStateManager(keys);
-  }
-  void TearDown() override { cwd.reset(); }
-
-  // One main-loop pass of whichever menu state is current, at the current fake time. The main
-  // game is not driven here.
-  void Frame(double frameSeconds = 0.02) {
-    GameStateHandlers states;
     states.Register(GameStateMainMenu, [&](GameStateManager& m) { handleMainMenu(title, m); });
     states.Register(GameStateSpecialMenu, [&](GameStateManager& m) { handleSpecialMenu(special, m); });
     states.Register(GameStateLoadSave, [&](GameStateManager& m) { handleLoadSave(nullptr, m); });
     states.Register(GameStateInventory, [&](GameStateManager& m) { handleInventoryFrame(inventory, m, frameSeconds); });
     states.Register(GameStateMainGame, [](GameStateManager&) {});
+  }
+  void TearDown() override { cwd.reset(); }
+
+  // One main-loop pass of whichever menu state is current, at the current fake time. The main
+  // game is not driven here.
+  void Frame(double seconds = 0.02) {
+    frameSeconds = seconds;
     states.RunFrame(manager);
   }
   void Tick(double seconds) {
@@ -79,6 +79,9 @@ class e2e_MenuStates : public testing::Test {
 
   test::FakeInput keys;
   GameStateManager manager;
+  // The menu states' handlers, registered once as the program does; the main game is a no-op.
+  GameStateHandlers states;
+  double frameSeconds = 0.02;  // of the frame being run
   MenuStateInput title = NewMenuStateInput(nullptr, 4);
   MenuStateInput special = NewMenuStateInput(nullptr, 2);
   InventoryStateInput inventory;
