@@ -17,8 +17,7 @@
 #include "fileio/datatree.hpp"
 #include "game/gamemain.hpp"
 #include "game/player.hpp"
-#include "gamestate.hpp"
-#include "menustate.hpp"
+#include "program/maingame.hpp"
 #include "render/rendermain.hpp"
 
 namespace dh::bench {
@@ -31,7 +30,9 @@ class StillInput : public client::InputSource {
  public:
   bool IsActive(client::Action) const override { return false; }
   double GetCurrentTime() const override { return now; }
+  double GetTimeSinceLastFrame() const override { return frameSeconds; }
   double now = 10.0;
+  double frameSeconds = 0;
 };
 
 // Standard output goes to /dev/null while one of these lives: room loads print a line each.
@@ -78,7 +79,7 @@ class DemoSession {
     namespace fs = std::filesystem;
     dir_ = fs::temp_directory_path() / ("dh_bench_" + std::to_string(getpid()));
     if (!PrepareDemoFolder(dir_)) return false;
-    fileio::SetDataRoot(dir_);
+    data = fileio::DataTree{dir_};
     if (glfwInit() != GLFW_TRUE) {
       std::fprintf(stderr, "no display: run under xvfb-run\n");
       return false;
@@ -98,17 +99,15 @@ class DemoSession {
     QuietStdout quiet;
     renderDef = render::initRendererWithShaders(kWindowWidth, kWindowHeight, shaders + "duskhaven.vert",
                                                 shaders + "duskhaven.frag");
-    gameDef = game::NewGame();
-    gameDef.Player =
-        std::make_shared<game::Player>(game::NewPlayer(game::GetStartPosition({gameDef.StageId, gameDef.RoomId})));
-    manager = NewGameStateManager(clock);
-    manager.CurrentState = GameStateMainGame;
-    mainGame = NewMainGameStateInput(*renderDef, gameDef);
+    session = program::NewGameSession();
+    manager = program::NewGameStateManager(clock);
+    manager.CurrentState = program::Screen::MainGame;
+    mainGame = program::NewMainGameStateInput(*renderDef, session, data);
     return true;
   }
 
   ~DemoSession() {
-    mainGame = MainGameStateInput{};
+    mainGame = program::MainGameStateInput{};
     renderDef.reset();
     if (window != nullptr) glfwDestroyWindow(window);
     glfwTerminate();
@@ -123,17 +122,19 @@ class DemoSession {
     gameDef.RoomId = room;
     gameDef.CameraId = 0;
     QuietStdout quiet;
-    loadRoomState(mainGame);
-    loadCameraState(mainGame);
-    gameDef.StateStatus = game::StateStatusRunGameLoop;
+    program::loadRoomState(mainGame);
+    program::loadCameraState(mainGame);
+    gameDef.StateStatus = game::RoomLoadStep::RunGameLoop;
   }
 
   GLFWwindow* window = nullptr;
   StillInput clock;
+  fileio::DataTree data;
   std::unique_ptr<render::RenderDef> renderDef;
-  game::GameDef gameDef;
-  GameStateManager manager;
-  MainGameStateInput mainGame;
+  program::GameSession session;
+  game::GameDef& gameDef = session.Game;
+  program::GameStateManager manager;
+  program::MainGameStateInput mainGame;
 
  private:
   std::filesystem::path dir_;

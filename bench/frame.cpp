@@ -27,7 +27,8 @@ double processCpuSeconds() {
 void gameFrame() {
   auto& s = *g_session;
   s.clock.now += kFrameSeconds;
-  dh::handleMainGameFrame(s.mainGame, s.manager, kFrameSeconds);
+  s.clock.frameSeconds = kFrameSeconds;
+  dh::program::handleMainGame(s.mainGame, s.manager);
   glfwSwapBuffers(s.window);
   glfwPollEvents();
 }

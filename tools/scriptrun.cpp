@@ -14,6 +14,7 @@
 #include "game/gamemain.hpp"
 #include "game/player.hpp"
 #include "script/renderhooks.hpp"
+#include "script/roomstart.hpp"
 #include "world/gameworld.hpp"
 
 namespace dh::tools {
@@ -22,8 +23,7 @@ namespace {
 
 // Item slots the renderer has; a script may place only models below this index.
 constexpr int64_t kItemSlots = 32;
-// Seconds of the room-load pass of the init script and of one later pass.
-constexpr double kInitPassSeconds = 10.0;
+// Seconds of one pass after the room load.
 constexpr double kTickSeconds = 0.05;
 
 // The renderer's side of the item and sprite instructions without drawing anything: the same
@@ -151,7 +151,7 @@ void RunScriptBytes(std::span<const uint8_t> bytes, bool room, const ScriptRunOp
   HeadlessGame h;
   h.Game.GameWorld = world::NewGameWorld();
   h.Game.Player = std::make_shared<game::Player>(game::NewPlayer(glm::vec3(0.0f)));
-  h.Game.StateStatus = game::StateStatusRunGameLoop;
+  h.Game.StateStatus = game::RoomLoadStep::RunGameLoop;
   if (room) {
     loadRoom(bytes, h);
   } else {
@@ -161,19 +161,9 @@ void RunScriptBytes(std::span<const uint8_t> bytes, bool room, const ScriptRunOp
   const auto def = script::NewScriptDef();
   def->SetTraceEnabled(o.Trace);
   def->SetInstructionBudget(o.InstructionBudget);
-  def->Reset();
-  if (o.ProgramStart) {
-    def->SetBitArray(0, 25, 0);
-    def->SetScriptVariable(26, 0);
-  }
-  const fileio::ScriptFunction& init = h.Game.RoomScript.InitScriptData;
+  script::StartRoomScripts(*def, h.Game.RoomScript, &h.Game, h.Hooks.get(),
+                           {.NewGame = o.ProgramStart, .InitPass = o.InitPass});
   const fileio::ScriptFunction& main = h.Game.RoomScript.RoomScriptData;
-  if (o.InitPass) {
-    def->InitScript(init.Instructions, init.StartProgramCounter, 0, 0);
-    def->RunScript(init, &h.Game, h.Hooks.get(), kInitPassSeconds);
-  }
-  def->InitScript(main.Instructions, main.StartProgramCounter, 0, 0);
-  if (main.StartProgramCounter.size() > 1) def->InitScript(main.Instructions, main.StartProgramCounter, 1, 1);
   for (int64_t k = 0; k < o.Ticks; ++k) def->RunScript(main, &h.Game, h.Hooks.get(), kTickSeconds);
   PrintScriptState(*def);
 }
@@ -187,7 +177,7 @@ void RunScriptFile(const std::string& path, const ScriptRunOptions& o) {
 void PrintScriptState(const script::ScriptDef& def) {
   std::string out = "=== state ===\n";
   for (const auto& [id, value] : def.ScriptVariable()) out += fmt::format("var {} {}\n", id, value);
-  for (const auto& [array, bits] : def.ScriptBitArray) {
+  for (const auto& [array, bits] : def.Values().BitArrays) {
     if (bits.empty()) out += fmt::format("bitarray {}\n", array);
     for (const auto& [bit, value] : bits) out += fmt::format("bit {} {} {}\n", array, bit, value);
   }

@@ -1,13 +1,11 @@
 #include "app/paths.hpp"
 
-#include "fileio/datatree.hpp"
-
 namespace dh::app {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> ShaderSearchPath(const fs::path& programDir) {
-  std::vector<fs::path> dirs = {fs::path(fileio::DataPath("render"))};
+std::vector<fs::path> ShaderSearchPath(const fs::path& programDir, const fileio::DataTree& data) {
+  std::vector<fs::path> dirs = {fs::path(data.Path("render"))};
   if (!programDir.empty()) dirs.push_back(programDir / ".." / "share" / "duskhaven" / "render");
 #ifdef DUSKHAVEN_INSTALLED_SHADER_DIR
   dirs.emplace_back(DUSKHAVEN_INSTALLED_SHADER_DIR);

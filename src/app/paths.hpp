@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "fileio/datatree.hpp"
+
 namespace dh::app {
 
 inline constexpr const char* kVertexShaderName = "duskhaven.vert";
@@ -12,7 +14,8 @@ inline constexpr const char* kFragmentShaderName = "duskhaven.frag";
 // Folders that may hold the shaders, in the order they are tried: render/ beside the data (the
 // data root), then the engine's installed share folder next to its bin folder, then the
 // folders the build was configured with (installation prefix, source tree).
-std::vector<std::filesystem::path> ShaderSearchPath(const std::filesystem::path& programDir);
+std::vector<std::filesystem::path> ShaderSearchPath(const std::filesystem::path& programDir,
+                                                    const fileio::DataTree& data);
 
 // The first folder holding both shader files.
 std::optional<std::filesystem::path> FindShaderDir(const std::vector<std::filesystem::path>& candidates);

@@ -54,7 +54,7 @@ class FrameInput final : public InputSource {
 
   bool IsActive(Action action) const override { return held.test(static_cast<size_t>(action)); }
   double GetCurrentTime() const override;
-  double GetTimeSinceLastFrame() const { return deltaTime; }
+  double GetTimeSinceLastFrame() const override { return deltaTime; }
   const ActionSet& HeldActions() const { return held; }
   // Frames begun so far: 1 during the first frame.
   int64_t FrameNumber() const { return frameNumber; }

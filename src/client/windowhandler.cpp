@@ -14,8 +14,6 @@
 
 namespace dh::client {
 
-WindowHandler* windowHandler = nullptr;
-
 namespace {
 
 std::string lastGlfwError() {

@@ -37,7 +37,7 @@ class WindowHandler final : public InputSource {
   bool ShouldClose() const;
   void Close();
   double GetCurrentTime() const override { return frames.GetCurrentTime(); }
-  double GetTimeSinceLastFrame() const { return frames.GetTimeSinceLastFrame(); }
+  double GetTimeSinceLastFrame() const override { return frames.GetTimeSinceLastFrame(); }
   bool IsActive(Action action) const override { return frames.IsActive(action); }
 
   InputHandler& Input() { return *inputHandler; }
@@ -91,8 +91,5 @@ void TerminateGlfw();
 
 // Fills the current framebuffer with one colour (used until a state draws something of its own).
 void ClearScreen(float r, float g, float b);
-
-// The program's window, set once at start-up; state handlers and menus read input and time here.
-extern WindowHandler* windowHandler;
 
 }  // namespace dh::client

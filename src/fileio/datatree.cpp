@@ -12,20 +12,9 @@ std::string RoomFile(int64_t stage, int64_t room) {
 
 }  // namespace datatree
 
-namespace {
-std::filesystem::path& dataRoot() {
-  static std::filesystem::path root;
-  return root;
-}
-}  // namespace
-
-void SetDataRoot(const std::filesystem::path& root) { dataRoot() = root; }
-
-const std::filesystem::path& DataRoot() { return dataRoot(); }
-
-std::string DataPath(std::string_view name) {
-  if (dataRoot().empty()) return std::string(name);
-  return (dataRoot() / name).string();
+std::string DataTree::Path(std::string_view name) const {
+  if (Root.empty()) return std::string(name);
+  return (Root / name).string();
 }
 
 }  // namespace dh::fileio

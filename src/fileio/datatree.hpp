@@ -3,7 +3,7 @@
 //
 // Files and folders are named relative to the data root, the folder that holds data/: that is
 // how the program's messages name them ("Loaded data/Pl0/RDP/ROOM1000.RDT"), wherever the tree
-// really is. DataPath() turns such a name into the path to open.
+// really is. DataTree::Path() turns such a name into the path to open.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -37,13 +37,15 @@ std::string RoomFile(int64_t stage, int64_t room);
 
 }  // namespace datatree
 
-// The folder that holds data/; empty (the default) means the working directory. Set once at
-// start, before anything is read.
-void SetDataRoot(const std::filesystem::path& root);
-const std::filesystem::path& DataRoot();
+// Where one game's data tree is on disk. The program chooses it once at start and hands it to
+// whatever reads the data.
+struct DataTree {
+  // The folder that holds data/; empty (the default) means the working directory.
+  std::filesystem::path Root;
 
-// Where to open the data-tree name `name`: under the data root. With no root set it is the name
-// itself, so paths and messages are exactly the names.
-std::string DataPath(std::string_view name);
+  // Where to open the data-tree name `name`: under the root. With no root it is the name itself,
+  // so paths and messages are exactly the names.
+  std::string Path(std::string_view name) const;
+};
 
 }  // namespace dh::fileio

@@ -28,9 +28,9 @@ std::string errorText(const std::optional<std::string>& error) { return error ? 
 // Lists the folder and prints its entry count (subfolders count too). A path that exists but
 // cannot be listed, such as a regular file, ends the run with the listing error. Messages name
 // the folder as the data tree does.
-void reportFolder(std::string_view folder) {
+void reportFolder(const fileio::DataTree& data, std::string_view folder) {
   std::error_code ec;
-  fs::directory_iterator it(fs::path(fileio::DataPath(folder)), ec);
+  fs::directory_iterator it(fs::path(data.Path(folder)), ec);
   size_t count = 0;
   while (!ec && it != fs::directory_iterator()) {
     ++count;
@@ -57,24 +57,24 @@ PathExistsResult PathExists(const std::string& path) {
   return {true, std::nullopt};
 }
 
-void ValidateFilesExist() {
+void ValidateFilesExist(const fileio::DataTree& data) {
   for (std::string_view folder : fileio::datatree::kRequiredFolders) {
-    PathExistsResult r = PathExists(fileio::DataPath(folder));
+    PathExistsResult r = PathExists(data.Path(folder));
     if (!r.Exists) {
       base::Fatal(fmt::format("Missing data error: Unable to find folder: {}. Error: {}", folder,
                               errorText(r.Error)));
     }
-    reportFolder(folder);
+    reportFolder(data, folder);
   }
   for (const auto& [key, folder] : kRegionFolders) {
-    PathExistsResult r = PathExists(fileio::DataPath(folder));
+    PathExistsResult r = PathExists(data.Path(folder));
     if (!r.Exists) {
       base::Fatal(fmt::format(
           "Missing data error: Unable to find region specific folder. You might need to change the "
           "value of this variable of {} in resource. Current value of key {} = {}. Error: {}",
           key, key, folder, errorText(r.Error)));
     }
-    reportFolder(folder);
+    reportFolder(data, folder);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "fileio/datatree.hpp"
+
 namespace dh::game {
 
 struct PathExistsResult {
@@ -18,6 +20,6 @@ PathExistsResult PathExists(const std::string& path);
 // Checks the five required folders in order, then the two region folders, printing
 // "Folder <f> exists and has <n> files" for each. Returns only when all are present; the first
 // missing or unreadable folder ends the program through the fatal logger.
-void ValidateFilesExist();
+void ValidateFilesExist(const fileio::DataTree& data);
 
 }  // namespace dh::game

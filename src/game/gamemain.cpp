@@ -26,7 +26,7 @@ GameDef NewGame() {
   g.StageId = 1;
   g.RoomId = 0;
   g.CameraId = 0;
-  g.StateStatus = StateStatusLoadRoom;
+  g.StateStatus = RoomLoadStep::LoadRoom;
   g.GameWorld = world::NewGameWorld();
   return g;
 }
@@ -40,7 +40,7 @@ std::string GameDef::GetRoomFilename() const {
 int64_t GameDef::GetBackgroundImageNumber() const { return (StageId - 1) * 512 + RoomId * 16 + CameraId; }
 
 void GameDef::ChangeCamera(int64_t cameraId) {
-  StateStatus = StateStatusLoadCamera;
+  StateStatus = RoomLoadStep::LoadCamera;
   // Before any room is loaded there are no cameras to choose from; camera 0 is the only safe id.
   CameraId = (GameWorld && GameWorld->GameRoom) ? GameWorld->GameRoom->ClampNewCameraId(cameraId) : 0;
 }
@@ -64,7 +64,7 @@ void GameDef::HandleRoomSwitch(glm::vec3 position) {
   if (Player) Player->Position = next;
   fmt::print("New player position =  [{} {} {}]\n", FormatFloatShortest(next.x), FormatFloatShortest(next.y),
              FormatFloatShortest(next.z));
-  StateStatus = StateStatusLoadRoom;
+  StateStatus = RoomLoadStep::LoadRoom;
   GameWorld->AotManager = std::make_shared<world::AotManager>(world::NewAotManager());
 }
 
@@ -86,7 +86,7 @@ void stepRoom(GameDef& g, int64_t delta) {
   // numbers wrap within the two hex digits of the file name.
   g.RoomId = ((g.RoomId + delta) % 256 + 256) % 256;
   g.CameraId = 0;
-  g.StateStatus = StateStatusLoadRoom;
+  g.StateStatus = RoomLoadStep::LoadRoom;
   if (g.GameWorld) g.GameWorld->AotManager = std::make_shared<world::AotManager>(world::NewAotManager());
   const auto& table = StartPositions();
   if (const auto it = table.find({g.StageId, g.RoomId}); it != table.end() && g.Player) g.Player->Position = it->second;

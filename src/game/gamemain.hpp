@@ -17,10 +17,13 @@
 
 namespace dh::game {
 
-// Main-game loading steps (GameDef::StateStatus).
-inline constexpr int64_t StateStatusLoadRoom = 0;
-inline constexpr int64_t StateStatusLoadCamera = 1;
-inline constexpr int64_t StateStatusRunGameLoop = 2;
+// Where the main game stands in entering a room (GameDef::StateStatus): each step takes one
+// frame, and only the last draws.
+enum class RoomLoadStep : int64_t {
+  LoadRoom = 0,
+  LoadCamera = 1,
+  RunGameLoop = 2,
+};
 
 struct RoomMapKey {
   int64_t StageId = 0;
@@ -37,7 +40,7 @@ struct GameDef {
   int64_t StageId = 1;  // 1-based
   int64_t RoomId = 0;
   int64_t CameraId = 0;
-  int64_t StateStatus = StateStatusLoadRoom;
+  RoomLoadStep StateStatus = RoomLoadStep::LoadRoom;
   game::RoomScript RoomScript;
   std::shared_ptr<world::GameWorld> GameWorld;
   std::shared_ptr<game::Player> Player;  // attached after NewGame

@@ -6,21 +6,7 @@
 
 namespace dh::render {
 
-std::array<InventoryItem, kInventorySlots> inventoryItems{};
-MenuAnimationState menuAnimation{};
-
-void InitializeInventoryItems() {
-  inventoryItems = {};
-  inventoryItems[0] = {2, 18, 1};
-  inventoryItems[1] = {1, 1, 0};
-  inventoryItems[10] = {47, 1, 0};
-}
-
 namespace {
-
-// The table is in place before the first inventory frame without anyone having to call the
-// initialiser first.
-const bool inventoryItemsReady = (InitializeInventoryItems(), true);
 
 struct Piece {
   size_t image;
@@ -156,13 +142,6 @@ void composeInventoryImage(Image16Bit& page, const std::vector<Image16Bit>& menu
   animation.HealthMillis += millis;
   buildBackground(page, menuImages, menu, animation);
   buildItems(page, menuImages, itemImages, menu, animation, items);
-}
-
-void GenerateInventoryImage(RenderDef& renderDef, const std::vector<Image16Bit>& menuImages,
-                            const std::vector<Image16Bit>& itemImages, gui::InventoryMenu& menu, double frameSeconds) {
-  (void)inventoryItemsReady;
-  composeInventoryImage(screenImage, menuImages, itemImages, menu, frameSeconds, menuAnimation, inventoryItems);
-  uploadScreenImage(renderDef, screenImage);
 }
 
 }  // namespace dh::render

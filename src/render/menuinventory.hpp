@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/inventory.hpp"
 #include "gui/inventorymenu.hpp"
 #include "render/image16bit.hpp"
 #include "render/menuplayerhealth.hpp"
@@ -19,17 +20,8 @@ inline constexpr size_t kInventoryMenuImagesRequired = 6;
 // Item image 0 is the icon sheet, image 2 a panel piece.
 inline constexpr size_t kInventoryItemImagesRequired = 3;
 
-struct InventoryItem {
-  int64_t Id = 0;  // item type; 0 is an empty slot
-  int64_t Num = 0;
-  int64_t Size = 0;
-};
-
-// Slots 0..7 are the grid, 10 the reserved slot; 8 and 9 are not shown.
-inline constexpr size_t kInventorySlots = 11;
-extern std::array<InventoryItem, kInventorySlots> inventoryItems;
-// The fixed item list the page shows; nothing in the game changes it.
-void InitializeInventoryItems();
+using game::InventoryItem;
+using game::kInventorySlots;
 
 // Icon sheet cells: 6 per row, 40 x 30 each.
 inline constexpr int kIconWidth = 40;
@@ -37,9 +29,6 @@ inline constexpr int kIconHeight = 30;
 Rect itemIconRect(int64_t itemId);
 
 inline constexpr RGBA kInventoryBackground{5, 5, 31, 255};
-
-// The animation counters of the inventory page, kept for the whole run.
-extern MenuAnimationState menuAnimation;
 
 // Composes the page into `page` for one frame of `frameSeconds`. Ends the program naming the
 // file when either image list is too short to take the page's pieces from.
@@ -57,10 +46,5 @@ void buildItems(Image16Bit& page, const std::vector<Image16Bit>& menuImages, con
                 const std::array<InventoryItem, kInventorySlots>& items);
 void displayInventoryMainCursor(Image16Bit& page, const std::vector<Image16Bit>& menuImages, gui::InventoryMenu& menu,
                                 MenuAnimationState& animation);
-
-// One frame of the inventory into screenImage, uploaded to the video buffer; uses the run-wide
-// counters and item list.
-void GenerateInventoryImage(RenderDef& renderDef, const std::vector<Image16Bit>& menuImages,
-                            const std::vector<Image16Bit>& itemImages, gui::InventoryMenu& menu, double frameSeconds);
 
 }  // namespace dh::render

@@ -108,16 +108,4 @@ void uploadScreenImage(RenderDef& renderDef, const Image16Bit& page) {
   if (renderDef.VideoBuffer) renderDef.VideoBuffer->UpdateSurface(page);
 }
 
-void UpdateMainMenu(RenderDef& renderDef, const Image16Bit& background, const std::vector<Image16Bit>& glyphs,
-                    int64_t selectedOption) {
-  composeMainMenu(screenImage, background, glyphs, selectedOption);
-  uploadScreenImage(renderDef, screenImage);
-}
-
-void UpdateSpecialMenu(RenderDef& renderDef, const Image16Bit& background, const std::vector<Image16Bit>& glyphs,
-                       int64_t selectedOption) {
-  composeSpecialMenu(screenImage, background, glyphs, selectedOption);
-  uploadScreenImage(renderDef, screenImage);
-}
-
 }  // namespace dh::render

@@ -20,7 +20,7 @@ inline constexpr double kMenuOptionDim = 0.3;
 // Ends the program naming `file` when it gave fewer pictures than the pages take pieces from.
 void requireMenuImages(const std::vector<Image16Bit>& images, size_t required, const char* file);
 
-// Page composition into any picture (the program passes screenImage). Clears it first, so
+// Page composition into any picture (the program passes its menu page). Clears it first, so
 // composing twice gives the same picture.
 void composeMainMenu(Image16Bit& page, const Image16Bit& background, const std::vector<Image16Bit>& glyphs,
                      int64_t selectedOption);
@@ -36,12 +36,6 @@ void buildSpecialMenuOptions(Image16Bit& page, const std::vector<Image16Bit>& gl
 void buildMainMenuText(Image16Bit& page, const std::vector<Image16Bit>& glyphs, int64_t selectedOption);
 // The special page's text: logo then its heading and two options.
 void buildSpecialMenuText(Image16Bit& page, const std::vector<Image16Bit>& glyphs, int64_t selectedOption);
-
-// Compose into screenImage and upload it to the renderer's video buffer.
-void UpdateMainMenu(RenderDef& renderDef, const Image16Bit& background, const std::vector<Image16Bit>& glyphs,
-                    int64_t selectedOption);
-void UpdateSpecialMenu(RenderDef& renderDef, const Image16Bit& background, const std::vector<Image16Bit>& glyphs,
-                       int64_t selectedOption);
 
 // Uploads a composed page to the video buffer (nothing when the renderer has none).
 void uploadScreenImage(RenderDef& renderDef, const Image16Bit& page);

@@ -1,8 +1,5 @@
 #include "render/menusave.hpp"
 
-#include "render/menumain.hpp"
-#include "render/surface2d.hpp"
-
 namespace dh::render {
 
 void buildSaveScreenBackground(Image16Bit& page, const Image16Bit& background) {
@@ -12,11 +9,6 @@ void buildSaveScreenBackground(Image16Bit& page, const Image16Bit& background) {
 void composeSaveScreen(Image16Bit& page, const Image16Bit& background) {
   page.Clear();
   buildSaveScreenBackground(page, background);
-}
-
-void GenerateSaveScreenImage(RenderDef& renderDef, const Image16Bit& background) {
-  composeSaveScreen(screenImage, background);
-  uploadScreenImage(renderDef, screenImage);
 }
 
 }  // namespace dh::render

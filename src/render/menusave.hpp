@@ -4,13 +4,8 @@
 
 namespace dh::render {
 
-struct RenderDef;
-
-
 void buildSaveScreenBackground(Image16Bit& page, const Image16Bit& background);
 // Clears the page and copies the background's 320 x 240 onto it.
 void composeSaveScreen(Image16Bit& page, const Image16Bit& background);
-// Compose into screenImage and upload it to the video buffer.
-void GenerateSaveScreenImage(RenderDef& renderDef, const Image16Bit& background);
 
 }  // namespace dh::render

@@ -29,8 +29,6 @@ bool hasPose(const fileio::EDDOutput& index, int pose) {
 
 }  // namespace
 
-Animation playerAnimation = NewAnimation();
-
 Animation NewAnimation() { return Animation{}; }
 
 void Animation::UpdateAnimationFrame(int pose, const fileio::EDDOutput& index, double elapsedSeconds) {
@@ -130,15 +128,15 @@ std::vector<glm::mat4> buildComponentTransforms(const fileio::EMROutput& skeleto
   return transforms;
 }
 
-void RenderAnimatedEntity(uint32_t program, const PlayerEntity& entity, double elapsedSeconds) {
+void RenderAnimatedEntity(uint32_t program, PlayerEntity& entity, double elapsedSeconds) {
   if (entity.Player == nullptr || !entity.PLDOutput) return;
   const fileio::PLDOutput& model = *entity.PLDOutput;
 
   setUniformInt(program, "renderType", kRenderTypePlayer);
   setUniformMat4(program, "model", entity.Player->GetModelMatrix());
-  playerAnimation.UpdateAnimationFrame(entity.AnimationPoseNumber, model.AnimationData, elapsedSeconds);
+  entity.PlayerAnimation.UpdateAnimationFrame(entity.AnimationPoseNumber, model.AnimationData, elapsedSeconds);
   const std::vector<glm::mat4> transforms =
-      buildComponentTransforms(model.SkeletonData, entity.Components.size(), playerAnimation);
+      buildComponentTransforms(model.SkeletonData, entity.Components.size(), entity.PlayerAnimation);
 
   prepareModelDraw(program, entity.VertexArrayObject, entity.VertexBufferObject, entity.VertexBuffer,
                    entity.TextureId);

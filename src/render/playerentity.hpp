@@ -41,10 +41,6 @@ struct Animation {
 
 Animation NewAnimation();
 
-// The one playback state all player drawing uses. It only moves while the player is drawn, so
-// the animation pauses while a menu is shown.
-extern Animation playerAnimation;
-
 // Where one component's floats lie in the model vertex list.
 struct ComponentOffsets {
   int64_t StartIndex = 0;
@@ -57,6 +53,9 @@ struct PlayerEntity {
   std::shared_ptr<const fileio::PLDOutput> PLDOutput;
   const game::Player* Player = nullptr;  // none until the first game frame
   int AnimationPoseNumber = kNoPose;
+  // Where the player's animation stands. It only moves while the player is drawn, so the
+  // animation pauses while a menu is shown.
+  Animation PlayerAnimation;
   uint32_t VertexArrayObject = 0;
   uint32_t VertexBufferObject = 0;
   // The component ranges of VertexBuffer; they depend on the mesh only, so they are worked out
@@ -71,8 +70,8 @@ struct PlayerEntity {
 std::unique_ptr<PlayerEntity> NewPlayerEntity(std::shared_ptr<const fileio::PLDOutput> model);
 
 // Draws the player with its model matrix, each component with its own skeleton transform, after
-// advancing `playerAnimation`. Draws nothing while the entity has no player.
-void RenderAnimatedEntity(uint32_t program, const PlayerEntity& entity, double elapsedSeconds);
+// advancing the entity's animation. Draws nothing while the entity has no player.
+void RenderAnimatedEntity(uint32_t program, PlayerEntity& entity, double elapsedSeconds);
 
 // Transform of every component for the animation's current frame: component 0 first, each child
 // placed relative to its parent (offset, then the frame's rotations about X, Y and Z in that

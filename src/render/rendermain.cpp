@@ -153,11 +153,11 @@ void RenderDef::AddSprite(const fileio::ScriptInstrSceEsprOn& sprite) {
   if (SpriteGroupEntity) addSprite(*SpriteGroupEntity, Camera.BuildViewMatrix(), sprite);
 }
 
-void RenderDef::RenderFrame(const PlayerEntity* player, const std::shared_ptr<DebugEntity>& cameraSwitchDebugEntity,
+void RenderDef::RenderFrame(PlayerEntity* player, const std::shared_ptr<DebugEntity>& cameraSwitchDebugEntity,
                             const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glUseProgram(ProgramShader);
-  setUniformInt(ProgramShader, "gameState", kGameStateMainGame);
+  setUniformInt(ProgramShader, "gameState", static_cast<int>(DrawMode::MainGame));
 
   ProjectionMatrix = GetPerspectiveMatrix(Camera.CameraFov);
   setUniformMat4(ProgramShader, "view", ViewMatrix);

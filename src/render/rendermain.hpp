@@ -30,10 +30,12 @@ struct SpriteGroupEntity;
 struct PlayerEntity;
 struct DebugEntity;
 
-// Values of the shader's `gameState` uniform: what kind of picture the frame is.
-inline constexpr int kGameStateMainGame = 0;      // 3D frame of the main game
-inline constexpr int kGameStateSolid2D = 1;       // full-screen picture, every texel opaque
-inline constexpr int kGameStateTransparent2D = 2; // full-screen picture, alpha-0 texels see-through
+// What kind of picture the frame is: the value of the shader's `gameState` uniform.
+enum class DrawMode : int {
+  MainGame = 0,       // 3D frame of the main game
+  Solid2D = 1,        // full-screen picture, every texel opaque
+  Transparent2D = 2,  // full-screen picture, alpha-0 texels see-through
+};
 
 // Values of the shader's `renderType` uniform (main game only).
 inline constexpr int kRenderTypeBackground = 1;
@@ -75,7 +77,7 @@ struct RenderDef {
   // One main-game frame: background and masks, item models, the player (advancing its animation),
   // the camera-switch overlay, the room's debug overlays, then the room's sprite effects. A missing
   // player or overlay is left out. The window handler presents the frame.
-  void RenderFrame(const PlayerEntity* player, const std::shared_ptr<DebugEntity>& cameraSwitchDebugEntity,
+  void RenderFrame(PlayerEntity* player, const std::shared_ptr<DebugEntity>& cameraSwitchDebugEntity,
                    const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds);
   // The background quad (opaque), then the camera-mask quads (alpha-0 texels left out).
   void RenderBackground();

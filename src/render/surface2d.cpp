@@ -9,8 +9,6 @@
 
 namespace dh::render {
 
-Image16Bit screenImage = NewImage16Bit(0, 0, kScreenImageWidth, kScreenImageHeight);
-
 std::vector<float> buildSurface2DVertexBuffer() { return buildFullScreenQuad(); }
 
 std::unique_ptr<Surface2D> NewSurface2D() {
@@ -36,14 +34,14 @@ void RenderDef::RenderSurface2D(const Surface2D* surface) {
 void RenderDef::RenderSolidVideoBuffer() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glUseProgram(ProgramShader);
-  setUniformInt(ProgramShader, "gameState", kGameStateSolid2D);
+  setUniformInt(ProgramShader, "gameState", static_cast<int>(DrawMode::Solid2D));
   RenderSurface2D(VideoBuffer.get());
 }
 
 void RenderDef::RenderTransparentVideoBuffer() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glUseProgram(ProgramShader);
-  setUniformInt(ProgramShader, "gameState", kGameStateTransparent2D);
+  setUniformInt(ProgramShader, "gameState", static_cast<int>(DrawMode::Transparent2D));
   RenderSurface2D(VideoBuffer.get());
 }
 

@@ -19,7 +19,7 @@ struct Surface2D {
   void UpdateSurface(const Image16Bit& picture);
 };
 
-// Width and height of the shared composition picture.
+// Width and height of the picture the menu pages are composed into.
 inline constexpr int kScreenImageWidth = 320;
 inline constexpr int kScreenImageHeight = 240;
 
@@ -27,8 +27,5 @@ inline constexpr int kScreenImageHeight = 240;
 std::unique_ptr<Surface2D> NewSurface2D();
 // The full-screen quad at depth 0.999; screen corner 0 (top-left) shows picture pixel (0, 0).
 std::vector<float> buildSurface2DVertexBuffer();
-
-// The one 320 x 240 picture the menu pages are composed into, for the whole run.
-extern Image16Bit screenImage;
 
 }  // namespace dh::render

@@ -60,9 +60,6 @@ struct LoopState {
   int64_t StackValue = 0;      // first instruction of a for loop's body
 };
 
-LoopState NewLoopState();
-void ResetLoopState(LoopState& loop);
-
 // One subroutine level of a thread.
 struct LevelState {
   int64_t IfElseCounter = 0;  // open if-blocks minus one; -1 when none is open
@@ -71,9 +68,6 @@ struct LevelState {
   std::array<int64_t, kScriptStackSize> Stack{};
   std::array<dh::script::LoopState, kScriptLoopCount> LoopState{};
 };
-
-// Level 0 starts with nothing open (-1/-1); the deeper levels are set to -1/-1 by Gosub.
-LevelState NewLevelState(bool topLevel);
 
 struct ScriptThread {
   ScriptThread() { Reset(); }
@@ -129,20 +123,41 @@ struct ScriptThread {
   [[noreturn]] void noOpenLoop(const char* what) const;
 };
 
-ScriptThread NewScriptThread();
+// The scripts' flags and variables: never cleared while a game goes on, kept across rooms, and
+// what a saved game holds of the scripts. The game in progress owns them; the interpreter works
+// on them through a reference, so that a save writes them out and a load puts them back whole.
+struct ScriptValues {
+  // Flags: bit-array index -> bit number -> value.
+  std::map<int64_t, std::map<int64_t, int64_t>> BitArrays;
+  // Variables 0-255 (all the bytecode can name) live in a flat table; other ids in the map.
+  std::array<int64_t, 256> SmallVariables{};
+  std::array<bool, 256> SmallVariableSet{};
+  std::map<int64_t, int64_t> OtherVariables;
+
+  int64_t Variable(int64_t id) const;
+  void SetVariable(int64_t id, int64_t value);
+  bool HasVariable(int64_t id) const;
+  // Every variable ever written, by id.
+  std::map<int64_t, int64_t> Variables() const;
+
+  bool operator==(const ScriptValues&) const = default;
+};
 
 struct DecodedProgram;
 
 class ScriptDef {
  public:
-  ScriptDef() = default;
+  // With flags and variables of its own (tools and tests).
+  ScriptDef() : values_(&ownValues_) {}
+  // Working on the game's flags and variables, which must outlive it.
+  explicit ScriptDef(ScriptValues& values) : values_(&values) {}
   // Handlers keep a pointer to the thread being run, so a ScriptDef stays where it was made.
   ScriptDef(const ScriptDef&) = delete;
   ScriptDef& operator=(const ScriptDef&) = delete;
 
   std::array<ScriptThread, kScriptThreadCount> ScriptThreads{};
-  // Flags: bit-array index -> bit number -> value. Never cleared.
-  std::map<int64_t, std::map<int64_t, int64_t>> ScriptBitArray;
+  ScriptValues& Values() { return *values_; }
+  const ScriptValues& Values() const { return *values_; }
 
   // --- scheduling (one ScriptDef per program run) ---
   void Reset();
@@ -203,10 +218,16 @@ class ScriptDef {
     }
   }
 
+  // --- events the host starts ---
+  // Starts function `event` on thread `threadNum` as the event instruction does: a thread number
+  // past the last thread takes any idle one (thread 0 when all are busy). The thread begins at
+  // the function's first instruction in the next pass.
+  void StartEvent(int64_t threadNum, int64_t event, const StartProgramCounters& startPCs);
+
+ private:
+  // The instruction handlers; only the instruction table (DecodedProgram) calls them.
   // --- control flow and events (work on the current thread) ---
   int ScriptEvtEnd(std::span<const uint8_t> instr, int64_t threadNum);
-  int ScriptEvtExec(std::span<const uint8_t> instr, const Instructions& instructions,
-                    const StartProgramCounters& startPCs);
   int ScriptIfBlockStart(ScriptThread& thread, std::span<const uint8_t> instr);
   int ScriptElseCheck(ScriptThread& thread, std::span<const uint8_t> instr);
   int ScriptEndIf();
@@ -259,14 +280,13 @@ class ScriptDef {
   void ScriptDebugFunction(int64_t threadNum, const std::vector<int64_t>& functionIds,
                            std::span<const uint8_t> instr) const;
 
- private:
   // The function's start address; fatal when the number is outside the table.
   static int64_t functionStart(const StartProgramCounters& startPCs, int64_t functionNum, const char* what);
 
   // EvtExec as the running thread executes it: the host's event trigger and this share the
   // thread start; a thread that restarts itself yields, see the definition.
   int evtExecFrom(ScriptThread& executing, std::span<const uint8_t> instr, const StartProgramCounters& startPCs);
-  ScriptThread& startThread(std::span<const uint8_t> instr, const StartProgramCounters& startPCs);
+  ScriptThread& startThread(int64_t threadNum, int64_t event, const StartProgramCounters& startPCs);
 
   // The instructions decoded once into steps with their handlers chosen (scriptprogram.cpp),
   // for the last two chunks run. It also holds the instruction table, whose rows call the
@@ -280,10 +300,8 @@ class ScriptDef {
   int64_t instructionBudget_ = kScriptInstructionBudget;
   int64_t instructionsThisTick_ = 0;
   bool traceEnabled_ = false;
-  // Variables 0-255 (all the bytecode can name) live in a flat table; other ids in the map.
-  std::array<int64_t, 256> smallVariables_{};
-  std::array<bool, 256> smallVariableSet_{};
-  std::map<int64_t, int64_t> otherVariables_;
+  ScriptValues ownValues_;
+  ScriptValues* values_;
 };
 
 std::unique_ptr<ScriptDef> NewScriptDef();

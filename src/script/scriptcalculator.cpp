@@ -8,10 +8,39 @@ namespace dh::script {
 
 using namespace fileio;
 
+int64_t ScriptValues::Variable(int64_t id) const {
+  if (id >= 0 && id < 256) return SmallVariables[static_cast<size_t>(id)];
+  auto it = OtherVariables.find(id);
+  return it == OtherVariables.end() ? 0 : it->second;
+}
+
+void ScriptValues::SetVariable(int64_t id, int64_t value) {
+  if (id >= 0 && id < 256) {
+    SmallVariables[static_cast<size_t>(id)] = value;
+    SmallVariableSet[static_cast<size_t>(id)] = true;
+    return;
+  }
+  OtherVariables[id] = value;
+}
+
+bool ScriptValues::HasVariable(int64_t id) const {
+  if (id >= 0 && id < 256) return SmallVariableSet[static_cast<size_t>(id)];
+  return OtherVariables.count(id) != 0;
+}
+
+std::map<int64_t, int64_t> ScriptValues::Variables() const {
+  std::map<int64_t, int64_t> all = OtherVariables;
+  for (size_t i = 0; i < 256; ++i) {
+    if (SmallVariableSet[i]) all[static_cast<int64_t>(i)] = SmallVariables[i];
+  }
+  return all;
+}
+
 int64_t ScriptDef::GetBitArray(int64_t bitArray, int64_t bitNumber) {
-  auto arr = ScriptBitArray.find(bitArray);
-  if (arr == ScriptBitArray.end()) {
-    arr = ScriptBitArray.emplace(bitArray, std::map<int64_t, int64_t>{}).first;
+  auto& arrays = values_->BitArrays;
+  auto arr = arrays.find(bitArray);
+  if (arr == arrays.end()) {
+    arr = arrays.emplace(bitArray, std::map<int64_t, int64_t>{}).first;
     fmt::print("Initialize bit array index {}\n", bitArray);
   }
   auto bit = arr->second.find(bitNumber);
@@ -24,36 +53,16 @@ int64_t ScriptDef::GetBitArray(int64_t bitArray, int64_t bitNumber) {
 }
 
 void ScriptDef::SetBitArray(int64_t bitArray, int64_t bitNumber, int64_t value) {
-  ScriptBitArray[bitArray][bitNumber] = value;
+  values_->BitArrays[bitArray][bitNumber] = value;
 }
 
-int64_t ScriptDef::GetScriptVariable(int64_t id) const {
-  if (id >= 0 && id < 256) return smallVariables_[static_cast<size_t>(id)];
-  auto it = otherVariables_.find(id);
-  return it == otherVariables_.end() ? 0 : it->second;
-}
+int64_t ScriptDef::GetScriptVariable(int64_t id) const { return values_->Variable(id); }
 
-void ScriptDef::SetScriptVariable(int64_t id, int64_t value) {
-  if (id >= 0 && id < 256) {
-    smallVariables_[static_cast<size_t>(id)] = value;
-    smallVariableSet_[static_cast<size_t>(id)] = true;
-    return;
-  }
-  otherVariables_[id] = value;
-}
+void ScriptDef::SetScriptVariable(int64_t id, int64_t value) { values_->SetVariable(id, value); }
 
-bool ScriptDef::HasScriptVariable(int64_t id) const {
-  if (id >= 0 && id < 256) return smallVariableSet_[static_cast<size_t>(id)];
-  return otherVariables_.count(id) != 0;
-}
+bool ScriptDef::HasScriptVariable(int64_t id) const { return values_->HasVariable(id); }
 
-std::map<int64_t, int64_t> ScriptDef::ScriptVariable() const {
-  std::map<int64_t, int64_t> all = otherVariables_;
-  for (size_t i = 0; i < 256; ++i) {
-    if (smallVariableSet_[i]) all[static_cast<int64_t>(i)] = smallVariables_[i];
-  }
-  return all;
-}
+std::map<int64_t, int64_t> ScriptDef::ScriptVariable() const { return values_->Variables(); }
 
 int64_t ScriptDef::ScriptVariableCalculator(int64_t operation, int64_t left, int64_t right) {
   // Arithmetic wraps in 64-bit two's complement; unsigned operations make that defined.

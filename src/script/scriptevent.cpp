@@ -29,15 +29,14 @@ int ScriptDef::ScriptEvtEnd(std::span<const uint8_t> /*instr*/, int64_t threadNu
   return ScriptReturnBreakControlFlow;
 }
 
-int ScriptDef::ScriptEvtExec(std::span<const uint8_t> instr, const Instructions& /*instructions*/,
-                             const StartProgramCounters& startPCs) {
-  startThread(instr, startPCs);
-  return ScriptReturnContinue;
+void ScriptDef::StartEvent(int64_t threadNum, int64_t event, const StartProgramCounters& startPCs) {
+  startThread(threadNum, event, startPCs);
 }
 
 int ScriptDef::evtExecFrom(ScriptThread& executing, std::span<const uint8_t> instr,
                            const StartProgramCounters& startPCs) {
-  ScriptThread& t = startThread(instr, startPCs);
+  const auto rec = DecodeScriptInstruction<ScriptInstrEventExec>(instr);
+  ScriptThread& t = startThread(rec.ThreadNum, rec.Event, startPCs);
   if (&t != &executing) return ScriptReturnContinue;
   // The thread restarted itself. Stepping past the EvtExec would skip the new function's first
   // instruction, and going on at once would run a function that restarts itself forever within
@@ -46,10 +45,9 @@ int ScriptDef::evtExecFrom(ScriptThread& executing, std::span<const uint8_t> ins
   return ScriptReturnBreakControlFlow;
 }
 
-ScriptThread& ScriptDef::startThread(std::span<const uint8_t> instr, const StartProgramCounters& startPCs) {
-  const auto rec = DecodeScriptInstruction<ScriptInstrEventExec>(instr);
-  int64_t target = rec.ThreadNum;
-  if (target >= kScriptThreadCount) {
+ScriptThread& ScriptDef::startThread(int64_t threadNum, int64_t event, const StartProgramCounters& startPCs) {
+  int64_t target = threadNum;
+  if (target < 0 || target >= kScriptThreadCount) {
     // Any idle thread will do; with all of them busy, thread 0 is taken over.
     target = 0;
     for (int64_t i = 0; i < kScriptThreadCount; ++i) {
@@ -60,15 +58,15 @@ ScriptThread& ScriptDef::startThread(std::span<const uint8_t> instr, const Start
     }
   }
   if (TraceEnabled()) {
-    ScriptDebugLine(fmt::format("(EvtExec) Start new script thread {} for function {}", target, rec.Event));
+    ScriptDebugLine(fmt::format("(EvtExec) Start new script thread {} for function {}", target, event));
   }
-  const int64_t start = functionStart(startPCs, rec.Event, "EvtExec");
+  const int64_t start = functionStart(startPCs, event, "EvtExec");
   ScriptThread& t = ScriptThreads[static_cast<size_t>(target)];
   t.RunStatus = true;
   t.ProgramCounter = start;
   t.LevelState[0].IfElseCounter = -1;
   t.LevelState[0].LoopLevel = -1;
-  t.FunctionIds.assign(1, rec.Event);
+  t.FunctionIds.assign(1, event);
   return t;
 }
 

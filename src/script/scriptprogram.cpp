@@ -148,16 +148,18 @@ struct DecodedProgram {
   // Calc and Calc2 (A operation, B variable, C operand); a Calc2 decodes as variable 0 plus 0.
   // Additions, by far the most common, skip the calculator's switch.
   static int calc(ScriptDef& def, ScriptThread& t, const DecodedStep& s, const StepContext&) {
-    int64_t& v = def.smallVariables_[static_cast<size_t>(s.B)];
+    ScriptValues& values = *def.values_;
+    int64_t& v = values.SmallVariables[static_cast<size_t>(s.B)];
     v = ScriptDef::ScriptVariableCalculator(s.A, v, s.C);
-    def.smallVariableSet_[static_cast<size_t>(s.B)] = true;
+    values.SmallVariableSet[static_cast<size_t>(s.B)] = true;
     t.ProgramCounter += s.Length;
     return ScriptReturnContinue;
   }
   static int calcAdd(ScriptDef& def, ScriptThread& t, const DecodedStep& s, const StepContext&) {
-    int64_t& v = def.smallVariables_[static_cast<size_t>(s.B)];
+    ScriptValues& values = *def.values_;
+    int64_t& v = values.SmallVariables[static_cast<size_t>(s.B)];
     v = static_cast<int64_t>(static_cast<uint64_t>(v) + static_cast<uint64_t>(s.C));
-    def.smallVariableSet_[static_cast<size_t>(s.B)] = true;
+    values.SmallVariableSet[static_cast<size_t>(s.B)] = true;
     t.ProgramCounter += s.Length;
     return ScriptReturnContinue;
   }
@@ -169,7 +171,7 @@ struct DecodedProgram {
 
   // Compare (A operation, B variable, C value).
   static int compare(ScriptDef& def, ScriptThread& t, const DecodedStep& s, const StepContext&) {
-    const bool ok = ScriptDef::CompareScriptValue(s.A, def.smallVariables_[static_cast<size_t>(s.B)], s.C);
+    const bool ok = ScriptDef::CompareScriptValue(s.A, def.values_->SmallVariables[static_cast<size_t>(s.B)], s.C);
     t.ProgramCounter += s.Length;
     return ok ? ScriptReturnContinue : ScriptReturnFalse;
   }

@@ -3,18 +3,11 @@
 
 namespace dh::script {
 
-LoopState NewLoopState() { return LoopState{}; }
+namespace {
 
 void ResetLoopState(LoopState& loop) { loop = LoopState{}; }
 
-LevelState NewLevelState(bool topLevel) {
-  LevelState level;
-  level.IfElseCounter = topLevel ? -1 : 0;
-  level.LoopLevel = topLevel ? -1 : 0;
-  return level;
-}
-
-ScriptThread NewScriptThread() { return ScriptThread{}; }
+}  // namespace
 
 void ScriptThread::Reset() {
   RunStatus = false;

@@ -27,12 +27,14 @@ TEST(app_Paths, ShadersComeFromTheFirstFolderHoldingBothFiles) {
 }
 
 TEST(app_Paths, TheDataFolderComesFirstThenTheInstallBesideTheProgram) {
-  const auto dirs = ShaderSearchPath("/opt/dh/bin");
+  const auto dirs = ShaderSearchPath("/opt/dh/bin", fileio::DataTree{});
   ASSERT_GE(dirs.size(), 2u);
   EXPECT_EQ(dirs[0], fs::path("render"));
   EXPECT_EQ(dirs[1], fs::path("/opt/dh/bin/../share/duskhaven/render"));
   // The build's own copy is the last resort, so a program built here runs from any folder.
   EXPECT_TRUE(FindShaderDir({dirs.back()}).has_value()) << dirs.back();
+  // With the data somewhere else, its render/ folder is still the first place looked.
+  EXPECT_EQ(ShaderSearchPath("/opt/dh/bin", fileio::DataTree{"/games/demo"})[0], fs::path("/games/demo/render"));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "base/log.hpp"
 #include "game/filevalidation.hpp"
-#include "support/dataroot.hpp"
 
 namespace dh::game {
 namespace {
@@ -31,10 +30,8 @@ class game_FileValidation : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    root = std::make_unique<test::ScopedDataRoot>(dir);
   }
   void TearDown() override {
-    root.reset();
     std::error_code ec;
     fs::permissions(dir / "data", fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(dir, ec);
@@ -49,12 +46,12 @@ class game_FileValidation : public ::testing::Test {
   }
 
   // Runs the check; returns the fatal message ("" when it passed) and fills stdout.
-  static std::string Validate(std::string& out) {
+  std::string Validate(std::string& out) const {
     base::ScopedFatalThrow guard;
     std::string fatal;
     ::testing::internal::CaptureStdout();
     try {
-      ValidateFilesExist();
+      ValidateFilesExist(fileio::DataTree{dir});
     } catch (const base::FatalError& e) {
       fatal = e.what();
     }
@@ -63,7 +60,6 @@ class game_FileValidation : public ::testing::Test {
   }
 
   fs::path dir;
-  std::unique_ptr<test::ScopedDataRoot> root;
 };
 
 TEST_F(game_FileValidation, CompleteTreeReportsEveryFolderWithItsEntryCount) {

@@ -13,7 +13,7 @@ TEST(game_GameDef, NewGameStartsAtStageOneRoomZero) {
   EXPECT_EQ(g.StageId, 1);
   EXPECT_EQ(g.RoomId, 0);
   EXPECT_EQ(g.CameraId, 0);
-  EXPECT_EQ(g.StateStatus, StateStatusLoadRoom);
+  EXPECT_EQ(g.StateStatus, RoomLoadStep::LoadRoom);
   ASSERT_NE(g.GameWorld, nullptr);
   ASSERT_NE(g.GameWorld->AotManager, nullptr);
   EXPECT_TRUE(g.GameWorld->AotManager->Doors.empty());
@@ -69,7 +69,7 @@ GameDef gameInRoom(int cameras, std::vector<fileio::RVDHeader> zones) {
   testing::internal::CaptureStdout();
   g.GameWorld->GameRoom = world::NewRoom(cameras, {}, zones, {});
   testing::internal::GetCapturedStdout();
-  g.StateStatus = StateStatusRunGameLoop;
+  g.StateStatus = RoomLoadStep::RunGameLoop;
   return g;
 }
 
@@ -94,27 +94,27 @@ TEST(game_GameDef, CameraZoneSwitchesToTheClampedCamera) {
   GameDef g = gameInRoom(4, {square(0, 9, 0, 0, 1000), square(0, 2, 2000, 0, 1000)});
   g.HandleCameraSwitch({5000, 0, 5000});  // no zone
   EXPECT_EQ(g.CameraId, 0);
-  EXPECT_EQ(g.StateStatus, StateStatusRunGameLoop);
+  EXPECT_EQ(g.StateStatus, RoomLoadStep::RunGameLoop);
 
   g.HandleCameraSwitch({500, 0, 500});
   EXPECT_EQ(g.CameraId, 3);
-  EXPECT_EQ(g.StateStatus, StateStatusLoadCamera);
+  EXPECT_EQ(g.StateStatus, RoomLoadStep::LoadCamera);
 
   // Camera 3 has no zones of its own: standing in camera 0's zone does nothing now.
-  g.StateStatus = StateStatusRunGameLoop;
+  g.StateStatus = RoomLoadStep::RunGameLoop;
   g.HandleCameraSwitch({2500, 0, 500});
   EXPECT_EQ(g.CameraId, 3);
-  EXPECT_EQ(g.StateStatus, StateStatusRunGameLoop);
+  EXPECT_EQ(g.StateStatus, RoomLoadStep::RunGameLoop);
 }
 
 TEST(game_GameDef, ChangeCameraClampsToTheRoom) {
   GameDef g = gameInRoom(3, {});
   const int64_t cases[][2] = {{7, 2}, {1, 1}, {-1, 0}};
   for (const auto& c : cases) {
-    g.StateStatus = StateStatusRunGameLoop;
+    g.StateStatus = RoomLoadStep::RunGameLoop;
     g.ChangeCamera(c[0]);
     EXPECT_EQ(g.CameraId, c[1]) << c[0];
-    EXPECT_EQ(g.StateStatus, StateStatusLoadCamera);
+    EXPECT_EQ(g.StateStatus, RoomLoadStep::LoadCamera);
   }
   GameDef noRoom = NewGame();
   noRoom.ChangeCamera(5);
@@ -133,7 +133,7 @@ TEST(game_GameDef, DoorTakesThePlayerToTheNextRoom) {
   testing::internal::CaptureStdout();
   g.HandleRoomSwitch({1000, 0, 500});  // on the edge: no door
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(g.StateStatus, StateStatusRunGameLoop);
+  EXPECT_EQ(g.StateStatus, RoomLoadStep::RunGameLoop);
 
   testing::internal::CaptureStdout();
   g.HandleRoomSwitch({500, 0, 500});
@@ -141,7 +141,7 @@ TEST(game_GameDef, DoorTakesThePlayerToTheNextRoom) {
   EXPECT_EQ(g.StageId, 1);
   EXPECT_EQ(g.RoomId, 1);
   EXPECT_EQ(g.CameraId, 2);
-  EXPECT_EQ(g.StateStatus, StateStatusLoadRoom);
+  EXPECT_EQ(g.StateStatus, RoomLoadStep::LoadRoom);
   EXPECT_EQ(g.Player->Position, glm::vec3(-15047, 0, -11799));
   EXPECT_EQ(g.Player->RotationAngle, 33.0f);
   EXPECT_EQ(g.Player->PoseNumber, 0);
@@ -179,10 +179,10 @@ TEST(game_GameDef, DoorAndCameraZoneInOneFrameTheDoorWins) {
   g.GameWorld->AotManager->AddDoorAot(doorTo(0, 5, 0, 100, 0, 100));
   // The frame's order: camera zones first, then doors.
   g.HandleCameraSwitch({500, 0, 500});
-  EXPECT_EQ(g.StateStatus, StateStatusLoadCamera);
+  EXPECT_EQ(g.StateStatus, RoomLoadStep::LoadCamera);
   g.HandleRoomSwitch({500, 0, 500});
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(g.StateStatus, StateStatusLoadRoom);
+  EXPECT_EQ(g.StateStatus, RoomLoadStep::LoadRoom);
   EXPECT_EQ(g.RoomId, 5);
   EXPECT_EQ(g.CameraId, 0);
 }
@@ -216,7 +216,7 @@ TEST(game_GameDef, NextAndPrevRoomWrapAndReload) {
   g.NextRoom();
   EXPECT_EQ(g.RoomId, 1);
   EXPECT_EQ(g.CameraId, 0);
-  EXPECT_EQ(g.StateStatus, StateStatusLoadRoom);
+  EXPECT_EQ(g.StateStatus, RoomLoadStep::LoadRoom);
   EXPECT_TRUE(g.GameWorld->AotManager->Doors.empty());
   EXPECT_EQ(g.Player->Position, glm::vec3(-15047, 0, -11799));
   g.PrevRoom();

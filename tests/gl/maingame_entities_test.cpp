@@ -76,7 +76,6 @@ class gl_MainGameEntities : public test::GLContextTest {
     renderDef->BackgroundImageEntity->SetTexture(std::vector<uint16_t>(320 * 240, kRed));
     // Full ambient light: model texels show at their own colour.
     renderDef->EnvironmentLight = glm::vec3(1.0f);
-    render::playerAnimation = render::NewAnimation();
   }
   void TearDown() override {
     renderDef.reset();

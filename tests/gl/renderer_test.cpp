@@ -74,7 +74,7 @@ class RendererTest : public test::GLContextTest {
   void BeginGameFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(renderDef->ProgramShader);
-    render::setUniformInt(renderDef->ProgramShader, "gameState", render::kGameStateMainGame);
+    render::setUniformInt(renderDef->ProgramShader, "gameState", static_cast<int>(render::DrawMode::MainGame));
   }
 
   // A picture where the left half holds `left` and the right half `right`.

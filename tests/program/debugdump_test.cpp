@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/log.hpp"
-#include "debugdump.hpp"
+#include "program/debugdump.hpp"
 #include "e2e/demodata.hpp"
 #include "e2e/program.hpp"
 #include "game/player.hpp"
@@ -16,7 +16,7 @@
 #include "world/aot.hpp"
 #include "world/gameworld.hpp"
 
-namespace dh {
+namespace dh::program {
 namespace {
 
 DebugDumpJson SmallDump() {
@@ -136,4 +136,4 @@ TEST(program_DebugDump, UnwritableFileEndsTheProgramNamingIt) {
 }
 
 }  // namespace
-}  // namespace dh
+}  // namespace dh::program

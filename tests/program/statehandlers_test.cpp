@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "base/log.hpp"
-#include "statemanager.hpp"
+#include "program/screens.hpp"
 #include "support/fakeinput.hpp"
 
-namespace dh {
+namespace dh::program {
 namespace {
 
-std::string fatalOf(const GameStateHandlers& states, GameStateManager& manager) {
+std::string fatalOf(const ScreenHandlers& states, GameStateManager& manager) {
   base::ScopedFatalThrow guard;
   try {
     states.RunFrame(manager);
@@ -20,31 +20,31 @@ std::string fatalOf(const GameStateHandlers& states, GameStateManager& manager) 
   return "";
 }
 
-TEST(program_GameStateHandlers, RunsTheCurrentStatesHandlerAndEndsOnAnUnknownState) {
+TEST(program_ScreenHandlers, RunsTheCurrentStatesHandlerAndEndsOnAnUnknownState) {
   test::FakeInput clock;
   GameStateManager manager = NewGameStateManager(clock);
-  std::vector<GameState> ran;
-  GameStateHandlers states;
-  states.Register(GameStateMainMenu, [&](GameStateManager& m) {
-    ran.push_back(GameStateMainMenu);
-    m.UpdateGameState(GameStateInventory);
+  std::vector<Screen> ran;
+  ScreenHandlers states;
+  states.Register(Screen::Title, [&](GameStateManager& m) {
+    ran.push_back(Screen::Title);
+    m.UpdateGameState(Screen::Inventory);
   });
-  states.Register(GameStateInventory, [&](GameStateManager&) { ran.push_back(GameStateInventory); });
+  states.Register(Screen::Inventory, [&](GameStateManager&) { ran.push_back(Screen::Inventory); });
 
   // One handler per frame: the change made by the first is seen by the second frame.
   states.RunFrame(manager);
-  EXPECT_EQ(ran, std::vector<GameState>{GameStateMainMenu});
+  EXPECT_EQ(ran, std::vector<Screen>{Screen::Title});
   states.RunFrame(manager);
-  EXPECT_EQ(ran, (std::vector<GameState>{GameStateMainMenu, GameStateInventory}));
+  EXPECT_EQ(ran, (std::vector<Screen>{Screen::Title, Screen::Inventory}));
 
-  manager.CurrentState = GameStateSpecialMenu;  // nobody registered it
+  manager.CurrentState = Screen::Special;  // nobody registered it
   EXPECT_EQ(fatalOf(states, manager), "Invalid game state: 4");
-  manager.CurrentState = static_cast<GameState>(5);
+  manager.CurrentState = static_cast<Screen>(5);
   EXPECT_EQ(fatalOf(states, manager), "Invalid game state: 5");
-  manager.CurrentState = static_cast<GameState>(-1);
+  manager.CurrentState = static_cast<Screen>(-1);
   EXPECT_EQ(fatalOf(states, manager), "Invalid game state: -1");
   EXPECT_EQ(ran.size(), 2u);
 }
 
 }  // namespace
-}  // namespace dh
+}  // namespace dh::program

@@ -140,16 +140,6 @@ TEST_F(render_InventoryPage, TooFewImagesEndTheProgramNamingTheArchive) {
   }
 }
 
-TEST(render_InventoryItems, FixedItemTable) {
-  InitializeInventoryItems();
-  EXPECT_EQ(inventoryItems[0].Id, 2);
-  EXPECT_EQ(inventoryItems[0].Num, 18);
-  EXPECT_EQ(inventoryItems[0].Size, 1);
-  EXPECT_EQ(inventoryItems[1].Id, 1);
-  for (size_t i = 2; i < 10; ++i) EXPECT_EQ(inventoryItems[i].Id, 0);
-  EXPECT_EQ(inventoryItems[10].Id, 47);
-}
-
 // ---- Health trace ----
 
 struct render_HealthECG : testing::Test {

@@ -109,8 +109,9 @@ struct Rig {
   ScriptThread& T(int i) { return def->ScriptThreads[size_t(i)]; }
   int64_t Var(int64_t id) const { return def->GetScriptVariable(id); }
   int64_t Bit(int64_t a, int64_t b) const {
-    auto it = def->ScriptBitArray.find(a);
-    if (it == def->ScriptBitArray.end()) return -1;
+    const auto& arrays = def->Values().BitArrays;
+    auto it = arrays.find(a);
+    if (it == arrays.end()) return -1;
     auto jt = it->second.find(b);
     return jt == it->second.end() ? -1 : jt->second;
   }

@@ -45,7 +45,7 @@ TEST(script_Threads, NewAndResetState) {
   EXPECT_EQ(t.WorkSetComponent, 4);
   EXPECT_EQ(t.WorkSetIndex, 2);
   EXPECT_EQ(def->GetScriptVariable(1), 5);
-  EXPECT_EQ(def->ScriptBitArray.at(1).at(1), 1);
+  EXPECT_EQ(def->Values().BitArrays.at(1).at(1), 1);
 }
 
 TEST(script_Threads, TickSchedulingAtTenSecondsAndAtSixtyFramesPerSecond) {
@@ -169,7 +169,7 @@ TEST(script_Threads, HostEventOnTheThreadRunLastRunsItsFirstInstructionOnce) {
   r.Start(19, 0);
   r.Tick();
   ASSERT_EQ(r.def->CurrentScriptThread(), &r.T(19));
-  r.def->ScriptEvtExec(EvtExec(19, 1), r.script.Instructions, r.script.StartProgramCounter);
+  r.def->StartEvent(19, 1, r.script.StartProgramCounter);
   EXPECT_EQ(r.T(19).ProgramCounter, r.script.StartProgramCounter[1]);
   r.Tick();
   EXPECT_EQ(r.Var(4), 1);

@@ -64,10 +64,10 @@ TEST(script_World, CameraChangeIsLimitedToTheRoom) {
   };
   for (const Row& r : {Row{4, 9, 3}, Row{4, 2, 2}, Row{0, 9, 0}}) {
     World w(r.cameras);
-    w.game.StateStatus = game::StateStatusRunGameLoop;
+    w.game.StateStatus = game::RoomLoadStep::RunGameLoop;
     w.run(cutChg(r.asked));
     EXPECT_EQ(w.game.CameraId, r.got) << r.cameras << " " << int(r.asked);
-    EXPECT_EQ(w.game.StateStatus, game::StateStatusLoadCamera);
+    EXPECT_EQ(w.game.StateStatus, game::RoomLoadStep::LoadCamera);
   }
 }
 
@@ -178,7 +178,10 @@ TEST(script_World, WrongZoneKindsAndShortDoorsEndTheProgram) {
   try {
     auto def = NewScriptDef();
     def->SetCurrentScriptThread(0);
-    def->ScriptDoorAotSet(test::Hex("3b 00 01 00"), &w.game);
+    const auto shortDoor = test::Hex("3b 00 01 00");
+    const Instructions noCode;
+    const StartProgramCounters noStarts;
+    def->ExecuteSingleInstruction(0, def->ScriptThreads[0], shortDoor, &w.game, nullptr, noCode, noStarts);
     ADD_FAILURE();
   } catch (const base::FatalError& e) {
     EXPECT_STREQ(e.what(), "Error loading door");

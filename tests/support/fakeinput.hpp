@@ -13,16 +13,19 @@ class FakeInput : public client::InputSource {
  public:
   bool IsActive(client::Action action) const override { return held.count(action) != 0; }
   double GetCurrentTime() const override { return now; }
+  double GetTimeSinceLastFrame() const override { return frameSeconds; }
 
   void Press(client::Action action) { held.insert(action); }
   void Release(client::Action action) { held.erase(action); }
   void ReleaseAll() { held.clear(); }
   void SetTime(double seconds) { now = seconds; }
   void Advance(double seconds) { now += seconds; }
+  void SetFrameSeconds(double seconds) { frameSeconds = seconds; }
 
  private:
   std::set<client::Action> held;
   double now = 0;
+  double frameSeconds = 0;
 };
 
 // Gamepads plugged in and out by the test; each entry is one connected pad.

@@ -2,22 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "menustate.hpp"
+#include "program/screens.hpp"
 #include "support/fakeinput.hpp"
 
-namespace dh {
+namespace dh::program {
 namespace {
 
-TEST(client_GameStateManager, StartsOnTheTitleMenuStampedWithTheCurrentTime) {
+TEST(program_GameStateManager, StartsOnTheTitleMenuStampedWithTheCurrentTime) {
   test::FakeInput clock;
   clock.SetTime(3.5);
   GameStateManager m = NewGameStateManager(clock);
-  EXPECT_EQ(m.CurrentState, GameStateMainMenu);
+  EXPECT_EQ(m.CurrentState, Screen::Title);
   EXPECT_FALSE(m.StateInitialized);
   EXPECT_DOUBLE_EQ(m.Debounce.LastTimeChangeState, 3.5);
 }
 
-TEST(client_GameStateManager, DebounceOpensAtExactlyTheDelay) {
+TEST(program_GameStateManager, DebounceOpensAtExactlyTheDelay) {
   test::FakeInput clock;
   GameStateManager m = NewGameStateManager(clock);  // stamped at time 0
   EXPECT_FALSE(m.CanUpdateGameState());
@@ -35,17 +35,17 @@ TEST(client_GameStateManager, DebounceOpensAtExactlyTheDelay) {
   EXPECT_TRUE(m.CanUpdateGameState());
 }
 
-TEST(client_GameStateManager, ChangingStateClearsSetupButKeepsTheTime) {
+TEST(program_GameStateManager, ChangingStateClearsSetupButKeepsTheTime) {
   test::FakeInput clock;
   clock.SetTime(2.0);
   GameStateManager m = NewGameStateManager(clock);
   m.StateInitialized = true;
   clock.SetTime(9.0);
-  m.UpdateGameState(GameStateInventory);
-  EXPECT_EQ(m.CurrentState, GameStateInventory);
+  m.UpdateGameState(Screen::Inventory);
+  EXPECT_EQ(m.CurrentState, Screen::Inventory);
   EXPECT_FALSE(m.StateInitialized);
   EXPECT_DOUBLE_EQ(m.Debounce.LastTimeChangeState, 2.0);
 }
 
 }  // namespace
-}  // namespace dh
+}  // namespace dh::program

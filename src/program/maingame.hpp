@@ -1,15 +1,18 @@
 #pragma once
-// The main-game state: its long-lived bundle (script interpreter, per-room render data, the
-// player model and the room background archive index), room and camera loading, then the
-// per-frame game loop.
+// The main game: its long-lived parts beside the game in progress (script interpreter, per-room
+// render data, the player model and the room background archive index, footsteps), room and
+// camera loading, then the per-frame game loop.
 #include <memory>
 #include <vector>
 
+#include "client/inputsource.hpp"
 #include "fileio/bin.hpp"
+#include "fileio/datatree.hpp"
 #include "fileio/pld.hpp"
 #include "game/floorsound.hpp"
 #include "game/gamemain.hpp"
-#include "menustate.hpp"
+#include "program/gamesession.hpp"
+#include "program/screens.hpp"
 #include "render/debugentity.hpp"
 #include "render/playerentity.hpp"
 #include "render/rendermain.hpp"
@@ -20,7 +23,7 @@ namespace dh::audio {
 class SoundOutput;
 }
 
-namespace dh {
+namespace dh::program {
 
 // The main game's render data; one instance for the whole run.
 struct MainGameRender {
@@ -31,6 +34,7 @@ struct MainGameRender {
   render::RenderRoom RenderRoom;
   // The decoded player model the player's draw record is built from.
   std::shared_ptr<fileio::PLDOutput> PlayerModel;
+  // The player's draw record, with its animation.
   std::shared_ptr<render::PlayerEntity> PlayerEntity;
   // Outlines of the room's collision shapes and trigger zones, and of the current camera's
   // switch zones (none before the first camera load).
@@ -45,7 +49,7 @@ struct MainGameRender {
 
 // Loads the player model (fatal "Error loading player model: ..." when it cannot be read), reads
 // the common sprite file, indexes the room background archive and makes the player's draw record.
-std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef);
+std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef, const fileio::DataTree& data);
 
 // Footsteps: what the main game needs to play them. Without an output (no audio device, or a
 // test) the game runs the same, silently.
@@ -60,28 +64,35 @@ struct MainGameSound {
 };
 
 struct MainGameStateInput {
-  game::GameDef* GameDef = nullptr;
+  // The game in progress (not owned).
+  GameSession* Session = nullptr;
+  fileio::DataTree Data;
+  // Works on the session's flags and variables.
   std::unique_ptr<script::ScriptDef> ScriptDef;
-  std::unique_ptr<dh::MainGameRender> MainGameRender;
+  std::unique_ptr<program::MainGameRender> MainGameRender;
   MainGameSound Sound;
+  // The next room load is the first of a new game, which starts with two script values cleared.
+  bool NewGame = true;
+
+  game::GameDef& Game() const { return Session->Game; }
 };
 
-// A fresh interpreter (flag 25 of bit array 0 and variable 26 cleared) and the render bundle.
-MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, game::GameDef& gameDef);
+// An interpreter on the session's flags and variables, and the render bundle.
+MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, GameSession& session,
+                                         const fileio::DataTree& data);
 
-// One main-game step, chosen by the game definition's StateStatus: load the room (0 -> 1), load
-// the camera (1 -> 2) or run one game frame (2). Uses the window's frame time.
+// One main-game step, chosen by the game definition's StateStatus: load the room, load the
+// camera, or run one game frame. Every step counts towards the play time.
 void handleMainGame(MainGameStateInput& input, GameStateManager& manager);
-// The same with the frame time given (tests drive it without a window).
-void handleMainGameFrame(MainGameStateInput& input, GameStateManager& manager, double frameSeconds);
 
 // Reads the current room file (fatal "Error loading RDT file. ..." when it cannot be read), prints
 // "Loaded <path>", and replaces the room's scripts, world model and render data, then starts the
 // room's scripts.
 void loadRoomState(MainGameStateInput& input);
-// Resets every script thread, runs the initialisation script once to completion of one pass, then
-// starts the main script on threads 0 (function 0) and 1 (function 1).
-void initScriptOnRoomLoad(script::ScriptDef& scriptDef, game::GameDef& gameDef, script::RenderHooks* hooks);
+// Starts the room's scripts (script::StartRoomScripts); the first room of a new game also clears
+// the two values a new game starts with.
+void initScriptOnRoomLoad(script::ScriptDef& scriptDef, game::GameDef& gameDef, script::RenderHooks* hooks,
+                          bool newGame = false);
 // Points the renderer at the current camera: view, ambient light, background and masks, and the
 // outline of the camera's switch zones.
 void loadCameraState(MainGameStateInput& input);
@@ -89,18 +100,8 @@ void loadCameraState(MainGameStateInput& input);
 // One game frame: the debug dump (when built in and its key is held), draw, the player's keys,
 // camera switch zones, doors, the event trigger zone under the player, one pass of the room
 // script.
-void runGameLoop(MainGameStateInput& input, GameStateManager& manager, double frameSeconds);
-// Movement keys, then Enter (restarts the shared debounce) and Tab (inventory).
-void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys, GameStateManager& manager,
-                         double frameSeconds);
-// F3 pressed (held after being up) flips whether the debug overlays are drawn.
-void handleDebugOverlayKey(MainGameRender& render, const client::InputSource& keys);
-// Plays a footstep when the walking player puts a foot down, from the floor area under the
-// player's feet, heard from the current camera; M pressed (held after being up) mutes or unmutes.
-// Nothing happens without a sound output.
-void handleFootsteps(MainGameSound& sound, const game::GameDef& gameDef, const client::InputSource& keys,
-                     double frameSeconds);
+void runGameLoop(MainGameStateInput& input, GameStateManager& manager);
 // Starts the event named by the generic trigger zone (kind 5) the player stands in, if any.
 void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef);
 
-}  // namespace dh
+}  // namespace dh::program

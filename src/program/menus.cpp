@@ -1,20 +1,19 @@
-#include "menustate.hpp"
+#include "program/menus.hpp"
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "base/log.hpp"
-#include "client/windowhandler.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
-#include "fileio/datatree.hpp"
 #include "render/menuinventory.hpp"
 #include "render/menumain.hpp"
 #include "render/menusave.hpp"
 #include "render/rendermain.hpp"
 #include "render/surface2d.hpp"
 
-namespace dh {
+namespace dh::program {
 
 namespace datatree = fileio::datatree;
 
@@ -22,8 +21,8 @@ namespace {
 
 // A full-screen background. The ADT reader reports its own decoding errors; a file that gives
 // no whole picture cannot be shown, so the program ends naming it.
-render::Image16Bit loadBackground(const char* path) {
-  auto adt = fileio::LoadADTFile(fileio::DataPath(path));
+render::Image16Bit loadBackground(const fileio::DataTree& data, const char* path) {
+  auto adt = fileio::LoadADTFile(data.Path(path));
   if (!adt.ok()) base::Fatalf("{}: cannot decode the picture: {}", path, adt.error().message);
   if (adt->PixelData.size() != static_cast<size_t>(fileio::kADTHeight) || adt->PixelData[0].size() != fileio::kADTWidth) {
     base::Fatalf("{}: holds no {} x {} picture", path, fileio::kADTWidth, fileio::kADTHeight);
@@ -32,8 +31,8 @@ render::Image16Bit loadBackground(const char* path) {
 }
 
 // Every picture of a TIM archive, in archive order; fewer than `required` ends the program.
-std::vector<render::Image16Bit> loadImageList(const char* path, size_t required) {
-  auto tims = fileio::LoadTIMImages(fileio::DataPath(path));
+std::vector<render::Image16Bit> loadImageList(const fileio::DataTree& data, const char* path, size_t required) {
+  auto tims = fileio::LoadTIMImages(data.Path(path));
   if (!tims.ok()) base::Fatalf("{}: cannot read the pictures: {}", path, tims.error().message);
   std::vector<render::Image16Bit> images;
   images.reserve(tims->size());
@@ -43,12 +42,12 @@ std::vector<render::Image16Bit> loadImageList(const char* path, size_t required)
 }
 
 void loadMenuImages(MenuStateInput& input) {
-  input.MenuBackground = loadBackground(datatree::kTitleBackground);
-  input.MenuImages = loadImageList(datatree::kMenuGlyphs, render::kMenuGlyphImagesRequired);
+  input.MenuBackground = loadBackground(input.Data, datatree::kTitleBackground);
+  input.MenuImages = loadImageList(input.Data, datatree::kMenuGlyphs, render::kMenuGlyphImagesRequired);
 }
 
-void upload(render::RenderDef* renderDef) {
-  if (renderDef != nullptr) render::uploadScreenImage(*renderDef, render::screenImage);
+void upload(render::RenderDef* renderDef, const render::Image16Bit& page) {
+  if (renderDef != nullptr) render::uploadScreenImage(*renderDef, page);
 }
 
 void drawTransparent(render::RenderDef* renderDef) {
@@ -59,8 +58,8 @@ void drawSolid(render::RenderDef* renderDef) {
   if (renderDef != nullptr) renderDef->RenderSolidVideoBuffer();
 }
 
-void changeState(GameStateManager& manager, GameState state) {
-  manager.UpdateGameState(state);
+void changeScreen(GameStateManager& manager, Screen screen) {
+  manager.UpdateGameState(screen);
   manager.UpdateLastTimeChangeState();
 }
 
@@ -69,13 +68,13 @@ using ComposeMenu = void (*)(render::Image16Bit&, const render::Image16Bit&, con
 
 // The title and special menus differ only in their page and in what each option leads to
 // (no target: the option does nothing).
-using MenuTargets = std::vector<std::optional<GameState>>;
+using MenuTargets = std::span<const std::optional<Screen>>;
 void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu compose, const MenuTargets& targets) {
   if (!manager.StateInitialized) {
     loadMenuImages(input);
     input.Menu.CurrentOption = 0;
-    compose(render::screenImage, input.MenuBackground, input.MenuImages, 0);
-    upload(input.RenderDef);
+    compose(*input.Page, input.MenuBackground, input.MenuImages, 0);
+    upload(input.RenderDef, *input.Page);
     manager.StateInitialized = true;
     manager.UpdateLastTimeChangeState();
   }
@@ -84,15 +83,15 @@ void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu 
   if (!manager.CanUpdateGameState()) return;
 
   gui::Menu& menu = input.Menu;
-  menu.HandleMenuEvent(*manager.Clock);
+  menu.HandleMenuEvent(*manager.Input);
   if (menu.OptionSelected) {
     const size_t option = static_cast<size_t>(menu.CurrentOption);
     // An option without a target leaves the debounce alone, so the next key is taken at once.
-    if (option < targets.size() && targets[option]) changeState(manager, *targets[option]);
+    if (option < targets.size() && targets[option]) changeScreen(manager, *targets[option]);
     menu.OptionSelected = false;
   } else if (menu.OptionChanged) {
-    compose(render::screenImage, input.MenuBackground, input.MenuImages, menu.CurrentOption);
-    upload(input.RenderDef);
+    compose(*input.Page, input.MenuBackground, input.MenuImages, menu.CurrentOption);
+    upload(input.RenderDef, *input.Page);
     manager.UpdateLastTimeChangeState();
     menu.OptionChanged = false;
   }
@@ -100,52 +99,66 @@ void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu 
 
 }  // namespace
 
-MenuStateInput NewMenuStateInput(render::RenderDef* renderDef, int64_t numOptions) {
+render::Image16Bit NewMenuPage() {
+  return render::NewImage16Bit(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
+}
+
+MenuStateInput NewMenuStateInput(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
+                                 int64_t numOptions) {
   MenuStateInput input;
   input.RenderDef = renderDef;
+  input.Page = &page;
+  input.Data = data;
   input.Menu = gui::NewMenu(numOptions);
   return input;
 }
 
-InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef) {
+InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef, render::Image16Bit& page,
+                                           const fileio::DataTree& data, const game::Inventory& items) {
   InventoryStateInput input;
   input.RenderDef = renderDef;
-  input.InventoryMenuImages = loadImageList(datatree::kInventoryMenuPictures, render::kInventoryMenuImagesRequired);
-  input.InventoryItemImages = loadImageList(datatree::kInventoryItemPictures, render::kInventoryItemImagesRequired);
+  input.Page = &page;
+  input.InventoryMenuImages =
+      loadImageList(data, datatree::kInventoryMenuPictures, render::kInventoryMenuImagesRequired);
+  input.InventoryItemImages =
+      loadImageList(data, datatree::kInventoryItemPictures, render::kInventoryItemImagesRequired);
   input.InventoryMenu = gui::NewInventoryMenu();
+  input.Items = &items;
   return input;
 }
 
 void handleMainMenu(MenuStateInput& input, GameStateManager& manager) {
   // Options: load/save screen, new game, special menu, nothing.
-  static const MenuTargets targets = {GameStateLoadSave, GameStateMainGame, GameStateSpecialMenu, std::nullopt};
+  static constexpr std::optional<Screen> targets[] = {Screen::LoadSave, Screen::MainGame, Screen::Special,
+                                                      std::nullopt};
   runMenuState(input, manager, render::composeMainMenu, targets);
 }
 
 void handleSpecialMenu(MenuStateInput& input, GameStateManager& manager) {
   // Options: nothing, back to the title.
-  static const MenuTargets targets = {std::nullopt, GameStateMainMenu};
+  static constexpr std::optional<Screen> targets[] = {std::nullopt, Screen::Title};
   runMenuState(input, manager, render::composeSpecialMenu, targets);
 }
 
-void handleLoadSave(render::RenderDef* renderDef, GameStateManager& manager) {
+void handleLoadSave(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
+                    GameStateManager& manager) {
   if (!manager.StateInitialized) {
-    const render::Image16Bit background = loadBackground(datatree::kSaveScreenBackground);
-    render::composeSaveScreen(render::screenImage, background);
-    upload(renderDef);
+    const render::Image16Bit background = loadBackground(data, datatree::kSaveScreenBackground);
+    render::composeSaveScreen(page, background);
+    upload(renderDef, page);
     manager.StateInitialized = true;
     manager.UpdateLastTimeChangeState();
   }
   drawTransparent(renderDef);
   // Nothing is loaded or saved here: Enter only leads back to the title.
-  if (manager.Clock->IsActive(client::ActionConfirm) && manager.CanUpdateGameState()) {
-    changeState(manager, GameStateMainMenu);
+  if (manager.Input->IsActive(client::ActionConfirm) && manager.CanUpdateGameState()) {
+    changeScreen(manager, Screen::Title);
   }
 }
 
-void handleInventoryFrame(InventoryStateInput& input, GameStateManager& manager, double frameSeconds) {
+void handleInventory(InventoryStateInput& input, GameStateManager& manager) {
   gui::InventoryMenu& menu = input.InventoryMenu;
-  const client::InputSource& keys = *manager.Clock;
+  const client::InputSource& keys = *manager.Input;
   if (!manager.StateInitialized) {
     menu.Reset();
     manager.StateInitialized = true;
@@ -153,12 +166,12 @@ void handleInventoryFrame(InventoryStateInput& input, GameStateManager& manager,
   }
   // The rest of the frame still runs after Tab: the page is composed and drawn once more.
   if (keys.IsActive(client::ActionInventory) && manager.CanUpdateGameState()) {
-    changeState(manager, GameStateMainGame);
+    changeScreen(manager, Screen::MainGame);
   }
   if (keys.IsActive(client::ActionConfirm) && manager.CanUpdateGameState()) {
     if (menu.IsCursorOnTopMenu()) {
       if (menu.IsTopMenuExit()) {
-        manager.UpdateGameState(GameStateMainGame);
+        manager.UpdateGameState(Screen::MainGame);
       } else if (menu.IsTopMenuCursorOnItems()) {
         menu.SetEditItemScreen();
       }
@@ -171,24 +184,10 @@ void handleInventoryFrame(InventoryStateInput& input, GameStateManager& manager,
     menu.HandleSwitchMenuOption(keys);
     manager.UpdateLastTimeChangeState();
   }
-  render::composeInventoryImage(render::screenImage, input.InventoryMenuImages, input.InventoryItemImages, menu,
-                                frameSeconds, render::menuAnimation, render::inventoryItems);
-  upload(input.RenderDef);
+  render::composeInventoryImage(*input.Page, input.InventoryMenuImages, input.InventoryItemImages, menu,
+                                keys.GetTimeSinceLastFrame(), input.Animation, *input.Items);
+  upload(input.RenderDef, *input.Page);
   drawSolid(input.RenderDef);
 }
 
-void handleInventory(InventoryStateInput& input, GameStateManager& manager) {
-  const double frameSeconds = client::windowHandler != nullptr ? client::windowHandler->GetTimeSinceLastFrame() : 0.0;
-  handleInventoryFrame(input, manager, frameSeconds);
-}
-
-std::unique_ptr<MenuStates> NewMenuStates(render::RenderDef& renderDef) {
-  auto states = std::make_unique<MenuStates>();
-  states->RenderDef = &renderDef;
-  states->Title = NewMenuStateInput(&renderDef, 4);
-  states->Special = NewMenuStateInput(&renderDef, 2);
-  states->Inventory = NewInventoryStateInput(&renderDef);
-  return states;
-}
-
-}  // namespace dh
+}  // namespace dh::program

@@ -11,13 +11,12 @@
 #include <glm/mat4x4.hpp>
 #include <gtest/gtest.h>
 
-#include "support/dataroot.hpp"
 #include "base/log.hpp"
 #include "e2e/demodata.hpp"
 #include "fileio/bin.hpp"
 #include "game/gamemain.hpp"
 #include "game/player.hpp"
-#include "gamestate.hpp"
+#include "program/maingame.hpp"
 #include "render/itemmesh.hpp"
 #include "render/playerentity.hpp"
 #include "render/sprite.hpp"
@@ -25,14 +24,14 @@
 #include "support/fakeinput.hpp"
 #include "support/glcontext.hpp"
 
-namespace dh {
+namespace dh::program {
 namespace {
 
 const std::string kVertexShader = std::string(DH_SOURCE_DIR) + "/src/render/duskhaven.vert";
 const std::string kFragmentShader = std::string(DH_SOURCE_DIR) + "/src/render/duskhaven.frag";
 constexpr double kFrame = 1.0 / 30.0;
 
-class gl_MainGameState : public test::GLContextTest {
+class program_MainGameState : public test::GLContextTest {
  protected:
   void SetUp() override {
     GLContextTest::SetUp();
@@ -40,33 +39,31 @@ class gl_MainGameState : public test::GLContextTest {
     if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge is not built in " << DH_BINARY_DIR;
     dir = std::make_unique<test::TempDir>("r3_maingame");
     ASSERT_TRUE(test::ForgeDemo(dir->path())) << "forging the demo tree failed";
-    cwd = std::make_unique<test::ScopedDataRoot>(dir->path());
+    data = fileio::DataTree{dir->path()};
 
     testing::internal::CaptureStdout();
     renderDef = render::initRendererWithShaders(kWidth, kHeight, kVertexShader, kFragmentShader);
-    gameDef = game::NewGame();
-    gameDef.Player = std::make_shared<game::Player>(
-        game::NewPlayer(game::GetStartPosition({gameDef.StageId, gameDef.RoomId})));
+    session = NewGameSession();
     input.SetTime(10.0);
     manager = NewGameStateManager(input);
-    manager.CurrentState = GameStateMainGame;
-    mainGame = NewMainGameStateInput(*renderDef, gameDef);
+    manager.CurrentState = Screen::MainGame;
+    mainGame = NewMainGameStateInput(*renderDef, session, data);
     testing::internal::GetCapturedStdout();
   }
 
   void TearDown() override {
     mainGame = MainGameStateInput{};
     renderDef.reset();
-    cwd.reset();
     dir.reset();
     GLContextTest::TearDown();
   }
 
-  // One main-loop pass in the main game; returns what it printed.
+  // One main-loop pass in the main game, for a frame of the given length; returns what it printed.
   std::string Step(double frameSeconds = kFrame) {
     input.Advance(frameSeconds);
+    input.SetFrameSeconds(frameSeconds);
     testing::internal::CaptureStdout();
-    handleMainGameFrame(mainGame, manager, frameSeconds);
+    handleMainGame(mainGame, manager);
     return testing::internal::GetCapturedStdout();
   }
 
@@ -79,18 +76,19 @@ class gl_MainGameState : public test::GLContextTest {
   }
 
   std::unique_ptr<test::TempDir> dir;
-  std::unique_ptr<test::ScopedDataRoot> cwd;
+  fileio::DataTree data;
   std::unique_ptr<render::RenderDef> renderDef;
-  game::GameDef gameDef;
+  GameSession session;
+  game::GameDef& gameDef = session.Game;
   test::FakeInput input;
   GameStateManager manager;
   MainGameStateInput mainGame;
 };
 
-TEST_F(gl_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBackground) {
+TEST_F(program_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBackground) {
   const std::string roomOut = Step();
   EXPECT_NE(roomOut.find("Loaded data/Pl0/RDP/ROOM1000.RDT\n"), std::string::npos) << roomOut;
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusLoadCamera);
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::LoadCamera);
   ASSERT_NE(gameDef.GameWorld->GameRoom, nullptr);
   const world::Room& room = *gameDef.GameWorld->GameRoom;
   EXPECT_GE(room.CameraPositionData.size(), 2u);
@@ -111,7 +109,7 @@ TEST_F(gl_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBack
   EXPECT_TRUE(items.ModelObjectData[2]->VertexBuffer.empty());
 
   Step();
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::RunGameLoop);
   const fileio::CameraInfo& cam0 = room.CameraPositionData[0];
   EXPECT_EQ(renderDef->Camera.CameraFrom, (glm::vec3{cam0.CameraFrom[0], cam0.CameraFrom[1], cam0.CameraFrom[2]}));
   EXPECT_EQ(renderDef->Camera.CameraTo, (glm::vec3{cam0.CameraTo[0], cam0.CameraTo[1], cam0.CameraTo[2]}));
@@ -123,10 +121,10 @@ TEST_F(gl_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBack
   // items and flames are not.
   mainGame.MainGameRender->ShowDebugOverlays = false;
   Step();
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::RunGameLoop);
   // The frame shows camera 0's picture from the archive: sample texel centres across the screen
   // (the picture is 320 x 240 stretched over 1024 x 768) and compare with the stored pixels.
-  const auto picture = fileio::ExtractRoomBackground(fileio::DataPath(fileio::datatree::kRoomBackgrounds),
+  const auto picture = fileio::ExtractRoomBackground(data.Path(fileio::datatree::kRoomBackgrounds),
                                                      *mainGame.MainGameRender->RoomcutBinOutput,
                                                      static_cast<int>(gameDef.GetBackgroundImageNumber()));
   ASSERT_TRUE(picture.has_value());
@@ -163,7 +161,7 @@ TEST_F(gl_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTheBack
 
 // The room load outlines the zones the start-up script registered and prepares the flames it
 // lit; the camera load outlines the camera's switch zones; every frame hands the player over.
-TEST_F(gl_MainGameState, RoomAndCameraLoadsBuildTheOverlaysSpritesAndPlayer) {
+TEST_F(program_MainGameState, RoomAndCameraLoadsBuildTheOverlaysSpritesAndPlayer) {
   EnterRoom();
   const MainGameRender& render = *mainGame.MainGameRender;
   const world::AotManager& aots = *gameDef.GameWorld->AotManager;
@@ -187,10 +185,10 @@ TEST_F(gl_MainGameState, RoomAndCameraLoadsBuildTheOverlaysSpritesAndPlayer) {
   Step();
   Step();
   EXPECT_EQ(render.PlayerEntity->AnimationPoseNumber, game::kPoseWalkForward);
-  EXPECT_EQ(render::playerAnimation.CurPose, game::kPoseWalkForward);
+  EXPECT_EQ(render.PlayerEntity->PlayerAnimation.CurPose, game::kPoseWalkForward);
 }
 
-TEST_F(gl_MainGameState, F3HidesAndShowsTheOverlaysOncePerPress) {
+TEST_F(program_MainGameState, F3HidesAndShowsTheOverlaysOncePerPress) {
   EnterRoom();
   const MainGameRender& render = *mainGame.MainGameRender;
   ASSERT_TRUE(render.ShowDebugOverlays);
@@ -208,7 +206,7 @@ TEST_F(gl_MainGameState, F3HidesAndShowsTheOverlaysOncePerPress) {
 }
 
 // The study's thread 1 counts seconds and, at three, starts thread 3, which turns the book.
-TEST_F(gl_MainGameState, StudyScriptStartsAnotherThreadAfterThreeSeconds) {
+TEST_F(program_MainGameState, StudyScriptStartsAnotherThreadAfterThreeSeconds) {
   gameDef.RoomId = 2;
   EnterRoom();
   const render::SceneMD1Entity& book = *renderDef->ItemGroupEntity->ModelObjectData[1];
@@ -226,7 +224,7 @@ TEST_F(gl_MainGameState, StudyScriptStartsAnotherThreadAfterThreeSeconds) {
 
 // Standing in the hall's event zone plays the table close-up once and comes back, although the
 // zone keeps firing while the player stays in it.
-TEST_F(gl_MainGameState, HallEventCutsToTheCloseUpAndBackWhileThePlayerStaysInItsZone) {
+TEST_F(program_MainGameState, HallEventCutsToTheCloseUpAndBackWhileThePlayerStaysInItsZone) {
   EnterRoom();
   gameDef.Player->Position = {11200, 0, -3160};
   bool sawCloseUp = false;
@@ -240,7 +238,7 @@ TEST_F(gl_MainGameState, HallEventCutsToTheCloseUpAndBackWhileThePlayerStaysInIt
   EXPECT_EQ(gameDef.Player->Position, glm::vec3(11200, 0, -3160)) << "the player stayed in the zone";
 }
 
-TEST_F(gl_MainGameState, WithNoKeyHeldThePlayerStandsStill) {
+TEST_F(program_MainGameState, WithNoKeyHeldThePlayerStandsStill) {
   EnterRoom();
   const glm::vec3 before = gameDef.Player->Position;
   const float angle = gameDef.Player->RotationAngle;
@@ -248,13 +246,13 @@ TEST_F(gl_MainGameState, WithNoKeyHeldThePlayerStandsStill) {
   EXPECT_EQ(gameDef.Player->Position, before);
   EXPECT_EQ(gameDef.Player->RotationAngle, angle);
   EXPECT_EQ(gameDef.Player->PoseNumber, game::kPoseStanding);
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
-  EXPECT_EQ(manager.CurrentState, GameStateMainGame);
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::RunGameLoop);
+  EXPECT_EQ(manager.CurrentState, Screen::MainGame);
 }
 
 // Walking west from the start (facing 180 degrees) leaves camera 0's area at x = 15000 and enters
 // camera 1's: the frame that crosses switches the camera, the next frame loads it.
-TEST_F(gl_MainGameState, HoldingForwardWalksThePlayerIntoTheNextCamerasArea) {
+TEST_F(program_MainGameState, HoldingForwardWalksThePlayerIntoTheNextCamerasArea) {
   EnterRoom();
   ASSERT_EQ(gameDef.CameraId, 0);
   const glm::vec3 start = gameDef.Player->Position;
@@ -265,14 +263,14 @@ TEST_F(gl_MainGameState, HoldingForwardWalksThePlayerIntoTheNextCamerasArea) {
   EXPECT_NEAR(gameDef.Player->Position.x, start.x - game::kPlayerForwardSpeed * 0.1f, 1.0f);
   EXPECT_FLOAT_EQ(gameDef.Player->Position.z, start.z);
   EXPECT_EQ(gameDef.Player->PoseNumber, game::kPoseWalkForward);
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::RunGameLoop);
 
   int frames = 0;
-  while (gameDef.StateStatus == game::StateStatusRunGameLoop && frames < 40) {
+  while (gameDef.StateStatus == game::RoomLoadStep::RunGameLoop && frames < 40) {
     Step(0.1);
     ++frames;
   }
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusLoadCamera) << "no camera switch after " << frames << " frames";
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::LoadCamera) << "no camera switch after " << frames << " frames";
   EXPECT_EQ(gameDef.CameraId, 1);
   EXPECT_LT(gameDef.Player->Position.x, 15000.0f);
   EXPECT_GT(gameDef.Player->Position.x, 15000.0f - game::kPlayerForwardSpeed * 0.1f - 1.0f);
@@ -281,14 +279,14 @@ TEST_F(gl_MainGameState, HoldingForwardWalksThePlayerIntoTheNextCamerasArea) {
   input.Release(client::ActionPlayerForward);
   const glm::vec3 atSwitch = gameDef.Player->Position;
   Step();
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::RunGameLoop);
   EXPECT_EQ(gameDef.Player->Position, atSwitch);
   EXPECT_NE(renderDef->ViewMatrix, firstView);
   const fileio::CameraInfo& cam1 = gameDef.GameWorld->GameRoom->CameraPositionData[1];
   EXPECT_EQ(renderDef->Camera.CameraFrom, (glm::vec3{cam1.CameraFrom[0], cam1.CameraFrom[1], cam1.CameraFrom[2]}));
 }
 
-TEST_F(gl_MainGameState, TurningKeysTurnThePlayerWithTheFrameTime) {
+TEST_F(program_MainGameState, TurningKeysTurnThePlayerWithTheFrameTime) {
   EnterRoom();
   input.Press(client::ActionPlayerRotateLeft);
   Step(0.1);
@@ -301,41 +299,41 @@ TEST_F(gl_MainGameState, TurningKeysTurnThePlayerWithTheFrameTime) {
 
 // Tab leaves for the inventory once the shared debounce allows it; an Enter in the game restarts
 // that debounce; coming back does not reload the room.
-TEST_F(gl_MainGameState, TabOpensTheInventoryAfterTheSharedDebounceAndEnterRestartsIt) {
+TEST_F(program_MainGameState, TabOpensTheInventoryAfterTheSharedDebounceAndEnterRestartsIt) {
   EnterRoom();
   input.Advance(1.0);
 
   input.Press(client::ActionConfirm);
   Step();
-  EXPECT_EQ(manager.CurrentState, GameStateMainGame);
+  EXPECT_EQ(manager.CurrentState, Screen::MainGame);
   EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, input.GetCurrentTime());
   const double enterTime = manager.Debounce.LastTimeChangeState;
   input.Release(client::ActionConfirm);
 
   input.Press(client::ActionInventory);
   Step(0.1);
-  EXPECT_EQ(manager.CurrentState, GameStateMainGame) << "Tab 0.1 s after Enter must wait";
+  EXPECT_EQ(manager.CurrentState, Screen::MainGame) << "Tab 0.1 s after Enter must wait";
   EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, enterTime);
 
   // 0.25 s after the Enter (an exact 0.2 would depend on how the clock's sums round).
   Step(0.15);
-  EXPECT_EQ(manager.CurrentState, GameStateInventory);
+  EXPECT_EQ(manager.CurrentState, Screen::Inventory);
   EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, input.GetCurrentTime());
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop) << "the room stays loaded";
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::RunGameLoop) << "the room stays loaded";
 
   // Back from the inventory: the next game pass draws at once, no room or camera load.
-  manager.UpdateGameState(GameStateMainGame);
+  manager.UpdateGameState(Screen::MainGame);
   input.Release(client::ActionInventory);
   const glm::vec3 position = gameDef.Player->Position;
   const std::string out = Step();
   EXPECT_EQ(out.find("Loaded"), std::string::npos) << out;
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::RunGameLoop);
   EXPECT_EQ(gameDef.Player->Position, position);
 }
 
 // The demo route's first leg: west along the carpet to the door of the gallery. The door moves the
 // player and the next frames load the gallery, then its camera, then draw it.
-TEST_F(gl_MainGameState, WalkingThroughTheWestDoorLoadsTheNextRoom) {
+TEST_F(program_MainGameState, WalkingThroughTheWestDoorLoadsTheNextRoom) {
   EnterRoom();
   input.Press(client::ActionPlayerForward);
   std::string out;
@@ -347,17 +345,17 @@ TEST_F(gl_MainGameState, WalkingThroughTheWestDoorLoadsTheNextRoom) {
   input.Release(client::ActionPlayerForward);
   ASSERT_EQ(gameDef.RoomId, 1) << "no door after " << frames << " frames; player at x " << gameDef.Player->Position.x;
   EXPECT_EQ(gameDef.StageId, 1);
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusLoadRoom);
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::LoadRoom);
   EXPECT_NE(out.find("New player position = "), std::string::npos) << out;
   EXPECT_TRUE(gameDef.GameWorld->AotManager->Doors.empty()) << "the old room's doors must be gone";
   const glm::vec3 arrival = gameDef.Player->Position;
 
   const std::string roomOut = Step();
   EXPECT_NE(roomOut.find("Loaded data/Pl0/RDP/ROOM1010.RDT\n"), std::string::npos) << roomOut;
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusLoadCamera);
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::LoadCamera);
   EXPECT_FALSE(gameDef.GameWorld->AotManager->Doors.empty()) << "the gallery's start-up script registers its doors";
   Step();
-  EXPECT_EQ(gameDef.StateStatus, game::StateStatusRunGameLoop);
+  EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::RunGameLoop);
   const fileio::CameraInfo& cam = gameDef.GameWorld->GameRoom->CameraPositionData[static_cast<size_t>(gameDef.CameraId)];
   EXPECT_EQ(renderDef->Camera.CameraFrom, (glm::vec3{cam.CameraFrom[0], cam.CameraFrom[1], cam.CameraFrom[2]}));
   Step();
@@ -367,7 +365,7 @@ TEST_F(gl_MainGameState, WalkingThroughTheWestDoorLoadsTheNextRoom) {
 
 // Standing in the room's event zone (kind 5) starts the event its data names on the thread it
 // names, every frame the player stays there.
-TEST_F(gl_MainGameState, StandingInTheEventZoneStartsItsEvent) {
+TEST_F(program_MainGameState, StandingInTheEventZoneStartsItsEvent) {
   EnterRoom();
   const auto& triggers = gameDef.GameWorld->AotManager->AotTriggers;
   auto zone = std::find_if(triggers.begin(), triggers.end(), [](const world::AotObject& z) { return z.Header.Id == 5; });
@@ -393,9 +391,23 @@ TEST_F(gl_MainGameState, StandingInTheEventZoneStartsItsEvent) {
   EXPECT_FALSE(thread.RunStatus);
 }
 
+// The game in progress counts the time of every main-game frame, room and camera loads included,
+// and its first room load makes the new game's two script writes into it.
+TEST_F(program_MainGameState, FramesCountAsPlayTimeAndTheFirstRoomStartsANewGame) {
+  ASSERT_TRUE(mainGame.NewGame);
+  EXPECT_FALSE(session.ScriptValues.HasVariable(26));
+  EnterRoom();
+  Step(0.25);
+  EXPECT_DOUBLE_EQ(session.PlayTimeSeconds, 3 * kFrame + 0.25);
+  EXPECT_FALSE(mainGame.NewGame);
+  EXPECT_TRUE(session.ScriptValues.HasVariable(26));
+  EXPECT_EQ(session.ScriptValues.BitArrays.at(0).count(25), 1u);
+  EXPECT_EQ(&mainGame.ScriptDef->Values(), &session.ScriptValues);
+}
+
 // A camera the room's lists do not have (its header count claims more cameras than the file
 // holds) ends the program naming the room file, instead of reading past the lists.
-TEST_F(gl_MainGameState, CameraMissingFromTheRoomsListsEndsTheProgram) {
+TEST_F(program_MainGameState, CameraMissingFromTheRoomsListsEndsTheProgram) {
   Step();
   base::ScopedFatalThrow guard;
   auto& cameras = gameDef.GameWorld->GameRoom->CameraPositionData;
@@ -418,4 +430,4 @@ TEST_F(gl_MainGameState, CameraMissingFromTheRoomsListsEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace dh
+}  // namespace dh::program

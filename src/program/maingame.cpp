@@ -1,6 +1,5 @@
-#include "gamestate.hpp"
+#include "program/maingame.hpp"
 
-#include <array>
 #include <cstdio>
 
 #include <fmt/format.h>
@@ -8,18 +7,16 @@
 #include "audio/soundbank.hpp"
 #include "audio/soundoutput.hpp"
 #include "base/log.hpp"
-#include "debugdump.hpp"
-#include "client/windowhandler.hpp"
-#include "fileio/datatree.hpp"
 #include "fileio/esp.hpp"
 #include "fileio/rdt.hpp"
-#include "fileio/scd_instructions.hpp"
+#include "program/debugdump.hpp"
 #include "render/cameramask.hpp"
 #include "render/itemmesh.hpp"
 #include "render/sprite.hpp"
 #include "render/texture.hpp"
+#include "script/roomstart.hpp"
 
-namespace dh {
+namespace dh::program {
 
 namespace datatree = fileio::datatree;
 
@@ -27,13 +24,6 @@ namespace {
 
 // Generic trigger zones of this kind start a script event.
 constexpr uint8_t kAotIdEventTrigger = 5;
-// Far above the scheduler's 1/30 s threshold: every running thread of the initialisation script
-// gets its turn in the one pass made at room load, however short the frames are.
-constexpr double kInitScriptPassSeconds = 10.0;
-
-double windowFrameSeconds() {
-  return client::windowHandler != nullptr ? client::windowHandler->GetTimeSinceLastFrame() : 0.0;
-}
 
 void updateCameraView(MainGameRender& render, const game::GameDef& gameDef) {
   const world::Room& room = *gameDef.GameWorld->GameRoom;
@@ -57,8 +47,8 @@ void updateCameraView(MainGameRender& render, const game::GameDef& gameDef) {
   renderDef.EnvironmentLight = render::BuildEnvironmentLight(render.RenderRoom.LightData[static_cast<size_t>(id)]);
 }
 
-void updateRoomBackroundImage(MainGameRender& render, const game::GameDef& gameDef) {
-  const auto image = fileio::ExtractRoomBackground(fileio::DataPath(datatree::kRoomBackgrounds),
+void updateRoomBackroundImage(MainGameRender& render, const game::GameDef& gameDef, const fileio::DataTree& data) {
+  const auto image = fileio::ExtractRoomBackground(data.Path(datatree::kRoomBackgrounds),
                                                    *render.RoomcutBinOutput,
                                                    static_cast<int>(gameDef.GetBackgroundImageNumber()));
   // An empty archive entry: the previous camera's picture and masks stay on screen.
@@ -115,31 +105,74 @@ void writeDebugDumpOfRoom(const game::GameDef& gameDef) {
   writeDebugDump(dump);
 }
 
+// Movement keys, then Enter (restarts the shared debounce) and Tab (inventory).
+void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys, GameStateManager& manager) {
+  const double frameSeconds = keys.GetTimeSinceLastFrame();
+  game::MovementInput movement;
+  movement.Forward = keys.IsActive(client::ActionPlayerForward);
+  movement.Backward = keys.IsActive(client::ActionPlayerBackward);
+  movement.RotateLeft = keys.IsActive(client::ActionPlayerRotateLeft);
+  movement.RotateRight = keys.IsActive(client::ActionPlayerRotateRight);
+  game::ApplyMovementInput(*gameDef.Player, gameDef.GameWorld->GameRoom->CollisionEntities, movement, frameSeconds);
+
+  // Enter does nothing in the game itself, but it still holds off the next state change.
+  if (keys.IsActive(client::ActionConfirm) && manager.CanUpdateGameState()) {
+    manager.UpdateLastTimeChangeState();
+  }
+  if (keys.IsActive(client::ActionInventory) && manager.CanUpdateGameState()) {
+    manager.UpdateGameState(Screen::Inventory);
+    manager.UpdateLastTimeChangeState();
+  }
+}
+
+// F3 pressed (held after being up) flips whether the debug overlays are drawn.
+void handleDebugOverlayKey(MainGameRender& render, const client::InputSource& keys) {
+  if (pressedThisFrame(keys, client::ActionToggleDebugOverlays, render.DebugOverlayKeyHeld)) {
+    render.ShowDebugOverlays = !render.ShowDebugOverlays;
+  }
+}
+
+// Plays a footstep when the walking player puts a foot down, from the floor area under the
+// player's feet, heard from the current camera; M pressed (held after being up) mutes or unmutes.
+// Nothing happens without a sound output.
+void handleFootsteps(MainGameSound& sound, const game::GameDef& gameDef, const client::InputSource& keys) {
+  if (sound.Output == nullptr) return;
+  if (pressedThisFrame(keys, client::ActionToggleMute, sound.MuteKeyHeld)) {
+    sound.Output->SetMuted(!sound.Output->Muted());
+  }
+
+  const game::Player& player = *gameDef.Player;
+  if (!sound.Steps.Advance(player.PoseNumber, keys.GetTimeSinceLastFrame())) return;
+  if (const fileio::FLRSound* area = game::FindFloorSound(sound.FloorAreas, player.Position)) {
+    sound.Output->PlayStep(area->SoundEffect, player.Position);
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef) {
-  auto pld = fileio::LoadPLDFile(fileio::DataPath(datatree::kPlayerModel));
+std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef, const fileio::DataTree& data) {
+  auto pld = fileio::LoadPLDFile(data.Path(datatree::kPlayerModel));
   if (!pld.ok()) base::Fatal("Error loading player model: " + pld.error().message);
   // Only checked here: a broken common effect file ends the program at start rather than later.
-  (void)fileio::LoadESPFile(fileio::DataPath(datatree::kCommonSprites));
+  (void)fileio::LoadESPFile(data.Path(datatree::kCommonSprites));
 
   auto render = std::make_unique<MainGameRender>();
   render->RenderDef = &renderDef;
   render->RoomcutBinOutput =
-      std::make_shared<fileio::BinOutput>(fileio::LoadBINFile(fileio::DataPath(datatree::kRoomBackgrounds)));
+      std::make_shared<fileio::BinOutput>(fileio::LoadBINFile(data.Path(datatree::kRoomBackgrounds)));
   render->PlayerModel = std::make_shared<fileio::PLDOutput>(std::move(*pld));
   render->PlayerEntity = render::NewPlayerEntity(render->PlayerModel);
   render->ScriptRenderHooks = std::make_unique<render::ItemSlotHooks>(renderDef);
   return render;
 }
 
-MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, game::GameDef& gameDef) {
+MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, GameSession& session,
+                                         const fileio::DataTree& data) {
   MainGameStateInput input;
-  input.GameDef = &gameDef;
-  input.ScriptDef = script::NewScriptDef();
-  input.ScriptDef->SetBitArray(0, 25, 0);
-  input.ScriptDef->SetScriptVariable(26, 0);
-  input.MainGameRender = NewMainGameRender(renderDef);
+  input.Session = &session;
+  input.Data = data;
+  input.ScriptDef = std::make_unique<script::ScriptDef>(session.ScriptValues);
+  input.MainGameRender = NewMainGameRender(renderDef, data);
   // Two foot contacts per loop of the forward walk.
   const auto& walks = input.MainGameRender->PlayerModel->AnimationData.AnimationIndexFrames;
   const int walkFrames = walks.empty() ? 0 : static_cast<int>(walks[0].size());
@@ -148,21 +181,16 @@ MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, game::Gam
   return input;
 }
 
-void initScriptOnRoomLoad(script::ScriptDef& scriptDef, game::GameDef& gameDef, script::RenderHooks* hooks) {
-  scriptDef.Reset();
-  const fileio::ScriptFunction& init = gameDef.RoomScript.InitScriptData;
-  scriptDef.InitScript(init.Instructions, init.StartProgramCounter, 0, 0);
-  scriptDef.RunScript(init, &gameDef, hooks, kInitScriptPassSeconds);
-  const fileio::ScriptFunction& main = gameDef.RoomScript.RoomScriptData;
-  scriptDef.InitScript(main.Instructions, main.StartProgramCounter, 0, 0);
-  scriptDef.InitScript(main.Instructions, main.StartProgramCounter, 1, 1);
+void initScriptOnRoomLoad(script::ScriptDef& scriptDef, game::GameDef& gameDef, script::RenderHooks* hooks,
+                          bool newGame) {
+  script::StartRoomScripts(scriptDef, gameDef.RoomScript, &gameDef, hooks, {.NewGame = newGame, .InitPass = true});
 }
 
 void loadRoomState(MainGameStateInput& input) {
-  game::GameDef& gameDef = *input.GameDef;
+  game::GameDef& gameDef = input.Game();
   MainGameRender& render = *input.MainGameRender;
   const std::string fileName = gameDef.GetRoomFilename();
-  auto rdt = fileio::LoadRDTFile(fileio::DataPath(fileName));
+  auto rdt = fileio::LoadRDTFile(input.Data.Path(fileName));
   if (!rdt.ok()) base::Fatal("Error loading RDT file. " + rdt.error().message);
   fmt::print("Loaded {}\n", fileName);
   std::fflush(stdout);
@@ -179,70 +207,32 @@ void loadRoomState(MainGameStateInput& input) {
   items.ItemModelData = render.RenderRoom.ItemModelData;
   render.RenderDef->SpriteGroupEntity = render::NewSpriteGroupEntity(render.RenderRoom.SpriteData, fileName);
 
-  initScriptOnRoomLoad(*input.ScriptDef, gameDef, render.ScriptRenderHooks.get());
+  initScriptOnRoomLoad(*input.ScriptDef, gameDef, render.ScriptRenderHooks.get(), input.NewGame);
+  input.NewGame = false;
   // After the initialisation script, so that the zones it registered are outlined too.
   render.DebugEntities = render::BuildAllDebugEntities(*gameDef.GameWorld);
 }
 
 void loadCameraState(MainGameStateInput& input) {
-  updateCameraView(*input.MainGameRender, *input.GameDef);
-  updateListener(input.Sound, *input.GameDef);
-  updateRoomBackroundImage(*input.MainGameRender, *input.GameDef);
-  updateCameraSwitchZones(*input.MainGameRender, *input.GameDef);
-}
-
-void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys, GameStateManager& manager,
-                         double frameSeconds) {
-  game::MovementInput movement;
-  movement.Forward = keys.IsActive(client::ActionPlayerForward);
-  movement.Backward = keys.IsActive(client::ActionPlayerBackward);
-  movement.RotateLeft = keys.IsActive(client::ActionPlayerRotateLeft);
-  movement.RotateRight = keys.IsActive(client::ActionPlayerRotateRight);
-  game::ApplyMovementInput(*gameDef.Player, gameDef.GameWorld->GameRoom->CollisionEntities, movement, frameSeconds);
-
-  // Enter does nothing in the game itself, but it still holds off the next state change.
-  if (keys.IsActive(client::ActionConfirm) && manager.CanUpdateGameState()) {
-    manager.UpdateLastTimeChangeState();
-  }
-  if (keys.IsActive(client::ActionInventory) && manager.CanUpdateGameState()) {
-    manager.UpdateGameState(GameStateInventory);
-    manager.UpdateLastTimeChangeState();
-  }
-}
-
-void handleDebugOverlayKey(MainGameRender& render, const client::InputSource& keys) {
-  if (pressedThisFrame(keys, client::ActionToggleDebugOverlays, render.DebugOverlayKeyHeld)) {
-    render.ShowDebugOverlays = !render.ShowDebugOverlays;
-  }
-}
-
-void handleFootsteps(MainGameSound& sound, const game::GameDef& gameDef, const client::InputSource& keys,
-                     double frameSeconds) {
-  if (sound.Output == nullptr) return;
-  if (pressedThisFrame(keys, client::ActionToggleMute, sound.MuteKeyHeld)) {
-    sound.Output->SetMuted(!sound.Output->Muted());
-  }
-
-  const game::Player& player = *gameDef.Player;
-  if (!sound.Steps.Advance(player.PoseNumber, frameSeconds)) return;
-  if (const fileio::FLRSound* area = game::FindFloorSound(sound.FloorAreas, player.Position)) {
-    sound.Output->PlayStep(area->SoundEffect, player.Position);
-  }
+  updateCameraView(*input.MainGameRender, input.Game());
+  updateListener(input.Sound, input.Game());
+  updateRoomBackroundImage(*input.MainGameRender, input.Game(), input.Data);
+  updateCameraSwitchZones(*input.MainGameRender, input.Game());
 }
 
 void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef) {
   const auto zone = gameDef.GameWorld->AotManager->GetAotTriggerNearPlayer(gameDef.Player->Position);
   if (!zone || zone->Header.Id != kAotIdEventTrigger) return;
-  const std::array<uint8_t, 4> instr{fileio::OP_EVT_EXEC, zone->Data[0], 0, zone->Data[3]};
-  const fileio::ScriptFunction& main = gameDef.RoomScript.RoomScriptData;
-  scriptDef.ScriptEvtExec(instr, main.Instructions, main.StartProgramCounter);
+  // The zone's data names the thread and the room-script function to start.
+  scriptDef.StartEvent(zone->Data[0], zone->Data[3], gameDef.RoomScript.RoomScriptData.StartProgramCounter);
 }
 
-void runGameLoop(MainGameStateInput& input, GameStateManager& manager, double frameSeconds) {
-  game::GameDef& gameDef = *input.GameDef;
+void runGameLoop(MainGameStateInput& input, GameStateManager& manager) {
+  game::GameDef& gameDef = input.Game();
   MainGameRender& render = *input.MainGameRender;
 
-  const client::InputSource& keys = *manager.Clock;
+  const client::InputSource& keys = *manager.Input;
+  const double frameSeconds = keys.GetTimeSinceLastFrame();
 
   if constexpr (debugDumpEnabled) {
     if (keys.IsActive(client::ActionDebugDump)) writeDebugDumpOfRoom(gameDef);
@@ -254,10 +244,10 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager, double fr
   render.RenderDef->RenderFrame(render.PlayerEntity.get(), overlays ? render.CameraSwitchDebugEntity : nullptr,
                                 overlays ? render.DebugEntities : kNoOverlays, frameSeconds);
 
-  handleMainGameInput(gameDef, keys, manager, frameSeconds);
+  handleMainGameInput(gameDef, keys, manager);
   handleDebugOverlayKey(render, keys);
   // Sound only listens to the frame: it changes nothing of the game's state.
-  handleFootsteps(input.Sound, gameDef, keys, frameSeconds);
+  handleFootsteps(input.Sound, gameDef, keys);
   // Both run every frame; when a switch zone and a door match together, the door's room load wins
   // because it is written last.
   gameDef.HandleCameraSwitch(gameDef.Player->Position);
@@ -267,27 +257,24 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager, double fr
                              frameSeconds);
 }
 
-void handleMainGameFrame(MainGameStateInput& input, GameStateManager& manager, double frameSeconds) {
-  game::GameDef& gameDef = *input.GameDef;
+void handleMainGame(MainGameStateInput& input, GameStateManager& manager) {
+  game::GameDef& gameDef = input.Game();
+  input.Session->PlayTimeSeconds += manager.Input->GetTimeSinceLastFrame();
   switch (gameDef.StateStatus) {
-    case game::StateStatusLoadRoom:
+    case game::RoomLoadStep::LoadRoom:
       loadRoomState(input);
-      gameDef.StateStatus = game::StateStatusLoadCamera;
+      gameDef.StateStatus = game::RoomLoadStep::LoadCamera;
       break;
-    case game::StateStatusLoadCamera:
+    case game::RoomLoadStep::LoadCamera:
       loadCameraState(input);
-      gameDef.StateStatus = game::StateStatusRunGameLoop;
+      gameDef.StateStatus = game::RoomLoadStep::RunGameLoop;
       break;
-    case game::StateStatusRunGameLoop:
-      runGameLoop(input, manager, frameSeconds);
+    case game::RoomLoadStep::RunGameLoop:
+      runGameLoop(input, manager);
       break;
     default:
       break;
   }
 }
 
-void handleMainGame(MainGameStateInput& input, GameStateManager& manager) {
-  handleMainGameFrame(input, manager, windowFrameSeconds());
-}
-
-}  // namespace dh
+}  // namespace dh::program

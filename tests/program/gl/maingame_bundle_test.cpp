@@ -1,4 +1,4 @@
-// The main-game bundle's start-up loads, run in a scratch working directory.
+// The main-game bundle's start-up loads, from a scratch data tree.
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,16 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/dataroot.hpp"
 #include "base/log.hpp"
-#include "gamestate.hpp"
+#include "program/maingame.hpp"
 
-namespace dh {
+namespace dh::program {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(gl_MainGameBundle, UnreadablePlayerModelEndsTheProgramNamingIt) {
+TEST(program_MainGameBundle, UnreadablePlayerModelEndsTheProgramNamingIt) {
   const fs::path dir = fs::temp_directory_path() / ("dh_r1_maingame_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "data/Pl0/PLD");
@@ -26,10 +25,9 @@ TEST(gl_MainGameBundle, UnreadablePlayerModelEndsTheProgramNamingIt) {
   render::RenderDef renderDef;
   std::string message;
   {
-    test::ScopedDataRoot root(dir);
     base::ScopedFatalThrow guard;
     try {
-      NewMainGameRender(renderDef);
+      NewMainGameRender(renderDef, fileio::DataTree{dir});
     } catch (const base::FatalError& e) {
       message = e.what();
     }
@@ -40,4 +38,4 @@ TEST(gl_MainGameBundle, UnreadablePlayerModelEndsTheProgramNamingIt) {
 }
 
 }  // namespace
-}  // namespace dh
+}  // namespace dh::program

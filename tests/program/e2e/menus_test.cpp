@@ -1,21 +1,20 @@
-// The four menu state handlers on the forged demo pictures, driven by a fake keyboard and clock.
-// No window: the handlers are given no renderer, so they compose the shared page and draw nothing.
+// The four menu screens' handlers on the forged demo pictures, driven by a fake keyboard and
+// clock. No window: the handlers are given no renderer, so they compose the page and draw nothing.
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "support/dataroot.hpp"
 #include "base/log.hpp"
-#include "demodata.hpp"
-#include "menustate.hpp"
+#include "e2e/demodata.hpp"
+#include "program/menus.hpp"
 #include "render/menuinventory.hpp"
 #include "render/menumain.hpp"
 #include "render/menusave.hpp"
 #include "render/surface2d.hpp"
 #include "support/fakeinput.hpp"
 
-namespace dh {
+namespace dh::program {
 namespace {
 
 using client::ActionConfirm;
@@ -43,27 +42,28 @@ class DemoEnvironment {
   }
 };
 
-class e2e_MenuStates : public testing::Test {
+class program_MenuScreens : public testing::Test {
  protected:
   void SetUp() override {
     if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built, so there is no demo data";
     auto& env = DemoEnvironment::Get();
     ASSERT_TRUE(env.ok) << "forging the demo data failed";
-    cwd = std::make_unique<test::ScopedDataRoot>(env.dir->path());
+    data = fileio::DataTree{env.dir->path()};
+    title = NewMenuStateInput(nullptr, page, data, 4);
+    special = NewMenuStateInput(nullptr, page, data, 2);
     keys.SetTime(10.0);
     manager = NewGameStateManager(keys);
-    states.Register(GameStateMainMenu, [&](GameStateManager& m) { handleMainMenu(title, m); });
-    states.Register(GameStateSpecialMenu, [&](GameStateManager& m) { handleSpecialMenu(special, m); });
-    states.Register(GameStateLoadSave, [&](GameStateManager& m) { handleLoadSave(nullptr, m); });
-    states.Register(GameStateInventory, [&](GameStateManager& m) { handleInventoryFrame(inventory, m, frameSeconds); });
-    states.Register(GameStateMainGame, [](GameStateManager&) {});
+    states.Register(Screen::Title, [&](GameStateManager& m) { handleMainMenu(title, m); });
+    states.Register(Screen::Special, [&](GameStateManager& m) { handleSpecialMenu(special, m); });
+    states.Register(Screen::LoadSave, [&](GameStateManager& m) { handleLoadSave(nullptr, page, data, m); });
+    states.Register(Screen::Inventory, [&](GameStateManager& m) { handleInventory(inventory, m); });
+    states.Register(Screen::MainGame, [](GameStateManager&) {});
   }
-  void TearDown() override { cwd.reset(); }
 
-  // One main-loop pass of whichever menu state is current, at the current fake time. The main
-  // game is not driven here.
+  // One main-loop pass of whichever menu screen is current, at the current fake time, for a frame
+  // of the given length. The main game is not driven here.
   void Frame(double seconds = 0.02) {
-    frameSeconds = seconds;
+    keys.SetFrameSeconds(seconds);
     states.RunFrame(manager);
   }
   void Tick(double seconds) {
@@ -75,20 +75,22 @@ class e2e_MenuStates : public testing::Test {
     render::composeMainMenu(page, title.MenuBackground, title.MenuImages, option);
     return page;
   }
-  bool ScreenIs(const render::Image16Bit& page) { return render::screenImage.imageData.Pix == page.imageData.Pix; }
+  bool ScreenIs(const render::Image16Bit& expected) { return page.imageData.Pix == expected.imageData.Pix; }
 
   test::FakeInput keys;
   GameStateManager manager;
-  // The menu states' handlers, registered once as the program does; the main game is a no-op.
-  GameStateHandlers states;
-  double frameSeconds = 0.02;  // of the frame being run
-  MenuStateInput title = NewMenuStateInput(nullptr, 4);
-  MenuStateInput special = NewMenuStateInput(nullptr, 2);
+  // The menu screens' handlers, registered once as the program does; the main game is a no-op.
+  ScreenHandlers states;
+  fileio::DataTree data;
+  // The page the handlers compose into, as the program's.
+  render::Image16Bit page = NewMenuPage();
+  game::Inventory items = game::NewInventory();
+  MenuStateInput title;
+  MenuStateInput special;
   InventoryStateInput inventory;
-  std::unique_ptr<test::ScopedDataRoot> cwd;
 };
 
-TEST_F(e2e_MenuStates, TitleSetupLoadsThePicturesAndShowsOptionZero) {
+TEST_F(program_MenuScreens, TitleSetupLoadsThePicturesAndShowsOptionZero) {
   title.Menu.CurrentOption = 2;  // where an earlier visit left it
   Frame();
   EXPECT_TRUE(manager.StateInitialized);
@@ -101,14 +103,14 @@ TEST_F(e2e_MenuStates, TitleSetupLoadsThePicturesAndShowsOptionZero) {
   EXPECT_FALSE(ScreenIs(TitlePage(1)));  // the highlight is visible in the forged glyphs
 }
 
-TEST_F(e2e_MenuStates, EnterHeldFromTheFirstFrameWaitsForTheDelayThenOpensTheSaveScreen) {
+TEST_F(program_MenuScreens, EnterHeldFromTheFirstFrameWaitsForTheDelayThenOpensTheSaveScreen) {
   keys.Press(ActionConfirm);
   Frame();
   Tick(0.1);
   Tick(0.09);
-  EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
+  EXPECT_EQ(manager.CurrentState, Screen::Title);
   Tick(0.02);
-  EXPECT_EQ(manager.CurrentState, GameStateLoadSave);
+  EXPECT_EQ(manager.CurrentState, Screen::LoadSave);
   EXPECT_FALSE(manager.StateInitialized);
 
   // Still held: the save screen sets up, then blocks for its own 0.2 s before going back.
@@ -116,12 +118,12 @@ TEST_F(e2e_MenuStates, EnterHeldFromTheFirstFrameWaitsForTheDelayThenOpensTheSav
   EXPECT_TRUE(manager.StateInitialized);
   EXPECT_FALSE(ScreenIs(TitlePage(0)));
   Tick(0.15);
-  EXPECT_EQ(manager.CurrentState, GameStateLoadSave);
+  EXPECT_EQ(manager.CurrentState, Screen::LoadSave);
   Tick(0.07);
-  EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
+  EXPECT_EQ(manager.CurrentState, Screen::Title);
 }
 
-TEST_F(e2e_MenuStates, HeldDownMovesOneOptionPerDelayAndRecomposes) {
+TEST_F(program_MenuScreens, HeldDownMovesOneOptionPerDelayAndRecomposes) {
   Frame();
   keys.Press(ActionMenuDown);
   Tick(0.21);
@@ -135,16 +137,16 @@ TEST_F(e2e_MenuStates, HeldDownMovesOneOptionPerDelayAndRecomposes) {
   Tick(0.21);
   EXPECT_EQ(title.Menu.CurrentOption, 3);  // stops at the end
   EXPECT_TRUE(ScreenIs(TitlePage(3)));
-  EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
+  EXPECT_EQ(manager.CurrentState, Screen::Title);
 }
 
-TEST_F(e2e_MenuStates, EnterOnTheLastTitleOptionDoesNothingAndKeepsTheDebounceOpen) {
+TEST_F(program_MenuScreens, EnterOnTheLastTitleOptionDoesNothingAndKeepsTheDebounceOpen) {
   Frame();
   title.Menu.CurrentOption = 3;
   keys.Press(ActionConfirm);
   Tick(0.3);
   const double stamp = manager.Debounce.LastTimeChangeState;
-  EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
+  EXPECT_EQ(manager.CurrentState, Screen::Title);
   EXPECT_DOUBLE_EQ(stamp, 10.0);
   // The next key is taken at once.
   keys.Release(ActionConfirm);
@@ -153,12 +155,13 @@ TEST_F(e2e_MenuStates, EnterOnTheLastTitleOptionDoesNothingAndKeepsTheDebounceOp
   EXPECT_EQ(title.Menu.CurrentOption, 2);
 }
 
-TEST_F(e2e_MenuStates, TitleOptionsLeadToTheirStatesAndReentryStartsOnOptionZero) {
+TEST_F(program_MenuScreens, TitleOptionsLeadToTheirStatesAndReentryStartsOnOptionZero) {
   struct Case {
-    int64_t option, state;
+    int64_t option;
+    Screen state;
   };
-  for (const Case& c : {Case{0, GameStateLoadSave}, Case{1, GameStateMainGame}, Case{2, GameStateSpecialMenu}}) {
-    manager.UpdateGameState(GameStateMainMenu);
+  for (const Case& c : {Case{0, Screen::LoadSave}, Case{1, Screen::MainGame}, Case{2, Screen::Special}}) {
+    manager.UpdateGameState(Screen::Title);
     keys.ReleaseAll();
     Frame();
     title.Menu.CurrentOption = c.option;
@@ -168,15 +171,15 @@ TEST_F(e2e_MenuStates, TitleOptionsLeadToTheirStatesAndReentryStartsOnOptionZero
     EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, keys.GetCurrentTime());
     EXPECT_FALSE(title.Menu.OptionSelected);
   }
-  manager.UpdateGameState(GameStateMainMenu);
+  manager.UpdateGameState(Screen::Title);
   keys.ReleaseAll();
   Frame();
   EXPECT_EQ(title.Menu.CurrentOption, 0);
   EXPECT_TRUE(ScreenIs(TitlePage(0)));
 }
 
-TEST_F(e2e_MenuStates, SpecialMenuReturnsToTheTitleOnlyFromItsSecondOption) {
-  manager.UpdateGameState(GameStateSpecialMenu);
+TEST_F(program_MenuScreens, SpecialMenuReturnsToTheTitleOnlyFromItsSecondOption) {
+  manager.UpdateGameState(Screen::Special);
   Frame();
   render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
   render::composeSpecialMenu(page, special.MenuBackground, special.MenuImages, 0);
@@ -184,7 +187,7 @@ TEST_F(e2e_MenuStates, SpecialMenuReturnsToTheTitleOnlyFromItsSecondOption) {
 
   keys.Press(ActionConfirm);
   Tick(0.25);
-  EXPECT_EQ(manager.CurrentState, GameStateSpecialMenu);
+  EXPECT_EQ(manager.CurrentState, Screen::Special);
   keys.Release(ActionConfirm);
   keys.Press(ActionMenuDown);
   Tick(0.01);
@@ -192,22 +195,22 @@ TEST_F(e2e_MenuStates, SpecialMenuReturnsToTheTitleOnlyFromItsSecondOption) {
   keys.Release(ActionMenuDown);
   keys.Press(ActionConfirm);
   Tick(0.1);
-  EXPECT_EQ(manager.CurrentState, GameStateSpecialMenu);  // debounce from the move
+  EXPECT_EQ(manager.CurrentState, Screen::Special);  // debounce from the move
   Tick(0.12);
-  EXPECT_EQ(manager.CurrentState, GameStateMainMenu);
+  EXPECT_EQ(manager.CurrentState, Screen::Title);
 }
 
-class e2e_InventoryState : public e2e_MenuStates {
+class program_InventoryScreen : public program_MenuScreens {
  protected:
   void SetUp() override {
-    e2e_MenuStates::SetUp();
+    program_MenuScreens::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    inventory = NewInventoryStateInput(nullptr);
-    manager.UpdateGameState(GameStateInventory);
+    inventory = NewInventoryStateInput(nullptr, page, data, items);
+    manager.UpdateGameState(Screen::Inventory);
   }
 };
 
-TEST_F(e2e_InventoryState, EntryResetsTheCursorAndTabReturnsAfterTheDelay) {
+TEST_F(program_InventoryScreen, EntryResetsTheCursorAndTabReturnsAfterTheDelay) {
   inventory.InventoryMenu.Status_InventoryMainCursor = 5;
   inventory.InventoryMenu.SetCursorTopMenu();
   keys.Press(ActionInventory);
@@ -215,22 +218,22 @@ TEST_F(e2e_InventoryState, EntryResetsTheCursorAndTabReturnsAfterTheDelay) {
   EXPECT_TRUE(inventory.InventoryMenu.IsEditingItemScreen());
   EXPECT_EQ(inventory.InventoryMenu.Status_InventoryMainCursor, 0);
   Tick(0.19);
-  EXPECT_EQ(manager.CurrentState, GameStateInventory);
+  EXPECT_EQ(manager.CurrentState, Screen::Inventory);
   Tick(0.02);
-  EXPECT_EQ(manager.CurrentState, GameStateMainGame);
+  EXPECT_EQ(manager.CurrentState, Screen::MainGame);
 }
 
-TEST_F(e2e_InventoryState, TabAndEnterTogetherLeaveWithoutActingOnEnter) {
+TEST_F(program_InventoryScreen, TabAndEnterTogetherLeaveWithoutActingOnEnter) {
   Frame();
   inventory.InventoryMenu.SetCursorTopMenu();  // Enter here would re-enter the item screen
   keys.Press(ActionInventory);
   keys.Press(ActionConfirm);
   Tick(0.21);
-  EXPECT_EQ(manager.CurrentState, GameStateMainGame);
+  EXPECT_EQ(manager.CurrentState, Screen::MainGame);
   EXPECT_TRUE(inventory.InventoryMenu.IsCursorOnTopMenu());
 }
 
-TEST_F(e2e_InventoryState, EnterOnTheTopMenu) {
+TEST_F(program_InventoryScreen, EnterOnTheTopMenu) {
   Frame();
   gui::InventoryMenu& menu = inventory.InventoryMenu;
   // Up from slot 1 twice leaves the grid; each step waits for the poll.
@@ -248,7 +251,7 @@ TEST_F(e2e_InventoryState, EnterOnTheTopMenu) {
   Tick(0.21);
   EXPECT_TRUE(menu.IsEditingItemScreen());
   EXPECT_EQ(menu.Status_InventoryMainCursor, 0);
-  EXPECT_EQ(manager.CurrentState, GameStateInventory);
+  EXPECT_EQ(manager.CurrentState, Screen::Inventory);
   keys.Release(ActionConfirm);
 
   // Options 0 and 1 do nothing; Enter still restarts the debounce.
@@ -257,16 +260,16 @@ TEST_F(e2e_InventoryState, EnterOnTheTopMenu) {
   keys.Press(ActionConfirm);
   Tick(0.21);
   EXPECT_TRUE(menu.IsCursorOnTopMenu());
-  EXPECT_EQ(manager.CurrentState, GameStateInventory);
+  EXPECT_EQ(manager.CurrentState, Screen::Inventory);
   EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, keys.GetCurrentTime());
 
   // The exit option leaves for the main game.
   menu.Status_MenuCursor0 = 3;
   Tick(0.21);
-  EXPECT_EQ(manager.CurrentState, GameStateMainGame);
+  EXPECT_EQ(manager.CurrentState, Screen::MainGame);
 }
 
-TEST_F(e2e_InventoryState, NavigationIsAFixedRatePoll) {
+TEST_F(program_InventoryScreen, NavigationIsAFixedRatePoll) {
   Frame();
   gui::InventoryMenu& menu = inventory.InventoryMenu;
   // A tap inside the current window is never seen.
@@ -287,13 +290,13 @@ TEST_F(e2e_InventoryState, NavigationIsAFixedRatePoll) {
   EXPECT_EQ(menu.Status_InventoryMainCursor, 3);
 }
 
-TEST_F(e2e_InventoryState, PageIsRecomposedEveryFrame) {
+TEST_F(program_InventoryScreen, PageIsRecomposedEveryFrame) {
   Frame(0);
-  const render::Image16Bit first = render::screenImage;
+  const render::Image16Bit first = page;
   // 1.5 s later the health trace and the cursor pulse have both moved on.
   for (int i = 0; i < 50; ++i) Tick(0.03);
-  EXPECT_NE(render::screenImage.imageData.Pix, first.imageData.Pix);
+  EXPECT_NE(page.imageData.Pix, first.imageData.Pix);
 }
 
 }  // namespace
-}  // namespace dh
+}  // namespace dh::program

@@ -1,4 +1,4 @@
-#include "debugdump.hpp"
+#include "program/debugdump.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -103,6 +103,9 @@ inline void to_json(DumpJson& j, const Room& r) {
 }
 }  // namespace world
 
+}  // namespace dh
+
+namespace dh::program {
 
 std::string debugDumpFileName(const std::tm& localDate) {
   return fmt::format("debugdump-{:02}-{:02}-{:04}.json", localDate.tm_mon + 1, localDate.tm_mday,
@@ -142,4 +145,4 @@ void writeDebugDump(const DebugDumpJson& dump) {
   std::fflush(stdout);
 }
 
-}  // namespace dh
+}  // namespace dh::program

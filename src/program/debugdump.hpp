@@ -15,7 +15,7 @@ class AotManager;
 struct Room;
 }  // namespace dh::world
 
-namespace dh {
+namespace dh::program {
 
 #ifdef DUSKHAVEN_DEBUG_DUMP
 inline constexpr bool debugDumpEnabled = true;
@@ -40,4 +40,4 @@ std::string encodeDebugDump(const DebugDumpJson& dump);
 // "Dumped debug data to <file>". An encoding or write failure ends the program.
 void writeDebugDump(const DebugDumpJson& dump);
 
-}  // namespace dh
+}  // namespace dh::program

@@ -1,0 +1,64 @@
+#pragma once
+// The menu screens' handlers: title menu, special menu, load/save screen and inventory. They
+// compose into the program's one 320 x 240 menu page and show it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "client/inputsource.hpp"
+#include "fileio/datatree.hpp"
+#include "game/inventory.hpp"
+#include "gui/inventorymenu.hpp"
+#include "gui/menu.hpp"
+#include "program/screens.hpp"
+#include "render/image16bit.hpp"
+#include "render/menuplayerhealth.hpp"
+
+namespace dh::render {
+struct RenderDef;
+}  // namespace dh::render
+
+namespace dh::program {
+
+// The page every menu screen is composed into, 320 x 240, blank.
+render::Image16Bit NewMenuPage();
+
+// Title or special menu. The pictures are (re)loaded each time the screen is entered.
+struct MenuStateInput {
+  render::RenderDef* RenderDef = nullptr;  // none: compose only, draw nothing (tests)
+  render::Image16Bit* Page = nullptr;      // the menu page (not owned)
+  fileio::DataTree Data;
+  render::Image16Bit MenuBackground;
+  std::vector<render::Image16Bit> MenuImages;
+  gui::Menu Menu;
+};
+
+// Title menu: 4 options; special menu: 2.
+MenuStateInput NewMenuStateInput(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
+                                 int64_t numOptions);
+
+struct InventoryStateInput {
+  render::RenderDef* RenderDef = nullptr;  // none: compose only, draw nothing (tests)
+  render::Image16Bit* Page = nullptr;      // the menu page (not owned)
+  std::vector<render::Image16Bit> InventoryMenuImages;
+  std::vector<render::Image16Bit> InventoryItemImages;
+  gui::InventoryMenu InventoryMenu;
+  // The page's cursor pulse and health trace, kept for the whole run.
+  render::MenuAnimationState Animation;
+  // What the page lists: the game in progress's inventory (not owned).
+  const game::Inventory* Items = nullptr;
+};
+
+// Loads the inventory's two picture archives once for the whole run. Missing or unreadable files,
+// or archives with fewer pictures than the page takes pieces from, end the program.
+InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef, render::Image16Bit& page,
+                                           const fileio::DataTree& data, const game::Inventory& items);
+
+// Each reads the keys, the clock and the frame time from the manager's input.
+void handleMainMenu(MenuStateInput& input, GameStateManager& manager);
+void handleSpecialMenu(MenuStateInput& input, GameStateManager& manager);
+void handleLoadSave(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
+                    GameStateManager& manager);
+void handleInventory(InventoryStateInput& input, GameStateManager& manager);
+
+}  // namespace dh::program

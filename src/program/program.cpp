@@ -1,0 +1,105 @@
+#include "program/program.hpp"
+
+#include <cstdio>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/paths.hpp"
+#include "audio/soundoutput.hpp"
+#include "client/screenshot.hpp"
+#include "client/windowhandler.hpp"
+#include "game/player.hpp"
+#include "render/rendermain.hpp"
+
+namespace dh::program {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 768;
+
+}  // namespace
+
+std::string Launch::UserPath(const std::string& path) const {
+  return !Options.DataDir.empty() && fs::path(path).is_relative() ? (LaunchDir / path).string() : path;
+}
+
+std::string Launch::ScreenshotPath(std::chrono::system_clock::time_point when) const {
+  return UserPath((fs::path("screenshots") / client::ScreenshotFileName(when)).string());
+}
+
+std::string ReplayEndLine(int64_t frame, const GameStateManager& manager, const game::GameDef& gameDef) {
+  const game::Player& player = *gameDef.Player;
+  return fmt::format("Replay finished frame {} state {} room {} camera {} position {} {} {} angle {}", frame,
+                     static_cast<int64_t>(manager.CurrentState), gameDef.GetRoomFilename(), gameDef.CameraId,
+                     player.Position.x, player.Position.y, player.Position.z, player.RotationAngle);
+}
+
+Program::Program(Launch launch, client::WindowHandler& window)
+    : launch_(std::move(launch)), data_(launch_.Data()), window_(window), menuPage_(NewMenuPage()) {
+  // When no folder has the shaders, the renderer reports them missing under render/.
+  const fs::path shaderDir =
+      app::FindShaderDir(app::ShaderSearchPath(app::ProgramDir(), data_)).value_or("render");
+  renderDef_ = render::initRendererWithShaders(kWindowWidth, kWindowHeight,
+                                               (shaderDir / app::kVertexShaderName).string(),
+                                               (shaderDir / app::kFragmentShaderName).string());
+
+  session_ = NewGameSession();
+  manager_ = NewGameStateManager(window_);
+  mainGame_ = NewMainGameStateInput(*renderDef_, session_, data_);
+  // Title menu (4 options), special menu (2 options) and the inventory with its two archives.
+  title_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 4);
+  special_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 2);
+  inventory_ = NewInventoryStateInput(renderDef_.get(), menuPage_, data_, session_.Inventory);
+
+  // Sound is extra: without a device the game runs as it would, silently, after saying so once.
+  auto sound = audio::SoundOutput::Open(static_cast<float>(launch_.Options.Volume) / app::kMaxVolume,
+                                        launch_.Options.Mute);
+  if (sound.ok()) {
+    sound_ = std::move(*sound);
+    mainGame_.Sound.Output = sound_.get();
+  } else {
+    fmt::print("Sound disabled: {}\n", sound.error().message);
+    std::fflush(stdout);
+  }
+  registerScreens();
+}
+
+Program::~Program() = default;
+
+void Program::registerScreens() {
+  screens_.Register(Screen::Title, [this](GameStateManager& m) { handleMainMenu(title_, m); });
+  screens_.Register(Screen::MainGame, [this](GameStateManager& m) { handleMainGame(mainGame_, m); });
+  screens_.Register(Screen::Inventory, [this](GameStateManager& m) { handleInventory(inventory_, m); });
+  screens_.Register(Screen::LoadSave,
+                    [this](GameStateManager& m) { handleLoadSave(renderDef_.get(), menuPage_, data_, m); });
+  screens_.Register(Screen::Special, [this](GameStateManager& m) { handleSpecialMenu(special_, m); });
+}
+
+void Program::Run() {
+  while (!window_.ShouldClose()) {
+    window_.StartFrame();
+    screens_.RunFrame(manager_);
+    afterFrame();
+  }
+}
+
+void Program::afterFrame() {
+  client::FrameInput& frames = window_.Frames();
+  if (window_.TakeScreenshotRequest()) {
+    client::SaveScreenshot(launch_.ScreenshotPath(std::chrono::system_clock::now()), window_.ReadPixels());
+  }
+  for (const app::ScreenshotAt& shot : launch_.Options.ScreenshotsAt) {
+    if (shot.Frame == frames.FrameNumber()) client::SaveScreenshot(launch_.UserPath(shot.Path), window_.ReadPixels());
+  }
+  if (frames.ReplayEndedThisFrame()) {
+    fmt::print("{}\n", ReplayEndLine(frames.FrameNumber(), manager_, session_.Game));
+    std::fflush(stdout);
+    if (launch_.Options.ExitAfterReplay) window_.Close();
+  }
+}
+
+}  // namespace dh::program

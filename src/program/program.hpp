@@ -1,0 +1,90 @@
+#pragma once
+// One run of the game: the program object owns everything the run needs (the game in progress,
+// the renderer, the menu page, the screens' handlers and their shared debounce, sound) and is
+// handed the window it runs in. main() builds it and runs it.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/options.hpp"
+#include "fileio/datatree.hpp"
+#include "program/gamesession.hpp"
+#include "program/maingame.hpp"
+#include "program/menus.hpp"
+#include "program/screens.hpp"
+#include "render/image16bit.hpp"
+
+namespace dh::audio {
+class SoundOutput;
+}  // namespace dh::audio
+
+namespace dh::client {
+class WindowHandler;
+}  // namespace dh::client
+
+namespace dh::render {
+struct RenderDef;
+}  // namespace dh::render
+
+namespace dh::program {
+
+// What the command line asked for, and where the program was started.
+struct Launch {
+  app::ProgramOptions Options;
+  std::filesystem::path LaunchDir;
+
+  // The data tree the options name (the working directory when they name none).
+  fileio::DataTree Data() const { return fileio::DataTree{Options.DataDir}; }
+  // Files the user names are relative to the folder the program was started in. With --data they
+  // are named in full in messages, so that they cannot be mistaken for places in the data.
+  std::string UserPath(const std::string& path) const;
+  // Screenshots go under the folder the program was started in, never into the data.
+  std::string ScreenshotPath(std::chrono::system_clock::time_point when) const;
+};
+
+class Program {
+ public:
+  // Sets the run up in the window, in this order: the renderer (shaders beside the data, else
+  // installed, else in the source tree), a new game, the main game's bundle (player model, common
+  // sprites, background archive), the menus (the inventory's archives) and sound. A missing or
+  // broken file ends the program; no sound device only says so.
+  Program(Launch launch, client::WindowHandler& window);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // One screen handler per frame until the window is asked to close.
+  void Run();
+
+  const GameSession& Session() const { return session_; }
+  const GameStateManager& Manager() const { return manager_; }
+
+ private:
+  void registerScreens();
+  // After the screen handler drew the frame and before the next frame presents it: screenshots
+  // and the end of a replay.
+  void afterFrame();
+
+  Launch launch_;
+  fileio::DataTree data_;
+  client::WindowHandler& window_;
+  std::unique_ptr<render::RenderDef> renderDef_;
+  // Kept at one place for the whole run: the interpreter refers to its flags and variables, the
+  // inventory page to its items.
+  GameSession session_;
+  GameStateManager manager_;
+  // The 320 x 240 picture every menu screen is composed into.
+  render::Image16Bit menuPage_;
+  MainGameStateInput mainGame_;
+  MenuStateInput title_;
+  MenuStateInput special_;
+  InventoryStateInput inventory_;
+  std::unique_ptr<audio::SoundOutput> sound_;
+  ScreenHandlers screens_;
+};
+
+// One line that pins down where a replay left the game, compared across runs.
+std::string ReplayEndLine(int64_t frame, const GameStateManager& manager, const game::GameDef& gameDef);
+
+}  // namespace dh::program
