@@ -56,10 +56,10 @@ void updateRoomBackroundImage(MainGameRender& render, const game::GameDef& gameD
   render::RenderDef& renderDef = *render.RenderDef;
   render::UpdateTextureADT(renderDef.BackgroundImageEntity->TextureId, image->BackgroundImage);
   // A camera without a mask list in the room file has no masks.
-  static const std::vector<fileio::MaskRectangle> kNoMasks;
+  const std::vector<fileio::MaskRectangle> noMasks;
   const auto& maskLists = render.RenderRoom.CameraMaskData;
   const size_t id = static_cast<size_t>(gameDef.CameraId);
-  const auto& masks = id < maskLists.size() ? maskLists[id] : kNoMasks;
+  const auto& masks = id < maskLists.size() ? maskLists[id] : noMasks;
   render::UpdateCameraImageMaskEntity(*renderDef.CameraMaskEntity, renderDef, *image, masks);
 }
 
@@ -239,10 +239,10 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager) {
   }
   render.PlayerEntity->UpdatePlayerEntity(*gameDef.Player);
   // The picture shows where everything stood before this frame's keys.
-  static const render::DebugEntityList kNoOverlays;
+  const render::DebugEntityList noOverlays;
   const bool overlays = render.ShowDebugOverlays;
   render.RenderDef->RenderFrame(render.PlayerEntity.get(), overlays ? render.CameraSwitchDebugEntity : nullptr,
-                                overlays ? render.DebugEntities : kNoOverlays, frameSeconds);
+                                overlays ? render.DebugEntities : noOverlays, frameSeconds);
 
   handleMainGameInput(gameDef, keys, manager);
   handleDebugOverlayKey(render, keys);
