@@ -82,7 +82,9 @@ bool binArchive(std::span<const uint8_t> data) {
   const std::string path = hold(data);
   fileio::BinOutput bin;
   if (!guarded([&] {
-        bin = fileio::LoadBINFile(path);
+        auto index = fileio::LoadBINFile(path);
+        if (!index) return false;
+        bin = std::move(*index);
         return true;
       })) {
     return false;
@@ -91,8 +93,7 @@ bool binArchive(std::span<const uint8_t> data) {
   const size_t entries = std::min<size_t>(bin.ImagesIndex.size(), 3);
   for (size_t i = 0; i < entries; ++i) {
     ok &= guarded([&] {
-      (void)fileio::ExtractRoomBackground(path, bin, static_cast<int>(i));
-      return true;
+      return fileio::ExtractRoomBackground(path, bin, static_cast<int>(i)).ok();
     });
   }
   return ok;
@@ -120,8 +121,7 @@ bool pld(std::span<const uint8_t> data) {
 
 bool esp(std::span<const uint8_t> data) {
   return guarded([&] {
-    (void)fileio::LoadESPFile(hold(data));
-    return true;
+    return fileio::LoadESPFile(hold(data)).ok();
   });
 }
 

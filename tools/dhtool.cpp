@@ -10,10 +10,10 @@
 //   dhtool validate DIR        every file the engine reads under DIR/data
 //   dhtool script FILE --ticks K [...]  a room's scripts run headless, then the script state
 //
-// The readers end the program through the fatal logger on bad data; here that becomes an
-// exception, so a problem is reported as one line naming the file and validate can carry on.
-// `script` is the exception: it runs the engine's code as the game would, so a fatal ends it the
-// way it ends the game.
+// The readers return their errors; a command that meets one stops with a ToolError, reported as
+// one line naming the file, and validate carries on with the next file. `script` is the
+// exception: it runs the engine's code as the game would, so a fatal ends it the way it ends the
+// game.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +25,6 @@
 
 #include <fmt/format.h>
 
-#include "base/log.hpp"
 #include "dhtool.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
@@ -48,7 +47,7 @@ struct Command {
   std::string help;
   int args;  // -1: the command checks its arguments itself
   std::function<int(const std::vector<std::string>&)> run;
-  bool engineFatal = false;  // fatal ends go to the engine's logger (line on stderr, exit 1)
+  bool engineFatal = false;  // runs engine code that may end through its fatal logger (line on stderr, exit 1)
 };
 
 std::vector<fileio::TIMOutput> loadTims(const std::string& path) { return OrFail(fileio::LoadTIMImages(path)); }
@@ -113,19 +112,19 @@ int disasmCommand(const std::vector<std::string>& a) {
 }
 
 // What went wrong with `file`, naming it once: a reader's error names it already.
-std::string problemText(const std::string& file, const base::FatalError& e) {
+std::string problemText(const std::string& file, const ToolError& e) {
   std::string m = e.what();
   while (!m.empty() && m.back() == '\n') m.pop_back();
   if (dynamic_cast<const ReaderError*>(&e)) return m;
   return file + ": " + m;
 }
 
-// Runs one check, turning a fatal end or an error into a problem line.
+// Runs one check, turning an error into a problem line.
 bool check(const std::string& file, int* problems, const std::function<void()>& fn) {
   try {
     fn();
     return true;
-  } catch (const base::FatalError& e) {
+  } catch (const ToolError& e) {
     std::fprintf(stderr, "%s\n", problemText(file, e).c_str());
     ++*problems;
     return false;
@@ -167,13 +166,13 @@ int validateCommand(const std::vector<std::string>& a) {
   file(datatree::kInventoryMenuPictures, timSequence);
   file(datatree::kInventoryItemPictures, timSequence);
   file(datatree::kPlayerModel, [](const std::string& p) { OrFail(fileio::LoadPLDFile(p)); });
-  file(datatree::kCommonSprites, [](const std::string& p) { (void)fileio::LoadESPFile(p); });
+  file(datatree::kCommonSprites, [](const std::string& p) { OrFail(fileio::LoadESPFile(p)); });
   file(datatree::kRoomBackgrounds, [&](const std::string& p) {
-    auto bin = fileio::LoadBINFile(p);
+    auto bin = OrFail(fileio::LoadBINFile(p));
     for (size_t i = 0; i < bin.ImagesIndex.size(); ++i) {
       if (bin.ImagesIndex[i].Length == 0) continue;
       check(fmt::format("{} entry {}", p, i), &problems,
-            [&] { (void)fileio::ExtractRoomBackground(p, bin, static_cast<int>(i)); });
+            [&] { OrFail(fileio::ExtractRoomBackground(p, bin, static_cast<int>(i))); });
     }
   });
 
@@ -287,13 +286,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return status;
   }
-  // Readers end the program on bad data; here that becomes an error line naming the file.
-  dh::base::ScopedFatalThrow fatalThrows;
+  // A reader's error or the command's own becomes an error line naming the file.
   try {
     const int status = c.run(rest);
     std::fflush(stdout);
     return status;
-  } catch (const dh::base::FatalError& e) {
+  } catch (const ToolError& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "dhtool %s: %s\n", args[0].c_str(), problemText(rest[0], e).c_str());
     return 1;

@@ -1,11 +1,11 @@
 #pragma once
 // Shared pieces of dhtool, the data-tree inspector.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/log.hpp"
 #include "base/result.hpp"
 
 namespace dh::tools {
@@ -13,18 +13,29 @@ namespace dh::tools {
 // Lower-case extension with its dot (".adt"), or "" when the name has none.
 std::string Extension(const std::string& path);
 
-// A reader's error, thrown with its whole description, which names the file already.
-struct ReaderError : base::FatalError {
-  using FatalError::FatalError;
+// What ends a command: reported as one line naming the file the command was working on.
+struct ToolError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// A reader's read error, thrown with its whole description, which names the file already.
+struct ReaderError : ToolError {
+  using ToolError::ToolError;
 };
 
-[[noreturn]] inline void Fail(const std::string& message) { throw base::FatalError(message); }
+[[noreturn]] inline void Fail(const std::string& message) { throw ToolError(message); }
 
-// The value, or a ReaderError. The error must name the file (the file loaders do; wrap a stream
-// reader's result in base::Within(path, ...)).
+// A reader's error as a ToolError: a complete one (a missing file, data the engine would stop
+// at) is its message alone, as the engine prints it; a read error is described in full.
+[[noreturn]] inline void Fail(const base::Error& e) {
+  if (e.Complete()) throw ToolError(e.message);
+  throw ReaderError(e.Describe());
+}
+
+// The value, or the reader's error thrown. A read error must name the file (the file loaders do;
+// wrap a stream reader's result in base::Within(path, ...)).
 template <class T>
 T OrFail(base::Result<T> r) {
-  if (!r) throw ReaderError(r.error().Describe());
+  if (!r) Fail(r.error());
   return std::move(*r);
 }
 

@@ -83,7 +83,7 @@ void timPngs(const std::string& path, const fs::path& out) {
 // Indexed archives (.bin): the room backgrounds, one compressed picture and mask per entry.
 
 void describeArchive(const std::string& path) {
-  auto bin = fileio::LoadBINFile(path);
+  auto bin = OrFail(fileio::LoadBINFile(path));
   size_t used = 0;
   for (const auto& e : bin.ImagesIndex) used += e.Length != 0;
   std::printf("%s: indexed archive, %zu entries (%zu with data), %lld bytes\n", path.c_str(), bin.ImagesIndex.size(),
@@ -91,10 +91,10 @@ void describeArchive(const std::string& path) {
 }
 
 void archivePngs(const std::string& path, const fs::path& out) {
-  auto bin = fileio::LoadBINFile(path);
+  auto bin = OrFail(fileio::LoadBINFile(path));
   for (size_t i = 0; i < bin.ImagesIndex.size(); ++i) {
     if (bin.ImagesIndex[i].Length == 0) continue;
-    auto room = fileio::ExtractRoomBackground(path, bin, static_cast<int>(i));
+    auto room = OrFail(fileio::ExtractRoomBackground(path, bin, static_cast<int>(i)));
     if (!room) continue;
     writePng(out / fmt::format("{:04}.png", i), room->BackgroundImage.PixelData);
     if (room->ImageMask) writePng(out / fmt::format("{:04}-mask.png", i), room->ImageMask->PixelData);
@@ -162,7 +162,7 @@ void playerModelPng(const std::string& path, const fs::path& out) {
 // Sprite effects and sound banks.
 
 void describeSpriteEffects(const std::string& path) {
-  auto e = fileio::LoadESPFile(path);
+  auto e = OrFail(fileio::LoadESPFile(path));
   std::printf("%s: sprite effects, %d used slots\n", path.c_str(), e.ValidSpriteCount);
   for (const auto& s : e.SpriteData) {
     std::printf("  effect %d: %zu frames, %zu pieces, %zu movements\n", s.Id, s.FrameData.size(),

@@ -122,7 +122,7 @@ std::string RoomJson(const std::string& path) { return text(OrFail(fileio::LoadR
 
 std::string PlayerModelJson(const std::string& path) { return text(OrFail(fileio::LoadPLDFile(path))); }
 
-std::string SpriteEffectsJson(const std::string& path) { return text(fileio::LoadESPFile(path)); }
+std::string SpriteEffectsJson(const std::string& path) { return text(OrFail(fileio::LoadESPFile(path))); }
 
 std::string SoundBankJson(const std::string& path) { return text(OrFail(base::Within(path, vabJson(path)))); }
 

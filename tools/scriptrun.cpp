@@ -60,7 +60,7 @@ struct HeadlessGame {
 void loadRoom(std::span<const uint8_t> bytes, HeadlessGame& h) {
   const auto size = static_cast<int64_t>(bytes.size());
   auto rdt = fileio::LoadRDT(fileio::Window::FromBytes({bytes.begin(), bytes.end()}), size);
-  if (!rdt) base::Fatal("Error loading RDT file. " + rdt.error().message);
+  if (!rdt) base::FatalOn(rdt.error(), "Error loading RDT file. ");
   std::vector<bool> present;
   for (size_t i = 0; i < rdt->ItemModelData.size(); ++i) {
     present.push_back(rdt->ItemModelData[i] != nullptr && i < rdt->ItemTextureData.size() &&
@@ -73,7 +73,7 @@ void loadRoom(std::span<const uint8_t> bytes, HeadlessGame& h) {
 void loadChunk(std::span<const uint8_t> bytes, const ScriptRunOptions& o, HeadlessGame& h) {
   const auto size = static_cast<int64_t>(bytes.size());
   auto scd = fileio::LoadRDT_SCDStream(fileio::Window::FromBytes({bytes.begin(), bytes.end()}), size);
-  if (!scd) base::Fatal("Error loading script chunk. " + scd.error().message);
+  if (!scd) base::FatalOn(scd.error(), "Error loading script chunk. ");
   std::vector<fileio::CollisionEntity> shapes;
   for (int id : o.Collision) {
     fileio::CollisionEntity e;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "content/footsteps.hpp"
 #include "content/models.hpp"
 #include "fileio/rdt_scd.hpp"
@@ -211,6 +212,7 @@ std::vector<PreviewZone> RoomPreviewZones(const RoomDesc& room, const std::strin
   auto chunk = assembleScript(contentDir, room.initScript);
   if (!chunk) return zones;
   auto scd = fileio::LoadRDT_SCDStream(fileio::Window::FromBytes(*chunk), static_cast<int64_t>(chunk->size()));
+  if (!scd && scd.error().Complete()) base::FatalOn(scd.error());
   if (!scd) return zones;
   auto rect = [](int x, int z, int w, int d) {
     return std::array<glm::vec2, 4>{glm::vec2(x, z), glm::vec2(x + w, z), glm::vec2(x + w, z + d), glm::vec2(x, z + d)};

@@ -46,6 +46,17 @@ void Fatal(std::string_view message) {
 
 void Log(std::string_view message) { writeLine(message); }
 
+void Warn(std::string_view message) { writeLine(message); }
+
+void WarnStdout(std::string_view message) {
+  std::string line = "Warning: ";
+  line.append(message);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+void FatalOn(const Error& error, std::string_view prefix) { Fatal(error.Ending(prefix).message); }
+
 void SetFatalAction(FatalAction a) { action() = std::move(a); }
 void ResetFatalAction() { action() = nullptr; }
 

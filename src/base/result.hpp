@@ -9,6 +9,10 @@
 // (e.g. "Error loading player model: " + err.message). Readers also say where it happened: the
 // file, the chunk or entry, and the byte where the read failed. The bare text stays what the
 // game's own messages print; Describe() gives the whole story for tools and checks.
+//
+// Readers never end the program. An error's kind tells the caller what it is looking at: a read
+// error it words itself ("Error loading player model: " + message), or one whose message is
+// already the whole line the program ends with (a missing file, data no caller can go on with).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,14 +25,34 @@ namespace dh::base {
 inline constexpr const char* kEOF = "EOF";
 inline constexpr const char* kUnexpectedEOF = "unexpected EOF";
 
+enum class ErrorKind : uint8_t {
+  Read,     // the data ended early or does not read as its format says; the caller words it
+  Missing,  // the file is not there or cannot be opened; the message says so in full
+  Fatal,    // data the program cannot go on with; the message is complete as it stands
+};
+
 struct Error {
   std::string message;
   std::string context;  // where, outermost first: "ROOM1010.RDT: SCA chunk"
   int64_t offset = -1;  // byte of the source where the failed read started; -1 when not known
+  ErrorKind kind = ErrorKind::Read;
 
   Error() = default;
-  explicit Error(std::string m) : message(std::move(m)) {}
+  explicit Error(std::string m, ErrorKind k = ErrorKind::Read) : message(std::move(m)), kind(k) {}
   const std::string& what() const { return message; }
+
+  // Whether the message is the whole text to print, with no words of the caller in front.
+  bool Complete() const { return kind != ErrorKind::Read; }
+
+  // The same failure as one no caller goes on from: a complete error stays as it is (the first
+  // reader to give up has the last word), a read error gets `prefix` in front of its message.
+  Error Ending(std::string_view prefix = {}) const {
+    if (Complete()) return *this;
+    Error e = *this;
+    e.message = std::string(prefix) + message;
+    e.kind = ErrorKind::Fatal;
+    return e;
+  }
 
   // The same error seen from one level further out (a chunk, then the file holding it).
   Error In(std::string_view where) const {
@@ -74,6 +98,11 @@ class [[nodiscard]] Result {
  private:
   std::variant<T, Error> v_;
 };
+
+// An error no caller goes on from; `message` is the whole line the program ends with.
+inline Error Unrecoverable(std::string message) { return Error(std::move(message), ErrorKind::Fatal); }
+// A file that is not there or cannot be opened; `message` is the whole line.
+inline Error MissingFile(std::string message) { return Error(std::move(message), ErrorKind::Missing); }
 
 // Result of an operation with no value: success, or an error.
 class [[nodiscard]] Status {

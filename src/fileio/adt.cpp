@@ -410,7 +410,7 @@ base::Result<ADTOutput> LoadADTStream(const Window& source, int64_t length) {
   }
   ADTOutput out;
   if (unpacked->Values.size() < 256 * 320) {
-    std::printf("Warning: the ADT file doesn't contain a 320x240 image\n");
+    base::WarnStdout("the ADT file doesn't contain a 320x240 image");
   } else {
     out.PixelData = restoreImage(unpacked->Values);
   }
@@ -420,7 +420,7 @@ base::Result<ADTOutput> LoadADTStream(const Window& source, int64_t length) {
 
 base::Result<ADTOutput> LoadADTFile(const std::string& path) {
   auto file = FileSource::Open(path);
-  if (!file) base::Fatal("ADT file doesn't exist");
+  if (!file) return base::MissingFile("ADT file doesn't exist");
   std::shared_ptr<const ByteSource> src = std::move(*file);
   const int64_t size = src->Size();
   return base::Within(path, LoadADTStream(Window(std::move(src), 0, size)));

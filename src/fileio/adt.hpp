@@ -33,7 +33,7 @@ struct ADTOutput {
 // most `length` bytes long. A decoding error prints "Error unpacking ADT: <error>" on stdout and
 // is returned; data too short for a picture prints a warning and gives RawData only.
 base::Result<ADTOutput> LoadADTStream(const Window& source, int64_t length = Window::kUnbounded);
-// Same for a file; a file that cannot be opened ends the program.
+// Same for a file; a file that cannot be opened is the complete error "ADT file doesn't exist".
 base::Result<ADTOutput> LoadADTFile(const std::string& path);
 
 // The decoder's stages, exposed for tests and tools.

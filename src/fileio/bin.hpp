@@ -33,13 +33,16 @@ struct RoomImageOutput {
 // Reads an archive's offset table. Zero offsets (after the first) are left out; each item runs
 // to the next kept offset, the last to the end of the data (32-bit arithmetic throughout).
 base::Result<std::vector<ImageFile>> LoadBIN(const Window& source, int64_t length);
-// Indexes an archive file; every failure ends the program.
-BinOutput LoadBINFile(const std::string& path);
+// The file readers below give complete errors only (the message is the whole line the program
+// ends with): a missing file, or what was wrong with the data.
+
+// Indexes an archive file.
+base::Result<BinOutput> LoadBINFile(const std::string& path);
 // Decodes one camera's background (and mask) from the archive. An empty entry prints a warning
-// and gives none; every failure ends the program.
-std::optional<RoomImageOutput> ExtractRoomBackground(const std::string& path, const BinOutput& bin, int entry);
-// Every TIM image of a TIM sequence file, in file order. Failures end the program, so the result
-// always holds the images.
+// and gives none.
+base::Result<std::optional<RoomImageOutput>> ExtractRoomBackground(const std::string& path, const BinOutput& bin,
+                                                                   int entry);
+// Every TIM image of a TIM sequence file, in file order.
 base::Result<std::vector<TIMOutput>> LoadTIMImages(const std::string& path);
 
 }  // namespace dh::fileio

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "base/log.hpp"
+#include <fmt/format.h>
+
 #include "fileio/bitreader.hpp"
 #include "fileio/streamreader.hpp"
 
@@ -26,8 +27,9 @@ base::Result<EDDOutput> LoadEDDStream(const Window& source, int64_t length) {
   for (const auto& a : table) totalEntries += a.Count;
   const int64_t room = r.Remaining() / 4;
   if (totalEntries > room) {
-    base::Fatalf("EDD animation index is corrupt: its {} animations list {} frame entries but only {} fit in its data",
-                 numAnimations, totalEntries, room);
+    return base::Unrecoverable(fmt::format(
+        "EDD animation index is corrupt: its {} animations list {} frame entries but only {} fit in its data",
+        numAnimations, totalEntries, room));
   }
 
   EDDOutput out;

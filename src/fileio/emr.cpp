@@ -1,5 +1,7 @@
 #include "fileio/emr.hpp"
 
+#include <fmt/format.h>
+
 #include "base/log.hpp"
 #include "fileio/bitreader.hpp"
 #include "fileio/streamreader.hpp"
@@ -11,12 +13,13 @@ constexpr const char* kNoBoneWarning = "Skeleton doesn't have bone to bind. Retu
 
 // The renderer poses the model by walking the child lists from bone 0, so every child must be a
 // bone of the skeleton and no bone may be reached twice (a loop would never end).
-void checkHierarchy(const std::vector<std::vector<uint8_t>>& children) {
+base::Status checkHierarchy(const std::vector<std::vector<uint8_t>>& children) {
   const size_t numBones = children.size();
   for (size_t b = 0; b < numBones; ++b) {
     for (uint8_t c : children[b]) {
       if (c >= numBones) {
-        base::Fatalf("EMR skeleton is corrupt: bone {} names child bone {} but there are only {} bones", b, c, numBones);
+        return base::Unrecoverable(fmt::format(
+            "EMR skeleton is corrupt: bone {} names child bone {} but there are only {} bones", b, c, numBones));
       }
     }
   }
@@ -27,11 +30,14 @@ void checkHierarchy(const std::vector<std::vector<uint8_t>>& children) {
     const size_t b = pending.back();
     pending.pop_back();
     for (uint8_t c : children[b]) {
-      if (reached[c]) base::Fatalf("EMR skeleton is corrupt: bone {} is reached twice from bone 0", c);
+      if (reached[c]) {
+        return base::Unrecoverable(fmt::format("EMR skeleton is corrupt: bone {} is reached twice from bone 0", c));
+      }
       reached[c] = true;
       pending.push_back(c);
     }
   }
+  return {};
 }
 
 }  // namespace
@@ -53,7 +59,7 @@ base::Result<EMROutput> LoadEMRStream(const Window& source, int64_t length, cons
   // Without bones there is no bone 0 to take the mesh id list from: the same empty skeleton as
   // for a bone that claims more children than there are bones.
   if (header.Count == 0) {
-    base::Log(kNoBoneWarning);
+    base::Warn(kNoBoneWarning);
     return EMROutput{};
   }
 
@@ -66,18 +72,19 @@ base::Result<EMROutput> LoadEMRStream(const Window& source, int64_t length, cons
   for (size_t b = 0; b < header.Count; ++b) {
     const EMRArmature& arm = out.ArmatureData[b];
     if (arm.Count >= header.Count) {
-      base::Log(kNoBoneWarning);
+      base::Warn(kNoBoneWarning);
       return EMROutput{};
     }
     links += arm.Count;
     if (links > maxLinks) {
-      base::Fatalf("EMR skeleton is corrupt: its bones list more than {} children, more than {} bones can have",
-                   maxLinks, header.Count);
+      return base::Unrecoverable(
+          fmt::format("EMR skeleton is corrupt: its bones list more than {} children, more than {} bones can have",
+                      maxLinks, header.Count));
     }
     r.SetPosition(int64_t{header.OffsetArmatures} + arm.Offset);
     DH_TRY(r.ReadList(out.ArmatureChildren[b], arm.Count));
   }
-  checkHierarchy(out.ArmatureChildren);
+  DH_TRY(checkHierarchy(out.ArmatureChildren));
 
   r.SetPosition(int64_t{header.OffsetArmatures} + out.ArmatureData[0].Offset);
   DH_TRY(r.ReadList(out.MeshIdList, header.Count));

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "base/log.hpp"
+#include <fmt/format.h>
+
 #include "fileio/streamreader.hpp"
 
 namespace dh::fileio {
@@ -43,8 +44,8 @@ base::Result<ESPOutput> LoadESPStream(const Window& source, int64_t length, int6
     // A table that would start before the data cannot be read; moving there would silently
     // read whatever follows the ids instead.
     if (at < 0) {
-      base::Fatalf("ESP data is corrupt: the block offset of slot {} would lie at {}, before the start of the data",
-                   slot, at);
+      return base::Unrecoverable(fmt::format(
+          "ESP data is corrupt: the block offset of slot {} would lie at {}, before the start of the data", slot, at));
     }
     r.SetPosition(at);
     uint32_t offset = 0;
@@ -63,13 +64,13 @@ base::Result<ESPOutput> LoadESPStream(const Window& source, int64_t length, int6
   return out;
 }
 
-ESPOutput LoadESPFile(const std::string& fileName) {
+base::Result<ESPOutput> LoadESPFile(const std::string& fileName) {
   auto bytes = ReadWholeFile(fileName);
-  if (!bytes) base::Fatal("ESP file doesn't exist: " + fileName);
+  if (!bytes) return base::MissingFile("ESP file doesn't exist: " + fileName);
   const int64_t size = static_cast<int64_t>(bytes->size());
   auto out = LoadESPStream(Window::FromBytes(std::move(*bytes)), size, size - 4);
-  if (!out) base::Fatal("Failed to load ESP file: " + out.error().message);
-  return std::move(*out);
+  if (!out) return out.error().Ending("Failed to load ESP file: ").In(fileName);
+  return out;
 }
 
 }  // namespace dh::fileio

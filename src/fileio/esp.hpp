@@ -92,9 +92,9 @@ struct ESPOutput {
   int ValidSpriteCount = 0;
 };
 
-// Reads the common effect file (no sprite images). A missing file or a read error ends the
-// program.
-ESPOutput LoadESPFile(const std::string& fileName);
+// Reads the common effect file (no sprite images). Every failure is complete: a missing file,
+// or "Failed to load ESP file: " and the read error.
+base::Result<ESPOutput> LoadESPFile(const std::string& fileName);
 
 // Reads effects from offset 0 of source through a window of `length` bytes. The block offset
 // table runs backwards from tableEnd: slot i's offset is at tableEnd - 4 x i.

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "base/log.hpp"
+#include <fmt/format.h>
+
 #include "fileio/streamreader.hpp"
 
 namespace dh::fileio {
@@ -34,8 +35,9 @@ class ListReader {
     const int64_t bytes = static_cast<int64_t>(count * size);
     used_ += bytes;
     if (used_ > budget_) {
-      base::Fatalf("MD1 mesh is corrupt: its lists add up to more than {} bytes, {} times the {} bytes of mesh data",
-                   budget_, kMaxListBytesPerDataByte, dataLength_);
+      return base::Unrecoverable(
+          fmt::format("MD1 mesh is corrupt: its lists add up to more than {} bytes, {} times the {} bytes of mesh data",
+                      budget_, kMaxListBytesPerDataByte, dataLength_));
     }
     std::vector<uint8_t> raw;
     DH_TRY(r_.ReadBytes(raw, static_cast<size_t>(bytes)));
@@ -53,10 +55,10 @@ class ListReader {
 };
 
 // Faces name their corners by index into the component's own lists, and the model builder takes
-// those entries as they are; an index past its list would read outside it, so such a mesh ends
-// the program here.
+// those entries as they are; an index past its list would read outside it, so such a mesh is a
+// fatal error.
 template <class Index>
-void checkCorners(const std::vector<Index>& faces, size_t numVertices, size_t numNormals, const char* kind,
+base::Status checkCorners(const std::vector<Index>& faces, size_t numVertices, size_t numNormals, const char* kind,
                   size_t component) {
   for (size_t f = 0; f < faces.size(); ++f) {
     const Index& x = faces[f];
@@ -70,15 +72,16 @@ void checkCorners(const std::vector<Index>& faces, size_t numVertices, size_t nu
     }
     for (size_t k = 0; k < numCorners; ++k) {
       if (corners[k][0] >= numVertices) {
-        base::Fatalf("MD1 mesh is corrupt: {} {} of component {} names vertex {}, but there are {}", kind, f,
-                     component, corners[k][0], numVertices);
+        return base::Unrecoverable(fmt::format("MD1 mesh is corrupt: {} {} of component {} names vertex {}, but there are {}",
+                                           kind, f, component, corners[k][0], numVertices));
       }
       if (corners[k][1] >= numNormals) {
-        base::Fatalf("MD1 mesh is corrupt: {} {} of component {} names normal {}, but there are {}", kind, f,
-                     component, corners[k][1], numNormals);
+        return base::Unrecoverable(fmt::format("MD1 mesh is corrupt: {} {} of component {} names normal {}, but there are {}",
+                                           kind, f, component, corners[k][1], numNormals));
       }
     }
   }
+  return {};
 }
 
 }  // namespace
@@ -119,8 +122,8 @@ base::Result<MD1Output> LoadMD1Stream(const Window& source, int64_t length) {
     DH_TRY(lists.Read(c.QuadNormals, q.NormalOffset + kListBase, q.NormalCount));
     DH_TRY(lists.Read(c.QuadIndices, q.QuadIndexOffset + kListBase, q.QuadIndexCount));
     DH_TRY(lists.Read(c.QuadTextures, q.TextureOffset + kListBase, q.QuadIndexCount));
-    checkCorners(c.TriangleIndices, c.TriangleVertices.size(), c.TriangleNormals.size(), "triangle", i);
-    checkCorners(c.QuadIndices, c.QuadVertices.size(), c.QuadNormals.size(), "quad", i);
+    DH_TRY(checkCorners(c.TriangleIndices, c.TriangleVertices.size(), c.TriangleNormals.size(), "triangle", i));
+    DH_TRY(checkCorners(c.QuadIndices, c.QuadVertices.size(), c.QuadNormals.size(), "quad", i));
     const int64_t end = int64_t{q.TextureOffset} + kListBase +
                         int64_t{q.QuadIndexCount} * static_cast<int64_t>(RecordSize<MD1QuadTexture>());
     out.NumBytes = std::max(out.NumBytes, end);

@@ -130,8 +130,8 @@ struct MD1Output {
 
 // Reads a mesh from offset 0 of source, through a window of `length` bytes. Short data is
 // returned as an error. A face naming a vertex or normal past its component's list, or lists
-// that together claim far more bytes than the data holds, end the program: every mesh returned
-// can be drawn without further checks.
+// that together claim far more bytes than the data holds, are unrecoverable errors: every mesh
+// returned can be drawn without further checks.
 // Bytes the decoded lists take in memory.
 int64_t MD1DecodedBytes(const MD1Output& mesh);
 

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "base/log.hpp"
+#include <fmt/format.h>
+
 #include "fileio/streamreader.hpp"
 
 namespace dh::fileio {
@@ -33,17 +34,19 @@ base::Result<TIMOutput> loadTexture(const Window& source, int64_t fileLength, in
 
 // The animated model is posed by walking the skeleton from bone 0, placing each reached bone's
 // mesh component with that frame's angle for the bone, and every pose starts at its first entry.
-// Parts that disagree on this would make the renderer read past its lists, so they end the
-// program here, naming the model and what is missing.
-void checkDrawable(const PLDOutput& m, const std::string& what) {
+// Parts that disagree on this would make the renderer read past its lists, so such a model is a
+// fatal error, naming the model and what is missing.
+base::Status checkDrawable(const PLDOutput& m, const std::string& what) {
   const EMROutput& s = m.SkeletonData;
   const size_t numBones = s.RelativePositionData.size();
-  if (numBones == 0) base::Fatalf("{}: the skeleton has no bones, so the model cannot be posed", what);
+  if (numBones == 0) {
+    return base::Unrecoverable(fmt::format("{}: the skeleton has no bones, so the model cannot be posed", what));
+  }
 
   for (size_t k = 0; k < s.FrameData.size(); ++k) {
     if (s.FrameData[k].RotationAngles.size() < numBones) {
-      base::Fatalf("{}: skeleton frame {} holds {} joint angles for {} bones", what, k,
-                   s.FrameData[k].RotationAngles.size(), numBones);
+      return base::Unrecoverable(fmt::format("{}: skeleton frame {} holds {} joint angles for {} bones", what, k,
+                                         s.FrameData[k].RotationAngles.size(), numBones));
     }
   }
 
@@ -54,15 +57,16 @@ void checkDrawable(const PLDOutput& m, const std::string& what) {
     const size_t b = pending.back();
     pending.pop_back();
     if (b >= numComponents) {
-      base::Fatalf("{}: bone {} has no mesh component, the mesh has {}", what, b, numComponents);
+      return base::Unrecoverable(fmt::format("{}: bone {} has no mesh component, the mesh has {}", what, b, numComponents));
     }
     for (uint8_t c : s.ArmatureChildren[b]) pending.push_back(c);
   }
 
   const auto& poses = m.AnimationData.AnimationIndexFrames;
   for (size_t p = 0; p < poses.size(); ++p) {
-    if (poses[p].empty()) base::Fatalf("{}: animation {} has no frames", what, p);
+    if (poses[p].empty()) return base::Unrecoverable(fmt::format("{}: animation {} has no frames", what, p));
   }
+  return {};
 }
 
 base::Result<PLDOutput> loadPLD(const Window& source, int64_t fileLength, const std::string& what) {
@@ -79,7 +83,7 @@ base::Result<PLDOutput> loadPLD(const Window& source, int64_t fileLength, const 
                       loadSkeletonData(source, fileLength, offsets.OffsetSkeleton, out.AnimationData));
   DH_ASSIGN_OR_RETURN(out.MeshData, loadMeshData(source, fileLength, offsets.OffsetMesh));
   DH_ASSIGN_OR_RETURN(out.TextureData, loadTexture(source, fileLength, offsets.OffsetTexture));
-  checkDrawable(out, what);
+  DH_TRY(checkDrawable(out, what));
   return out;
 }
 
@@ -92,7 +96,7 @@ base::Result<PLDOutput> LoadPLDStream(const Window& source, int64_t fileLength) 
 base::Result<PLDOutput> LoadPLDFile(const std::string& fileName) {
   // The bit-packed parts are read a byte at a time, so the model is read from memory.
   auto bytes = ReadWholeFile(fileName);
-  if (!bytes) base::Fatal("PLD file doesn't exist:" + fileName);
+  if (!bytes) return base::MissingFile("PLD file doesn't exist:" + fileName);
   const int64_t size = static_cast<int64_t>(bytes->size());
   return base::Within(fileName, loadPLD(Window::FromBytes(std::move(*bytes)), size, "PLD file " + fileName));
 }

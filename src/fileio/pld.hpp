@@ -36,14 +36,14 @@ struct PLDOutput {
   TIMOutput TextureData;
 };
 
-// Opens and reads the player model; a missing file ends the program with
+// Opens and reads the player model; a missing file is the complete error
 // "PLD file doesn't exist:" and the name.
 base::Result<PLDOutput> LoadPLDFile(const std::string& fileName);
 
 // Reads a player model from offset 0 of source, whose whole length is fileLength. Read errors of
 // the parts are returned. A model whose parts cannot be drawn together (a skeleton with no bones,
 // a child bone that does not exist or is reached twice, fewer joint angles per frame than bones,
-// a bone without a mesh component, an animation without frames) ends the program.
+// a bone without a mesh component, an animation without frames) is a fatal error.
 base::Result<PLDOutput> LoadPLDStream(const Window& source, int64_t fileLength);
 
 }  // namespace dh::fileio

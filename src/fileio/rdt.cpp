@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "base/log.hpp"
+#include <fmt/format.h>
+
 #include "fileio/rdt_esp.hpp"
 #include "fileio/rdt_flr.hpp"
 #include "fileio/rdt_msg.hpp"
@@ -20,14 +21,13 @@ Window chunkToEnd(const Window& file, int64_t fileLength, uint32_t offset) {
   return file.Sub(offset, std::max<int64_t>(0, fileLength - offset));
 }
 
-void loadItemModels(const Window& file, int64_t fileLength, const RDTHeader& header, const RDTOffsets& offsets,
-                    RDTOutput& out) {
+// Item models the room cannot be shown without: every failure here is unrecoverable.
+base::Status loadItemModels(const Window& file, int64_t fileLength, const RDTHeader& header,
+                            const RDTOffsets& offsets, RDTOutput& out) {
   StreamReader reader(file);
   reader.SetPosition(offsets.OffsetItems);
   std::vector<RDTItemOffsets> items(header.NumModels);  // at most 255 entries of 8 bytes
-  if (auto st = reader.ReadData(items); !st) {
-    base::Fatal("Error reading item model data " + st.error().message);
-  }
+  if (auto st = reader.ReadData(items); !st) return st.error().Ending("Error reading item model data ");
 
   // Entries may name the same texture or mesh; each distinct offset is decoded once and shared.
   // What a room's models may take in memory is bounded by its size: distinct models lie side by
@@ -35,12 +35,13 @@ void loadItemModels(const Window& file, int64_t fileLength, const RDTHeader& hea
   // entries overlap (nested images, meshes over one stretch) and the file is damaged.
   const int64_t budget = kItemModelBytesPerFileByte * fileLength + (int64_t{1} << 16);
   int64_t used = 0;
-  auto charge = [&](int64_t bytes) {
+  auto charge = [&](int64_t bytes) -> base::Status {
     used += bytes;
     if (used > budget) {
-      base::Fatalf("Room item models are damaged: they decode to more than {} bytes from a file of {} bytes", budget,
-                   fileLength);
+      return base::Unrecoverable(fmt::format(
+          "Room item models are damaged: they decode to more than {} bytes from a file of {} bytes", budget, fileLength));
     }
+    return {};
   };
 
   // Every texture is read through the same length: the file's tail from the model image offset.
@@ -50,9 +51,9 @@ void loadItemModels(const Window& file, int64_t fileLength, const RDTHeader& hea
     auto& shared = textures[item.OffsetTexture];
     if (!shared) {
       auto tim = LoadTIMStream(file.Sub(item.OffsetTexture, textureLength), textureLength);
-      if (!tim) base::Fatal("Error reading item texture: " + tim.error().message);
-      charge(int64_t{tim->ImageWidth} * tim->ImageHeight * 2 +
-             int64_t{tim->ImageHeight} * static_cast<int64_t>(sizeof(tim->PixelData[0])) + tim->NumBytes);
+      if (!tim) return tim.error().Ending("Error reading item texture: ");
+      DH_TRY(charge(int64_t{tim->ImageWidth} * tim->ImageHeight * 2 +
+                    int64_t{tim->ImageHeight} * static_cast<int64_t>(sizeof(tim->PixelData[0])) + tim->NumBytes));
       shared = std::make_shared<TIMOutput>(std::move(*tim));
     }
     out.ItemTextureData.push_back(shared);
@@ -68,12 +69,13 @@ void loadItemModels(const Window& file, int64_t fileLength, const RDTHeader& hea
     if (!shared) {
       const int64_t modelLength = std::max<int64_t>(0, fileLength - item.OffsetModel);
       auto md1 = LoadMD1Stream(file.Sub(item.OffsetModel, modelLength), modelLength);
-      if (!md1) base::Fatal("Error reading item model: " + md1.error().message);
-      charge(MD1DecodedBytes(*md1));
+      if (!md1) return md1.error().Ending("Error reading item model: ");
+      DH_TRY(charge(MD1DecodedBytes(*md1)));
       shared = std::make_shared<MD1Output>(std::move(*md1));
     }
     out.ItemModelData.push_back(shared);
   }
+  return {};
 }
 
 }  // namespace
@@ -94,11 +96,13 @@ base::Result<RDTOutput> LoadRDT(const Window& source, int64_t fileLength) {
   DH_ASSIGN_OR_RETURN(out.CollisionData, Within("SCA chunk", LoadRDT_SCA(file, fileLength, header, offsets)));
   DH_ASSIGN_OR_RETURN(out.LightData, Within("LIT chunk", LoadRDT_LIT(file, fileLength, header, offsets)));
 
-  if (header.NumModels > 0) loadItemModels(file, fileLength, header, offsets, out);
+  if (header.NumModels > 0) DH_TRY(Within("item models", loadItemModels(file, fileLength, header, offsets, out)));
 
-  // The messages are only checked; a damaged message chunk must not keep the room from loading.
+  // The messages are only checked; a message chunk cut short must not keep the room from loading.
+  // Offsets out of order are another matter: the room ends there.
   if (offsets.OffsetLang1 != 0) {
-    (void)LoadRDT_MSGStream(chunkToEnd(file, fileLength, offsets.OffsetLang1), fileLength);
+    auto messages = LoadRDT_MSGStream(chunkToEnd(file, fileLength, offsets.OffsetLang1), fileLength);
+    if (!messages && messages.error().Complete()) return messages.error().In("MSG chunk");
   }
 
   auto script = [&](const char* which, uint32_t offset) {
@@ -117,8 +121,10 @@ base::Result<RDTOutput> LoadRDTFile(const std::string& fileName) {
   if (!opened) {
     // Opening failed ("open ..."), or the file opened but its size could not be had (a folder,
     // a failed stat): the second says what went wrong in its own words.
-    if (opened.error().message.rfind("open ", 0) == 0) base::Fatal("RDT file doesn't exist. Filename:" + fileName);
-    base::Fatal(opened.error().message);
+    if (opened.error().message.rfind("open ", 0) == 0) {
+      return base::MissingFile("RDT file doesn't exist. Filename:" + fileName);
+    }
+    return base::MissingFile(opened.error().message);
   }
   // The size comes with the open file; the source closes the file when the window goes away,
   // which is before this returns.

@@ -54,11 +54,11 @@ struct RDTOutput {
   FLROutput FloorSoundData;
 };
 
-// Reads a room file of fileLength bytes from offset 0 of source. Chunk read errors are returned;
-// unreadable item models end the program.
+// Reads a room file of fileLength bytes from offset 0 of source. Chunk read errors are read
+// errors; unreadable item models and message offsets out of order are unrecoverable ones.
 base::Result<RDTOutput> LoadRDT(const Window& source, int64_t fileLength);
 
-// Opens and reads a room file; a file that cannot be opened ends the program.
+// Opens and reads a room file; a file that cannot be opened is a complete (missing file) error.
 base::Result<RDTOutput> LoadRDTFile(const std::string& fileName);
 
 }  // namespace dh::fileio

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "base/log.hpp"
+#include <fmt/format.h>
+
 #include "fileio/streamreader.hpp"
 
 namespace dh::fileio {
@@ -56,7 +57,7 @@ base::Status LoadRDT_MSGStream(const Window& source, int64_t fileLength) {
   // Messages follow one another; they are read in a row rather than looked up by offset.
   std::vector<uint8_t> message;
   for (size_t i = 0; i + 1 < offsets.size(); ++i) {
-    if (offsets[i] >= offsets[i + 1]) base::Fatal("MSG offsets are not sorted");
+    if (offsets[i] >= offsets[i + 1]) return base::Unrecoverable("MSG offsets are not sorted");
     const uint16_t length = static_cast<uint16_t>(offsets[i + 1] - offsets[i]);
     DH_TRY(reader.ReadBytes(message, length));
     (void)convertBytesToText(message);

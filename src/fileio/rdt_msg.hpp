@@ -17,7 +17,7 @@ inline constexpr int kMSGMaxLastLength = 200;
 std::vector<std::string> convertBytesToText(const std::vector<uint8_t>& bytes);
 
 // Reads the chunk at the start of source (which runs to the end of the file). Offsets that are
-// not increasing end the program.
+// not increasing are an unrecoverable error.
 base::Status LoadRDT_MSGStream(const Window& source, int64_t fileLength);
 
 }  // namespace dh::fileio

@@ -8,8 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "base/log.hpp"
-
 namespace dh::fileio {
 
 uint64_t ScriptInstructionMap::nextGeneration() {
@@ -54,13 +52,13 @@ base::Result<std::vector<uint8_t>> readRemainingBytes(Window& reader, int64_t n)
   return out;
 }
 
-std::vector<uint8_t> generateScriptLine(Window& functionReader, int length, uint8_t opcode) {
+base::Result<std::vector<uint8_t>> generateScriptLine(Window& functionReader, int length, uint8_t opcode) {
   std::vector<uint8_t> line;
   line.reserve(static_cast<size_t>(std::max(length, 1)));
   line.push_back(opcode);
   if (length > 1) {
     auto rest = readRemainingBytes(functionReader, length - 1);
-    if (!rest) base::Fatalf("Error reading script for opcode {}", opcode);
+    if (!rest) return base::Unrecoverable(fmt::format("Error reading script for opcode {}", opcode));
     line.insert(line.end(), rest->begin(), rest->end());
   }
   return line;
@@ -122,7 +120,7 @@ base::Result<SCDOutput> LoadRDT_SCDStream(const Window& source, int64_t length) 
             "script chunk's function table is damaged: its functions decode to more than {} bytes of instructions",
             addressLimit));
       }
-      std::vector<uint8_t> line = generateScriptLine(function, len, opcode);
+      DH_ASSIGN_OR_RETURN(std::vector<uint8_t> line, generateScriptLine(function, len, opcode));
       script.Instructions.Set(address, line);
       if (opcode == OP_SLEEP) script.Instructions.Set(address + 1, std::span<const uint8_t>(line).subspan(1));
       address += len;

@@ -132,12 +132,12 @@ inline constexpr int64_t kScriptAddressesPerByte = 4;
 // offset table or of an opcode returns the reader's error. An opcode the bytecode does not define
 // prints "Unknown opcode: N" and ends that function's decoding there (there is no length to step
 // over it); its address is left without an instruction and the functions after it are still
-// decoded. Operand bytes that cannot be read end the program ("Error reading script for opcode N").
+// decoded. Operand bytes that cannot be read are a fatal error ("Error reading script for opcode N").
 base::Result<SCDOutput> LoadRDT_SCDStream(const Window& source, int64_t length);
 
-// The opcode followed by the next length - 1 bytes of functionReader. Ends the program through
-// the fatal logger when those bytes cannot be read.
-std::vector<uint8_t> generateScriptLine(Window& functionReader, int length, uint8_t opcode);
+// The opcode followed by the next length - 1 bytes of functionReader; a fatal error when those
+// bytes cannot be read.
+base::Result<std::vector<uint8_t>> generateScriptLine(Window& functionReader, int length, uint8_t opcode);
 
 // Exactly n bytes from reader.
 base::Result<std::vector<uint8_t>> readRemainingBytes(Window& reader, int64_t n);

@@ -1,7 +1,8 @@
 #include "fileio/tim.hpp"
-#include "fileio/pixelrows.hpp"
 
-#include "base/log.hpp"
+#include <fmt/format.h>
+
+#include "fileio/pixelrows.hpp"
 #include "fileio/recordtext.hpp"
 #include "fileio/streamreader.hpp"
 
@@ -12,7 +13,7 @@ base::Result<TIMOutput> LoadTIMStream(const Window& source, int64_t length) {
 
   TIMHeader header;
   DH_TRY(reader.ReadData(header));
-  if (header.Magic != kTIMMagic) base::Fatal("TIM header is invalid: " + RecordText(header));
+  if (header.Magic != kTIMMagic) return base::Unrecoverable("TIM header is invalid: " + RecordText(header));
 
   bool fourBit;
   if (header.BPP == kTIMBPP4) {
@@ -20,13 +21,15 @@ base::Result<TIMOutput> LoadTIMStream(const Window& source, int64_t length) {
   } else if (header.BPP == kTIMBPP8) {
     fourBit = false;
   } else {
-    base::Fatalf("BPP {} is not supported.\n", header.BPP);
+    return base::Unrecoverable(fmt::format("BPP {} is not supported.\n", header.BPP));
   }
   if (fourBit && header.NumColors != 16) {
-    base::Fatalf("4BPP TIM image does not have 16 colors in palette. It has {}colors.", header.NumColors);
+    return base::Unrecoverable(
+        fmt::format("4BPP TIM image does not have 16 colors in palette. It has {}colors.", header.NumColors));
   }
   if (!fourBit && header.NumColors != 256) {
-    base::Fatalf("8BPP TIM image does not have 256 colors in palette. It has {}colors.", header.NumColors);
+    return base::Unrecoverable(
+        fmt::format("8BPP TIM image does not have 256 colors in palette. It has {}colors.", header.NumColors));
   }
   // Without a palette no pixel has a colour.
   if (header.NumCluts == 0) return base::Error("TIM image has no palettes");

@@ -49,8 +49,8 @@ struct TIMOutput {
   std::vector<uint16_t> ConvertToRenderData() const;
 };
 
-// Reads one TIM image from offset 0 of the source, at most `length` bytes. Short data is returned
-// as an error; a bad magic number, an unsupported depth or a wrong palette size end the program.
+// Reads one TIM image from offset 0 of the source, at most `length` bytes. Short data is a read
+// error; a bad magic number, an unsupported depth or a wrong palette size are fatal ones.
 base::Result<TIMOutput> LoadTIMStream(const Window& source, int64_t length);
 
 }  // namespace dh::fileio

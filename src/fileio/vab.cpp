@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "base/log.hpp"
+#include <fmt/format.h>
+
 #include "fileio/streamreader.hpp"
 
 namespace dh::fileio {
@@ -34,9 +35,10 @@ base::Result<VABHeaderOutput> LoadVABHeaderStream(const Window& source, int64_t 
   VABHeader& h = out.Header;
   DH_TRY(r.ReadData(h));
   if (h.Magic != kVABMagic) {
-    base::Fatalf("VAB header is invalid: [{} {} {} {}]", h.Magic[0], h.Magic[1], h.Magic[2], h.Magic[3]);
+    return base::Unrecoverable(
+        fmt::format("VAB header is invalid: [{} {} {} {}]", h.Magic[0], h.Magic[1], h.Magic[2], h.Magic[3]));
   }
-  if (h.ProgramCount > kVABProgramSlots) base::Fatalf("Too many programs: {}", h.ProgramCount);
+  if (h.ProgramCount > kVABProgramSlots) return base::Unrecoverable(fmt::format("Too many programs: {}", h.ProgramCount));
 
   DH_TRY(readRecords(r, kVABProgramSlots, out.Programs));
   DH_TRY(readRecords(r, uint64_t{h.ProgramCount} * kVABTonesPerProgram, out.Tones));

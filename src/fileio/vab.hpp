@@ -96,7 +96,8 @@ struct VABOutput {
 // leading zero). Null when Vag is outside the table, its size is zero or the body was not read.
 const std::vector<uint8_t>* FindVABSampleBody(const VABOutput& bank, int vag);
 
-// Header chunk from offset 0 of source. A bad magic or more than 128 programs end the program.
+// Header chunk from offset 0 of source. A bad magic or more than 128 programs are unrecoverable
+// errors.
 base::Result<VABHeaderOutput> LoadVABHeaderStream(const Window& source, int64_t length);
 // Sample bodies from offset 0 of source, in the order and sizes of the header's size table.
 base::Result<VABDataOutput> LoadVABDataStream(const Window& source, int64_t length,

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
 #include "fileio/datatree.hpp"
 
 namespace dh::game {
@@ -74,7 +75,7 @@ void GameDef::LoadRoom(fileio::RDTOutput&& rdt) {
   RoomScript = NewRoomScript(std::move(rdt));
   const int64_t clamped = GameWorld->GameRoom->ClampNewCameraId(CameraId);
   if (clamped != CameraId) {
-    fmt::print("Warning: camera {} is not in room {}; using camera {}\n", CameraId, GetRoomFilename(), clamped);
+    base::WarnStdoutf("camera {} is not in room {}; using camera {}", CameraId, GetRoomFilename(), clamped);
     CameraId = clamped;
   }
 }

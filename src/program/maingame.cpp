@@ -48,9 +48,11 @@ void updateCameraView(MainGameRender& render, const game::GameDef& gameDef) {
 }
 
 void updateRoomBackroundImage(MainGameRender& render, const game::GameDef& gameDef, const fileio::DataTree& data) {
-  const auto image = fileio::ExtractRoomBackground(data.Path(datatree::kRoomBackgrounds),
-                                                   *render.RoomcutBinOutput,
-                                                   static_cast<int>(gameDef.GetBackgroundImageNumber()));
+  auto extracted = fileio::ExtractRoomBackground(data.Path(datatree::kRoomBackgrounds),
+                                                 *render.RoomcutBinOutput,
+                                                 static_cast<int>(gameDef.GetBackgroundImageNumber()));
+  if (!extracted) base::FatalOn(extracted.error());
+  const auto& image = *extracted;
   // An empty archive entry: the previous camera's picture and masks stay on screen.
   if (!image || image->BackgroundImage.PixelData.empty()) return;
   render::RenderDef& renderDef = *render.RenderDef;
@@ -74,7 +76,7 @@ void loadRoomSounds(MainGameSound& sound, const fileio::RDTOutput& rdt, const st
   if (sound.Output == nullptr) return;
   const audio::RoomStepSounds steps = audio::ResolveRoomStepSounds(rdt.SoundBank, sound.FloorAreas);
   // Once per room load: the footsteps of those areas stay silent.
-  for (const std::string& problem : steps.Problems) base::Logf("Warning: {}: {}", fileName, problem);
+  for (const std::string& problem : steps.Problems) base::Warnf("Warning: {}: {}", fileName, problem);
   sound.Output->SetRoomSounds(steps.Sounds);
 }
 
@@ -152,14 +154,15 @@ void handleFootsteps(MainGameSound& sound, const game::GameDef& gameDef, const c
 
 std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef, const fileio::DataTree& data) {
   auto pld = fileio::LoadPLDFile(data.Path(datatree::kPlayerModel));
-  if (!pld.ok()) base::Fatal("Error loading player model: " + pld.error().message);
+  if (!pld.ok()) base::FatalOn(pld.error(), "Error loading player model: ");
   // Only checked here: a broken common effect file ends the program at start rather than later.
-  (void)fileio::LoadESPFile(data.Path(datatree::kCommonSprites));
+  if (auto esp = fileio::LoadESPFile(data.Path(datatree::kCommonSprites)); !esp) base::FatalOn(esp.error());
+  auto bin = fileio::LoadBINFile(data.Path(datatree::kRoomBackgrounds));
+  if (!bin) base::FatalOn(bin.error());
 
   auto render = std::make_unique<MainGameRender>();
   render->RenderDef = &renderDef;
-  render->RoomcutBinOutput =
-      std::make_shared<fileio::BinOutput>(fileio::LoadBINFile(data.Path(datatree::kRoomBackgrounds)));
+  render->RoomcutBinOutput = std::make_shared<fileio::BinOutput>(std::move(*bin));
   render->PlayerModel = std::make_shared<fileio::PLDOutput>(std::move(*pld));
   render->PlayerEntity = render::NewPlayerEntity(render->PlayerModel);
   render->ScriptRenderHooks = std::make_unique<render::ItemSlotHooks>(renderDef);
@@ -191,7 +194,7 @@ void loadRoomState(MainGameStateInput& input) {
   MainGameRender& render = *input.MainGameRender;
   const std::string fileName = gameDef.GetRoomFilename();
   auto rdt = fileio::LoadRDTFile(input.Data.Path(fileName));
-  if (!rdt.ok()) base::Fatal("Error loading RDT file. " + rdt.error().message);
+  if (!rdt.ok()) base::FatalOn(rdt.error(), "Error loading RDT file. ");
   fmt::print("Loaded {}\n", fileName);
   std::fflush(stdout);
 

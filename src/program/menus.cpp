@@ -23,7 +23,7 @@ namespace {
 // no whole picture cannot be shown, so the program ends naming it.
 render::Image16Bit loadBackground(const fileio::DataTree& data, const char* path) {
   auto adt = fileio::LoadADTFile(data.Path(path));
-  if (!adt.ok()) base::Fatalf("{}: cannot decode the picture: {}", path, adt.error().message);
+  if (!adt.ok()) base::FatalOn(adt.error(), fmt::format("{}: cannot decode the picture: ", path));
   if (adt->PixelData.size() != static_cast<size_t>(fileio::kADTHeight) || adt->PixelData[0].size() != fileio::kADTWidth) {
     base::Fatalf("{}: holds no {} x {} picture", path, fileio::kADTWidth, fileio::kADTHeight);
   }
@@ -33,7 +33,7 @@ render::Image16Bit loadBackground(const fileio::DataTree& data, const char* path
 // Every picture of a TIM archive, in archive order; fewer than `required` ends the program.
 std::vector<render::Image16Bit> loadImageList(const fileio::DataTree& data, const char* path, size_t required) {
   auto tims = fileio::LoadTIMImages(data.Path(path));
-  if (!tims.ok()) base::Fatalf("{}: cannot read the pictures: {}", path, tims.error().message);
+  if (!tims.ok()) base::FatalOn(tims.error(), fmt::format("{}: cannot read the pictures: ", path));
   std::vector<render::Image16Bit> images;
   images.reserve(tims->size());
   for (const fileio::TIMOutput& tim : *tims) images.push_back(render::ConvertPixelsToImage16Bit(tim.PixelData, path));

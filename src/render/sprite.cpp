@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include <epoxy/gl.h>
-#include <fmt/format.h>
 #include <glm/vec2.hpp>
 
 #include "base/log.hpp"
@@ -134,7 +133,7 @@ void addSprite(SpriteGroupEntity& group, const glm::mat4& view, const fileio::Sc
     // The script and the effects come from one room file, but nothing ties the id to an effect:
     // show the rest of the room rather than end the game over a missing flame.
     if (group.WarnedEffectIds.insert(sprite.Id).second) {
-      fmt::print("Warning: sprite effect {} is not in {}; it is not drawn\n", sprite.Id, group.RoomFile);
+      base::WarnStdoutf("sprite effect {} is not in {}; it is not drawn", sprite.Id, group.RoomFile);
       std::fflush(stdout);
     }
     return;

@@ -64,7 +64,11 @@ class e2e_MainGame : public testing::Test {
     shape.WindowHeight = kH;
     projection = shape.GetPerspectiveMatrix(cam.CameraFov);
     const std::string archive = (data / "Common/bin/roomcut.bin").string();
-    const auto picture = fileio::ExtractRoomBackground(archive, fileio::LoadBINFile(archive), 0);
+    const auto index = fileio::LoadBINFile(archive);
+    ASSERT_TRUE(index.ok()) << index.error().message;
+    const auto extracted = fileio::ExtractRoomBackground(archive, *index, 0);
+    ASSERT_TRUE(extracted.ok()) << extracted.error().message;
+    const auto& picture = *extracted;
     ASSERT_TRUE(picture.has_value());
     background = picture->BackgroundImage.PixelData;
     // The flames the room's start-up script lights.

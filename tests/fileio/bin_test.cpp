@@ -108,10 +108,12 @@ TEST_F(fileio_Bin, RoomBackgroundsWithAndWithoutMask) {
   withMask.insert(withMask.end(), mask.begin(), mask.end());
   const std::string path =
       writeFile("roomcut.bin", archive({test::AdtOfLiterals(picture), {}, test::AdtOfLiterals(withMask)}));
-  BinOutput bin = LoadBINFile(path);
+  auto index = LoadBINFile(path);
+  ASSERT_TRUE(index.ok()) << index.error().message;
+  const BinOutput& bin = *index;
   ASSERT_EQ(bin.ImagesIndex.size(), 3u);
 
-  auto plain = ExtractRoomBackground(path, bin, 0);
+  auto plain = *ExtractRoomBackground(path, bin, 0);
   ASSERT_TRUE(plain.has_value());
   EXPECT_EQ(plain->BackgroundImage.PixelData.size(), 240u);
   EXPECT_FALSE(plain->ImageMask.has_value());
@@ -121,9 +123,10 @@ TEST_F(fileio_Bin, RoomBackgroundsWithAndWithoutMask) {
   auto empty = ExtractRoomBackground(path, bin, 1);
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: Room has no data\n");
-  EXPECT_FALSE(empty.has_value());
+  ASSERT_TRUE(empty.ok());
+  EXPECT_FALSE(empty->has_value());
 
-  auto masked = ExtractRoomBackground(path, bin, 2);
+  auto masked = *ExtractRoomBackground(path, bin, 2);
   ASSERT_TRUE(masked.has_value());
   ASSERT_TRUE(masked->ImageMask.has_value());
   EXPECT_EQ(masked->ImageMask->ImageWidth, 16);
@@ -131,11 +134,12 @@ TEST_F(fileio_Bin, RoomBackgroundsWithAndWithoutMask) {
   EXPECT_EQ(masked->BackgroundImage.PixelData[0][1], plain->BackgroundImage.PixelData[0][1]);
 }
 
-TEST_F(fileio_Bin, ArchiveFailuresEndTheProgramNamingTheProblem) {
+TEST_F(fileio_Bin, ArchiveFailuresAreCompleteErrorsNamingTheProblem) {
   const std::string path = writeFile("small.bin", archive({test::Hex("00 00 00 00 04 00 6C 00 00 41 F8 0B C4 00 FE "
                                                                      "F0 00 2C 80 00 00")}));
-  base::ScopedFatalThrow guard;
-  BinOutput bin = LoadBINFile(path);
+  auto index = LoadBINFile(path);
+  ASSERT_TRUE(index.ok()) << index.error().message;
+  const BinOutput bin = *index;
   struct Case {
     std::string file;
     BinOutput index;
@@ -155,21 +159,18 @@ TEST_F(fileio_Bin, ArchiveFailuresEndTheProgramNamingTheProblem) {
   std::fflush(stdout);
   testing::internal::CaptureStdout();
   for (const auto& c : cases) {
-    try {
-      (void)ExtractRoomBackground(c.file, c.index, c.entry);
-      ADD_FAILURE() << "no fatal for " << c.message;
-    } catch (const base::FatalError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    auto bad = ExtractRoomBackground(c.file, c.index, c.entry);
+    EXPECT_FALSE(bad.ok()) << "no error for " << c.message;
+    if (bad.ok()) continue;
+    EXPECT_EQ(bad.error().message, c.message);
+    EXPECT_TRUE(bad.error().Complete()) << c.message;
   }
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();
-  EXPECT_THROW(LoadBINFile("/nonexistent/x.bin"), base::FatalError);
-  try {
-    LoadBINFile("/nonexistent/x.bin");
-  } catch (const base::FatalError& e) {
-    EXPECT_STREQ(e.what(), "Load BIN file failed. BIN file doesn't exist: /nonexistent/x.bin");
-  }
+  auto missing = LoadBINFile("/nonexistent/x.bin");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message, "Load BIN file failed. BIN file doesn't exist: /nonexistent/x.bin");
+  EXPECT_EQ(missing.error().kind, base::ErrorKind::Missing);
 }
 
 TEST_F(fileio_Bin, TimSequenceReadsImagesUntilTheEndOfTheFile) {
@@ -188,26 +189,23 @@ TEST_F(fileio_Bin, TimSequenceReadsImagesUntilTheEndOfTheFile) {
   EXPECT_EQ((*images)[2].NumBytes, 544);
   EXPECT_EQ((*images)[2].PixelData[19][47], 0x8003);
 
-  base::ScopedFatalThrow guard;
+  // A short image is as final here as a missing file: the program prints the bare text.
   seq.resize(seq.size() - 1);
   const std::string cut = writeFile("cut.tim", seq);
-  try {
-    (void)LoadTIMImages(cut);
-    ADD_FAILURE() << "cut sequence accepted";
-  } catch (const base::FatalError& e) {
-    EXPECT_STREQ(e.what(), "unexpected EOF");
-  }
-  try {
-    (void)LoadTIMImages("/nonexistent/a.tim");
-    ADD_FAILURE() << "missing file accepted";
-  } catch (const base::FatalError& e) {
-    EXPECT_STREQ(e.what(), "Failed to load TIM images. BIN file doesn't exist/nonexistent/a.tim");
-  }
+  auto cutShort = LoadTIMImages(cut);
+  ASSERT_FALSE(cutShort.ok()) << "cut sequence accepted";
+  EXPECT_EQ(cutShort.error().message, "unexpected EOF");
+  EXPECT_EQ(cutShort.error().kind, base::ErrorKind::Fatal);
+  auto missing = LoadTIMImages("/nonexistent/a.tim");
+  ASSERT_FALSE(missing.ok()) << "missing file accepted";
+  EXPECT_EQ(missing.error().message, "Failed to load TIM images. BIN file doesn't exist/nonexistent/a.tim");
+  EXPECT_EQ(missing.error().kind, base::ErrorKind::Missing);
 }
 
 TEST_F(fileio_Bin, DamagedArchivesNeverCrash) {
   const auto valid = archive({test::Hex("00 00 00 00 04 00 6C 00 00 41 F8 0B C4 00 FE F0 00 2C 80 00 00"), {},
                               smallTim(4, 1, 0x12)});
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   std::fflush(stdout);
   testing::internal::CaptureStdout();
@@ -220,15 +218,9 @@ TEST_F(fileio_Bin, DamagedArchivesNeverCrash) {
     writeFile("damaged.bin", bytes);
     BinOutput bin{*index, static_cast<int64_t>(bytes.size())};
     for (int entry = 0; entry < static_cast<int>(bin.ImagesIndex.size()) && entry < 4; ++entry) {
-      try {
-        (void)ExtractRoomBackground(path, bin, entry);
-      } catch (const base::FatalError&) {
-      }
+      (void)ExtractRoomBackground(path, bin, entry);
     }
-    try {
-      (void)LoadTIMImages(path);
-    } catch (const base::FatalError&) {
-    }
+    (void)LoadTIMImages(path);
   });
   std::fflush(stdout);
   testing::internal::GetCapturedStdout();

@@ -63,17 +63,14 @@ TEST(fileio_EDD, ShortTablesAreReadErrors) {
   }
 }
 
-TEST(fileio_EDD, MoreEntriesThanTheDataHoldsEndTheProgram) {
-  base::ScopedFatalThrow guard;
+TEST(fileio_EDD, MoreEntriesThanTheDataHoldsIsUnrecoverable) {
   // Two animations of 65535 entries each with 16 bytes of entries present.
   auto b = test::Hex("ff ff 08 00 ff ff 00 00  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
-  try {
-    (void)LoadEDDStream(test::WindowOf(b), static_cast<int64_t>(b.size()));
-    FAIL() << "no fatal end";
-  } catch (const base::FatalError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "EDD animation index is corrupt: its 2 animations list 131070 frame entries but only 4 fit in its data");
-  }
+  auto corrupt = LoadEDDStream(test::WindowOf(b), static_cast<int64_t>(b.size()));
+  ASSERT_FALSE(corrupt.ok());
+  EXPECT_EQ(corrupt.error().message,
+            "EDD animation index is corrupt: its 2 animations list 131070 frame entries but only 4 fit in its data");
+  EXPECT_EQ(corrupt.error().kind, base::ErrorKind::Fatal);
   // Exactly as many entries as fit is a sound index.
   auto fits = test::Hex("02 00 08 00 02 00 00 00  01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00");
   auto r = LoadEDDStream(test::WindowOf(fits), static_cast<int64_t>(fits.size()));
@@ -83,24 +80,21 @@ TEST(fileio_EDD, MoreEntriesThanTheDataHoldsEndTheProgram) {
 }
 
 TEST(fileio_EDD, DamagedIndexesNeverCrash) {
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   int ok = 0, failed = 0;
   test::ForEachDamagedCopy(twoAnimations(), 7, 3000, [&](const std::vector<uint8_t>& b) {
-    try {
-      auto r = LoadEDDStream(test::WindowOf(b), static_cast<int64_t>(b.size()));
-      if (!r.ok()) {
-        ++failed;
-        return;
-      }
-      ++ok;
-      int maxId = 0;
-      for (const auto& list : r->AnimationIndexFrames)
-        for (const auto& e : list) maxId = std::max(maxId, e.FrameId);
-      EXPECT_EQ(r->NumFrames, maxId + 1);
-      EXPECT_LE(r->NumFrames, 4096);
-    } catch (const base::FatalError&) {
+    auto r = LoadEDDStream(test::WindowOf(b), static_cast<int64_t>(b.size()));
+    if (!r.ok()) {
       ++failed;
+      return;
     }
+    ++ok;
+    int maxId = 0;
+    for (const auto& list : r->AnimationIndexFrames)
+      for (const auto& e : list) maxId = std::max(maxId, e.FrameId);
+    EXPECT_EQ(r->NumFrames, maxId + 1);
+    EXPECT_LE(r->NumFrames, 4096);
   });
   EXPECT_GT(ok, 0);
   EXPECT_GT(failed, 0);

@@ -178,7 +178,7 @@ TEST(fileio_EMR, BoneWithTooManyChildrenOrNoBonesGivesTheEmptySkeleton) {
   }
 }
 
-TEST(fileio_EMR, HierarchiesThatAreNotATreeOfExistingBonesEndTheProgram) {
+TEST(fileio_EMR, HierarchiesThatAreNotATreeOfExistingBonesAreUnrecoverable) {
   struct Case {
     std::vector<std::vector<uint8_t>> children;
     const char* message;
@@ -188,18 +188,15 @@ TEST(fileio_EMR, HierarchiesThatAreNotATreeOfExistingBonesEndTheProgram) {
       {{{1}, {2}, {1}, {}}, "EMR skeleton is corrupt: bone 1 is reached twice from bone 0"},
       {{{1, 2}, {2}, {}}, "EMR skeleton is corrupt: its bones list more than 2 children, more than 3 bones can have"},
   };
-  base::ScopedFatalThrow guard;
   for (const auto& c : cases) {
     Skeleton s = threeBones();
     s.children = c.children;
     s.positions.resize(c.children.size());
     auto bytes = build(s);
-    try {
-      (void)LoadEMRStream(test::WindowOf(bytes), static_cast<int64_t>(bytes.size()), framesUsed(2));
-      ADD_FAILURE() << "no fatal end: " << c.message;
-    } catch (const base::FatalError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    auto bad = LoadEMRStream(test::WindowOf(bytes), static_cast<int64_t>(bytes.size()), framesUsed(2));
+    ASSERT_FALSE(bad.ok()) << "no error: " << c.message;
+    EXPECT_EQ(bad.error().message, c.message);
+    EXPECT_EQ(bad.error().kind, base::ErrorKind::Fatal);
   }
 }
 
@@ -234,24 +231,21 @@ TEST(fileio_EMR, ShortPartsAreReadErrors) {
 }
 
 TEST(fileio_EMR, DamagedSkeletonsNeverCrash) {
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   int ok = 0, failed = 0;
   testing::internal::CaptureStderr();  // the empty-skeleton warning is expected now and then
   test::ForEachDamagedCopy(build(threeBones()), 99, 3000, [&](const std::vector<uint8_t>& b) {
-    try {
-      auto r = LoadEMRStream(test::WindowOf(b), static_cast<int64_t>(b.size()), framesUsed(2));
-      if (!r.ok()) {
-        ++failed;
-        return;
-      }
-      ++ok;
-      const size_t bones = r->RelativePositionData.size();
-      EXPECT_EQ(r->ArmatureChildren.size(), bones);
-      for (const auto& list : r->ArmatureChildren)
-        for (uint8_t c : list) EXPECT_LT(c, bones);
-    } catch (const base::FatalError&) {
+    auto r = LoadEMRStream(test::WindowOf(b), static_cast<int64_t>(b.size()), framesUsed(2));
+    if (!r.ok()) {
       ++failed;
+      return;
     }
+    ++ok;
+    const size_t bones = r->RelativePositionData.size();
+    EXPECT_EQ(r->ArmatureChildren.size(), bones);
+    for (const auto& list : r->ArmatureChildren)
+      for (uint8_t c : list) EXPECT_LT(c, bones);
   });
   testing::internal::GetCapturedStderr();
   EXPECT_GT(ok, 0);

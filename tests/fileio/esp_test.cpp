@@ -127,16 +127,13 @@ TEST(fileio_ESP, ShortDataIsReturnedAsTheReadError) {
   }
 }
 
-TEST(fileio_ESP, AnOffsetTableStartingBeforeTheDataEndsTheProgram) {
-  base::ScopedFatalThrow guard;
+TEST(fileio_ESP, AnOffsetTableStartingBeforeTheDataIsUnrecoverable) {
   auto b = test::Hex("01 02 03 ff ff ff ff ff");
-  try {
-    (void)load(b, 4);  // slot 0 at 4, slot 1 at 0, slot 2 at -4
-    FAIL() << "no fatal end";
-  } catch (const base::FatalError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "ESP data is corrupt: the block offset of slot 2 would lie at -4, before the start of the data");
-  }
+  auto r = load(b, 4);  // slot 0 at 4, slot 1 at 0, slot 2 at -4
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message,
+            "ESP data is corrupt: the block offset of slot 2 would lie at -4, before the start of the data");
+  EXPECT_EQ(r.error().kind, base::ErrorKind::Fatal);
 }
 
 std::string writeTemp(const std::string& name, const std::vector<uint8_t>& b) {
@@ -146,28 +143,27 @@ std::string writeTemp(const std::string& name, const std::vector<uint8_t>& b) {
   return path;
 }
 
-TEST(fileio_ESP, CommonFileTakesTheTableFromItsLastBytesAndEndsTheProgramOnFailure) {
+TEST(fileio_ESP, CommonFileTakesTheTableFromItsLastBytesAndGivesCompleteErrors) {
   const std::string path = writeTemp("fileio_esp_test.esp", twoEffects());
-  ESPOutput out = LoadESPFile(path);
-  expectTwoEffects(out);
+  auto out = LoadESPFile(path);
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  expectTwoEffects(*out);
 
-  base::ScopedFatalThrow guard;
   const std::string broken = writeTemp("fileio_esp_test_broken.esp", test::Hex("07 0c ff ff"));
   std::remove(path.c_str());
   struct Case {
     std::string file;
     std::string message;
+    base::ErrorKind kind;
   } cases[] = {
-      {path, "ESP file doesn't exist: " + path},
-      {broken, "Failed to load ESP file: unexpected EOF"},
+      {path, "ESP file doesn't exist: " + path, base::ErrorKind::Missing},
+      {broken, "Failed to load ESP file: unexpected EOF", base::ErrorKind::Fatal},
   };
   for (const auto& c : cases) {
-    try {
-      (void)LoadESPFile(c.file);
-      ADD_FAILURE() << "no fatal end: " << c.message;
-    } catch (const base::FatalError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    auto bad = LoadESPFile(c.file);
+    ASSERT_FALSE(bad.ok()) << "no error: " << c.message;
+    EXPECT_EQ(bad.error().message, c.message);
+    EXPECT_EQ(bad.error().kind, c.kind) << c.message;
   }
   std::remove(broken.c_str());
 }
@@ -250,25 +246,22 @@ TEST(fileio_ESP, RoomReadErrorsAreReturned) {
 }
 
 TEST(fileio_ESP, DamagedEffectsNeverCrash) {
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   int ok = 0, failed = 0;
   auto check = [&](const std::vector<uint8_t>& b, bool room) {
-    try {
-      base::Result<ESPOutput> r = room ? LoadRDT_ESP(test::WindowOf(b), static_cast<int64_t>(b.size()), RDTHeader{},
-                                                     roomWithEffects().offsets)
-                                       : load(b, static_cast<int64_t>(b.size()) - 4);
-      if (!r.ok()) {
-        ++failed;
-        return;
-      }
-      ++ok;
-      EXPECT_EQ(r->ValidSpriteCount, static_cast<int>(r->SpriteData.size()));
-      for (const auto& e : r->SpriteData) {
-        EXPECT_LE(e.AnimMovements.size(), 8u);
-        EXPECT_EQ(e.ImageData.has_value(), room);
-      }
-    } catch (const base::FatalError&) {
+    base::Result<ESPOutput> r = room ? LoadRDT_ESP(test::WindowOf(b), static_cast<int64_t>(b.size()), RDTHeader{},
+                                                   roomWithEffects().offsets)
+                                     : load(b, static_cast<int64_t>(b.size()) - 4);
+    if (!r.ok()) {
       ++failed;
+      return;
+    }
+    ++ok;
+    EXPECT_EQ(r->ValidSpriteCount, static_cast<int>(r->SpriteData.size()));
+    for (const auto& e : r->SpriteData) {
+      EXPECT_LE(e.AnimMovements.size(), 8u);
+      EXPECT_EQ(e.ImageData.has_value(), room);
     }
   };
   test::ForEachDamagedCopy(twoEffects(), 5, 3000, [&](const std::vector<uint8_t>& b) { check(b, false); });

@@ -151,7 +151,7 @@ TEST(fileio_MD1, ShortDataIsReturnedAsTheReadError) {
   }
 }
 
-TEST(fileio_MD1, FacesNamingCornersPastTheirListsEndTheProgram) {
+TEST(fileio_MD1, FacesNamingCornersPastTheirListsAreUnrecoverable) {
   struct Case {
     size_t at;  // file offset of the index patched
     uint8_t value;
@@ -162,20 +162,17 @@ TEST(fileio_MD1, FacesNamingCornersPastTheirListsEndTheProgram) {
       {186, 3, "MD1 mesh is corrupt: quad 0 of component 0 names vertex 3, but there are 3"},
       {176, 2, "MD1 mesh is corrupt: quad 0 of component 0 names normal 2, but there are 2"},
   };
-  base::ScopedFatalThrow guard;
   for (const auto& c : cases) {
     auto b = twoComponentMesh();
     b[c.at] = c.value;
-    try {
-      (void)LoadMD1Stream(test::WindowOf(b), static_cast<int64_t>(b.size()));
-      ADD_FAILURE() << "no fatal end: " << c.message;
-    } catch (const base::FatalError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    auto bad = LoadMD1Stream(test::WindowOf(b), static_cast<int64_t>(b.size()));
+    ASSERT_FALSE(bad.ok()) << "no error: " << c.message;
+    EXPECT_EQ(bad.error().message, c.message);
+    EXPECT_EQ(bad.error().kind, base::ErrorKind::Fatal);
   }
 }
 
-TEST(fileio_MD1, ListsOverlappingFarBeyondTheDataEndTheProgram) {
+TEST(fileio_MD1, ListsOverlappingFarBeyondTheDataAreUnrecoverable) {
   // 20 components whose vertex lists all cover the same 1120 bytes: 22400 bytes of lists from
   // 1132 bytes of data.
   std::vector<uint8_t> b;
@@ -185,42 +182,37 @@ TEST(fileio_MD1, ListsOverlappingFarBeyondTheDataEndTheProgram) {
     test::PutLE(b, 140, 4);
     for (int i = 0; i < 12; ++i) test::PutLE(b, 0, 4);
   }
-  base::ScopedFatalThrow guard;
-  try {
-    (void)LoadMD1Stream(test::WindowOf(b), static_cast<int64_t>(b.size()));
-    FAIL() << "no fatal end";
-  } catch (const base::FatalError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "MD1 mesh is corrupt: its lists add up to more than 4528 bytes, 4 times the 1132 bytes of mesh data");
-  }
+  auto r = LoadMD1Stream(test::WindowOf(b), static_cast<int64_t>(b.size()));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message,
+            "MD1 mesh is corrupt: its lists add up to more than 4528 bytes, 4 times the 1132 bytes of mesh data");
+  EXPECT_EQ(r.error().kind, base::ErrorKind::Fatal);
 }
 
 TEST(fileio_MD1, DamagedMeshesNeverCrash) {
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   int ok = 0, errors = 0;
   for (const auto& valid : {twoComponentMesh(), quadMesh()}) {
     test::ForEachDamagedCopy(valid, 41, 2000, [&](const std::vector<uint8_t>& b) {
-      try {
-        auto r = LoadMD1Stream(test::WindowOf(b), static_cast<int64_t>(b.size()));
-        if (!r.ok()) {
-          ++errors;
-          return;
+      auto r = LoadMD1Stream(test::WindowOf(b), static_cast<int64_t>(b.size()));
+      if (!r.ok()) {
+        ++errors;
+        return;
+      }
+      ++ok;
+      // Every mesh handed out can be drawn without further checks.
+      for (const auto& c : r->Components) {
+        EXPECT_EQ(c.TriangleTextures.size(), c.TriangleIndices.size());
+        EXPECT_EQ(c.QuadTextures.size(), c.QuadIndices.size());
+        for (const auto& t : c.TriangleIndices) {
+          EXPECT_LT(std::max({t.IndexVertex0, t.IndexVertex1, t.IndexVertex2}), c.TriangleVertices.size());
+          EXPECT_LT(std::max({t.IndexNormal0, t.IndexNormal1, t.IndexNormal2}), c.TriangleNormals.size());
         }
-        ++ok;
-        // Every mesh handed out can be drawn without further checks.
-        for (const auto& c : r->Components) {
-          EXPECT_EQ(c.TriangleTextures.size(), c.TriangleIndices.size());
-          EXPECT_EQ(c.QuadTextures.size(), c.QuadIndices.size());
-          for (const auto& t : c.TriangleIndices) {
-            EXPECT_LT(std::max({t.IndexVertex0, t.IndexVertex1, t.IndexVertex2}), c.TriangleVertices.size());
-            EXPECT_LT(std::max({t.IndexNormal0, t.IndexNormal1, t.IndexNormal2}), c.TriangleNormals.size());
-          }
-          for (const auto& q : c.QuadIndices) {
-            EXPECT_LT(std::max({q.IndexVertex0, q.IndexVertex1, q.IndexVertex2, q.IndexVertex3}), c.QuadVertices.size());
-            EXPECT_LT(std::max({q.IndexNormal0, q.IndexNormal1, q.IndexNormal2, q.IndexNormal3}), c.QuadNormals.size());
-          }
+        for (const auto& q : c.QuadIndices) {
+          EXPECT_LT(std::max({q.IndexVertex0, q.IndexVertex1, q.IndexVertex2, q.IndexVertex3}), c.QuadVertices.size());
+          EXPECT_LT(std::max({q.IndexNormal0, q.IndexNormal1, q.IndexNormal2, q.IndexNormal3}), c.QuadNormals.size());
         }
-      } catch (const base::FatalError&) {
       }
     });
   }

@@ -73,7 +73,7 @@ TEST(fileio_PLD, ReadsAnimationsSkeletonMeshAndTexture) {
   expectModel(*r);
 }
 
-TEST(fileio_PLD, FileFormReadsTheSameModelAndEndsTheProgramWhenTheFileIsMissing) {
+TEST(fileio_PLD, FileFormReadsTheSameModelAndSaysWhenTheFileIsMissing) {
   const std::string path = std::string(DH_BINARY_DIR) + "/fileio_pld_test.pld";
   {
     auto b = playerModel();
@@ -85,13 +85,10 @@ TEST(fileio_PLD, FileFormReadsTheSameModelAndEndsTheProgramWhenTheFileIsMissing)
   ASSERT_TRUE(r.ok()) << r.error().message;
   expectModel(*r);
 
-  base::ScopedFatalThrow guard;
-  try {
-    (void)LoadPLDFile(path);
-    FAIL() << "no fatal end";
-  } catch (const base::FatalError& e) {
-    EXPECT_EQ(std::string(e.what()), "PLD file doesn't exist:" + path);
-  }
+  auto bad = LoadPLDFile(path);
+  ASSERT_FALSE(bad.ok()) << "no error";
+  EXPECT_EQ(bad.error().message, "PLD file doesn't exist:" + path);
+  EXPECT_EQ(bad.error().kind, base::ErrorKind::Missing);
 }
 
 TEST(fileio_PLD, ReadErrorsOfEveryPartAreReturned) {
@@ -142,7 +139,7 @@ TEST(fileio_PLD, ReadErrorsSayWhichPartFailedAndWhere) {
   }
 }
 
-TEST(fileio_PLD, ModelsWhosePartsCannotBeDrawnTogetherEndTheProgram) {
+TEST(fileio_PLD, ModelsWhosePartsCannotBeDrawnTogetherAreUnrecoverable) {
   struct Case {
     size_t at;
     uint8_t value;
@@ -156,47 +153,41 @@ TEST(fileio_PLD, ModelsWhosePartsCannotBeDrawnTogetherEndTheProgram) {
       {kMD1 + 8, 2, "PLD data: bone 1 has no mesh component, the mesh has 1"},
       {kEDD, 0, "PLD data: animation 0 has no frames"},
   };
-  base::ScopedFatalThrow guard;
   for (const auto& c : cases) {
     auto b = playerModel();
     b[c.at] = c.value;
     testing::internal::CaptureStderr();
-    try {
-      (void)load(b);
-      ADD_FAILURE() << "no fatal end: " << c.message;
-    } catch (const base::FatalError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    auto bad = load(b);
     testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(bad.ok()) << "no error: " << c.message;
+    EXPECT_EQ(bad.error().message, c.message);
+    EXPECT_EQ(bad.error().kind, base::ErrorKind::Fatal);
   }
 }
 
 TEST(fileio_PLD, DamagedModelsNeverCrash) {
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   int ok = 0, failed = 0;
   testing::internal::CaptureStderr();
   test::ForEachDamagedCopy(playerModel(), 2024, 4000, [&](const std::vector<uint8_t>& b) {
-    try {
-      auto r = load(b);
-      if (!r.ok()) {
-        ++failed;
-        return;
-      }
-      ++ok;
-      // What the animated model relies on.
-      const EMROutput& s = r->SkeletonData;
-      ASSERT_FALSE(s.RelativePositionData.empty());
-      for (const auto& f : s.FrameData) EXPECT_GE(f.RotationAngles.size(), s.RelativePositionData.size());
-      std::vector<size_t> walk{0};
-      for (size_t i = 0; i < walk.size(); ++i) {
-        ASSERT_LE(walk.size(), s.RelativePositionData.size());
-        ASSERT_LT(walk[i], r->MeshData.Components.size());
-        for (uint8_t c : s.ArmatureChildren[walk[i]]) walk.push_back(c);
-      }
-      EXPECT_EQ(static_cast<int>(s.FrameData.size()), r->AnimationData.NumFrames);
-    } catch (const base::FatalError&) {
+    auto r = load(b);
+    if (!r.ok()) {
       ++failed;
+      return;
     }
+    ++ok;
+    // What the animated model relies on.
+    const EMROutput& s = r->SkeletonData;
+    ASSERT_FALSE(s.RelativePositionData.empty());
+    for (const auto& f : s.FrameData) EXPECT_GE(f.RotationAngles.size(), s.RelativePositionData.size());
+    std::vector<size_t> walk{0};
+    for (size_t i = 0; i < walk.size(); ++i) {
+      ASSERT_LE(walk.size(), s.RelativePositionData.size());
+      ASSERT_LT(walk[i], r->MeshData.Components.size());
+      for (uint8_t c : s.ArmatureChildren[walk[i]]) walk.push_back(c);
+    }
+    EXPECT_EQ(static_cast<int>(s.FrameData.size()), r->AnimationData.NumFrames);
   });
   testing::internal::GetCapturedStderr();
   EXPECT_GT(ok, 0);

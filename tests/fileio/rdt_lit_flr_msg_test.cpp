@@ -144,20 +144,17 @@ TEST(fileio_RdtMsg, TableMessagesAndTheLastMessage) {
   }
 }
 
-TEST(fileio_RdtMsg, OffsetsThatDoNotIncreaseEndTheProgram) {
-  base::ScopedFatalThrow guard;
+TEST(fileio_RdtMsg, OffsetsThatDoNotIncreaseAreUnrecoverable) {
   for (const char* hex : {"06 00 06 00 0a 00  01 02 03 04 fe", "06 00 0a 00 08 00  01 02 03 04 fe",
                           "04 00 02 00 fe",
                           // An odd table size takes one entry more: 5 gives three offsets, the
                           // third of which (6) is below the second.
                           "05 00 07 00 06 00  41 42 fe"}) {
     SCOPED_TRACE(hex);
-    try {
-      (void)readMSG(test::Hex(hex));
-      ADD_FAILURE() << "no fatal end";
-    } catch (const base::FatalError& e) {
-      EXPECT_STREQ(e.what(), "MSG offsets are not sorted");
-    }
+    auto bad = readMSG(test::Hex(hex));
+    ASSERT_FALSE(bad.ok()) << "no error";
+    EXPECT_EQ(bad.error().message, "MSG offsets are not sorted");
+    EXPECT_EQ(bad.error().kind, base::ErrorKind::Fatal);
   }
 }
 

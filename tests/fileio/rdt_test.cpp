@@ -212,7 +212,7 @@ TEST(fileio_Rdt, ItemModelsNamingOneTextureAndMeshShareOneDecodedCopy) {
   }
 }
 
-TEST(fileio_Rdt, ItemTexturesThatDecodeToFarMoreThanTheFileEndTheProgram) {
+TEST(fileio_Rdt, ItemTexturesThatDecodeToFarMoreThanTheFileAreUnrecoverable) {
   // Entry i names a texture at its own offset, each claiming 8 rows of 1020 pixels over the
   // same stretch of the file: every one is a different TIM, together far beyond the file.
   RoomBuilder b = smallRoom();
@@ -236,23 +236,19 @@ TEST(fileio_Rdt, ItemTexturesThatDecodeToFarMoreThanTheFileEndTheProgram) {
   b.Offsets.OffsetItems = b.Add(table);
   b.Offsets.OffsetModelImage = at;
   b.Header.NumModels = uint8_t(count);
-  base::ScopedFatalThrow guard;
-  try {
-    (void)load(b.Finish());
-    ADD_FAILURE() << "no fatal";
-  } catch (const base::FatalError& e) {
-    EXPECT_THAT(e.what(), testing::HasSubstr("Room item models are damaged: they decode to more than"));
-  }
+  auto r = load(b.Finish());
+  ASSERT_FALSE(r.ok());
+  EXPECT_THAT(r.error().message, testing::HasSubstr("Room item models are damaged: they decode to more than"));
+  EXPECT_EQ(r.error().kind, base::ErrorKind::Fatal);
 }
 
-TEST(fileio_Rdt, ChunkErrorsAreReturnedAndItemErrorsEndTheProgram) {
-  base::ScopedFatalThrow guard;
+TEST(fileio_Rdt, ChunkErrorsAreReadErrorsAndItemErrorsAreUnrecoverable) {
   const uint32_t past = 1u << 20;
   struct Case {
     const char* name;
     std::function<void(RoomBuilder&)> damage;
-    std::string error;  // the returned error, or the fatal message when fatal is set
-    bool fatal;
+    std::string error;
+    bool fatal;  // unrecoverable: the message is the whole line the program ends with
   };
   const Case cases[] = {
       {"cameras past the end", [&](RoomBuilder& b) { b.Offsets.OffsetCameraPosition = past; }, "EOF", false},
@@ -281,19 +277,10 @@ TEST(fileio_Rdt, ChunkErrorsAreReturnedAndItemErrorsEndTheProgram) {
     SCOPED_TRACE(c.name);
     RoomBuilder b = smallRoom();
     c.damage(b);
-    const std::vector<uint8_t> bytes = b.Finish();
-    if (c.fatal) {
-      try {
-        (void)load(bytes);
-        ADD_FAILURE() << "no fatal end";
-      } catch (const base::FatalError& e) {
-        EXPECT_EQ(e.what(), c.error);
-      }
-    } else {
-      auto r = load(bytes);
-      ASSERT_FALSE(r.ok());
-      EXPECT_EQ(r.error().message, c.error);
-    }
+    auto r = load(b.Finish());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, c.error);
+    EXPECT_EQ(r.error().kind, c.fatal ? base::ErrorKind::Fatal : base::ErrorKind::Read);
   }
   // Anything shorter than the header and offset table.
   for (size_t n : {0, 7, 8, 99}) {
@@ -350,8 +337,7 @@ TEST(fileio_Rdt, ErrorsSayWhichChunkFailedAndWhere) {
   }
 }
 
-TEST(fileio_Rdt, LoadsFromAFileAndEndsTheProgramWithoutOne) {
-  base::ScopedFatalThrow guard;
+TEST(fileio_Rdt, LoadsFromAFileAndSaysSoWithoutOne) {
   const std::filesystem::path path = std::filesystem::path(DH_BINARY_DIR) / "fileio_rdt_test_ROOM1000.RDT";
   const std::vector<uint8_t> bytes = smallRoom().Finish();
   {
@@ -374,36 +360,30 @@ TEST(fileio_Rdt, LoadsFromAFileAndEndsTheProgramWithoutOne) {
   ASSERT_FALSE(cut.ok());
   EXPECT_EQ(cut.error().Describe(), path.string() + ": offset table: unexpected end of data at byte 8");
 
-  try {
-    (void)LoadRDTFile(path.string());
-    ADD_FAILURE() << "no fatal end";
-  } catch (const base::FatalError& e) {
-    EXPECT_EQ(e.what(), "RDT file doesn't exist. Filename:" + path.string());
-  }
+  auto missing = LoadRDTFile(path.string());
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().message, "RDT file doesn't exist. Filename:" + path.string());
+  EXPECT_EQ(missing.error().kind, base::ErrorKind::Missing);
   // A folder opens but has no file size to read.
-  try {
-    (void)LoadRDTFile(DH_BINARY_DIR);
-    ADD_FAILURE() << "no fatal end";
-  } catch (const base::FatalError& e) {
-    EXPECT_THAT(e.what(), testing::HasSubstr("is a directory"));
-  }
+  auto folder = LoadRDTFile(DH_BINARY_DIR);
+  ASSERT_FALSE(folder.ok());
+  EXPECT_THAT(folder.error().message, testing::HasSubstr("is a directory"));
+  EXPECT_EQ(folder.error().kind, base::ErrorKind::Missing);
 }
 
 // Every truncation and a few thousand seeded mutations of the small room: each either loads,
-// returns an error or ends through the fatal logger; none may crash, hang or over-allocate.
+// returns a read error or an unrecoverable one; none may crash, hang, over-allocate or end the
+// program.
 TEST(fileio_Rdt, DamagedRoomsEndCleanly) {
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   const std::vector<uint8_t> valid = smallRoom().Finish();
   int loaded = 0, errors = 0, fatals = 0;
   // The script decoder reports unknown opcodes on stdout; thousands of them are only noise here.
   testing::internal::CaptureStdout();
   test::ForEachDamagedCopy(valid, 20261215, 4000, [&](const std::vector<uint8_t>& bytes) {
-    try {
-      auto r = load(bytes);
-      (r.ok() ? loaded : errors)++;
-    } catch (const base::FatalError&) {
-      ++fatals;
-    }
+    auto r = load(bytes);
+    (r.ok() ? loaded : r.error().Complete() ? fatals : errors)++;
   });
   (void)testing::internal::GetCapturedStdout();
   RecordProperty("loaded", loaded);
@@ -419,6 +399,7 @@ TEST(fileio_Rdt, DamagedRoomsEndCleanly) {
 // this run damages only the bytes before the bank, where every other chunk lives, and puts the
 // bank back behind copies that kept their length.
 TEST(fileio_Rdt, DamagedChunksBeforeTheSoundBankEndCleanly) {
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   const RoomBuilder b = smallRoom();
   const std::vector<uint8_t> valid = b.Finish();
@@ -429,12 +410,8 @@ TEST(fileio_Rdt, DamagedChunksBeforeTheSoundBankEndCleanly) {
   test::ForEachDamagedCopy(head, 1215, 4000, [&](const std::vector<uint8_t>& damaged) {
     std::vector<uint8_t> bytes = damaged;
     if (bytes.size() == head.size()) bytes.insert(bytes.end(), valid.begin() + front, valid.end());
-    try {
-      auto r = load(bytes);
-      (r.ok() ? loaded : errors)++;
-    } catch (const base::FatalError&) {
-      ++fatals;
-    }
+    auto r = load(bytes);
+    (r.ok() ? loaded : r.error().Complete() ? fatals : errors)++;
   });
   (void)testing::internal::GetCapturedStdout();
   RecordProperty("loaded", loaded);

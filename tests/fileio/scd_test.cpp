@@ -228,20 +228,17 @@ TEST(fileio_Scd, UnknownOpcodeEndsItsFunctionAndTheNextFunctionStillDecodes) {
   EXPECT_EQ(r->ScriptData.Instructions.ToMap(), want);
 }
 
-TEST(fileio_Scd, OperandsCutShortEndTheProgram) {
-  base::ScopedFatalThrow guard;
-  try {
-    (void)decode(test::Hex("02 00 2c 00 00"));
-    FAIL() << "expected a fatal end";
-  } catch (const base::FatalError& e) {
-    EXPECT_STREQ(e.what(), "Error reading script for opcode 44");
-  }
+TEST(fileio_Scd, OperandsCutShortAreUnrecoverable) {
+  auto bad = decode(test::Hex("02 00 2c 00 00"));
+  ASSERT_FALSE(bad.ok()) << "no error";
+  EXPECT_EQ(bad.error().message, "Error reading script for opcode 44");
+  EXPECT_EQ(bad.error().kind, base::ErrorKind::Fatal);
 }
 
 TEST(fileio_Scd, HelpersReadExactlyWhatTheyAreAskedFor) {
   Window w = test::WindowOf(test::Hex("aa bb cc"));
-  EXPECT_EQ(generateScriptLine(w, 1, 0x08), test::Hex("08"));
-  EXPECT_EQ(generateScriptLine(w, 3, 0x25), test::Hex("25 aa bb"));
+  EXPECT_EQ(*generateScriptLine(w, 1, 0x08), test::Hex("08"));
+  EXPECT_EQ(*generateScriptLine(w, 3, 0x25), test::Hex("25 aa bb"));
   auto rest = readRemainingBytes(w, 2);
   ASSERT_FALSE(rest.ok());
   EXPECT_EQ(rest.error().message, base::kUnexpectedEOF);
@@ -261,23 +258,20 @@ TEST(fileio_Scd, DamagedChunksNeverCrash) {
       "2c 00 05 00 00 00 10 00 20 00 30 00 40 00 01 02 03 04 05 06 08 01 "           // 31..54
       "0d 00 06 00 03 00 26 00 00 01 01 00 0e 00 01");                                // 55..
   ASSERT_TRUE(decode(valid).ok());
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   int decoded = 0;
   testing::internal::CaptureStdout();
   test::ForEachDamagedCopy(valid, 1234, 3000, [&](const std::vector<uint8_t>& bytes) {
-    try {
-      auto r = decode(bytes);
-      if (!r.ok()) return;
-      ++decoded;
-      // Everything stored is a whole instruction that lies within the input.
-      r->ScriptData.Instructions.ForEach([&](int64_t, std::span<const uint8_t> instr) {
-        ASSERT_FALSE(instr.empty());
-        ASSERT_LE(instr.size(), 40u);
-      });
-      for (int64_t pc : r->ScriptData.StartProgramCounter) ASSERT_GE(pc, 0);
-    } catch (const base::FatalError&) {
-      // Operands cut short end the program; that is the expected outcome for some copies.
-    }
+    auto r = decode(bytes);
+    if (!r.ok()) return;
+    ++decoded;
+    // Everything stored is a whole instruction that lies within the input.
+    r->ScriptData.Instructions.ForEach([&](int64_t, std::span<const uint8_t> instr) {
+      ASSERT_FALSE(instr.empty());
+      ASSERT_LE(instr.size(), 40u);
+    });
+    for (int64_t pc : r->ScriptData.StartProgramCounter) ASSERT_GE(pc, 0);
   });
   std::fflush(stdout);
   (void)testing::internal::GetCapturedStdout();

@@ -103,7 +103,7 @@ TEST(fileio_Tim, ImagesBackToBackStartNumBytesApart) {
   EXPECT_EQ(b->NumBytes, static_cast<int64_t>(second.size()));
 }
 
-TEST(fileio_Tim, BadHeadersEndTheProgramWithTheirMessage) {
+TEST(fileio_Tim, BadHeadersAreUnrecoverableWithTheirMessage) {
   struct Case {
     TimSpec spec;
     std::string message;
@@ -114,14 +114,11 @@ TEST(fileio_Tim, BadHeadersEndTheProgramWithTheirMessage) {
       {{.numColors = 15}, "4BPP TIM image does not have 16 colors in palette. It has 15colors."},
       {{.bpp = 9, .numColors = 16}, "8BPP TIM image does not have 256 colors in palette. It has 16colors."},
   };
-  base::ScopedFatalThrow guard;
   for (const auto& c : cases) {
-    try {
-      (void)load(makeTim(c.spec, std::vector<uint8_t>(8)));
-      ADD_FAILURE() << "no fatal for " << c.message;
-    } catch (const base::FatalError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    auto r = load(makeTim(c.spec, std::vector<uint8_t>(8)));
+    ASSERT_FALSE(r.ok()) << c.message;
+    EXPECT_EQ(r.error().message, c.message);
+    EXPECT_EQ(r.error().kind, base::ErrorKind::Fatal) << c.message;
   }
 }
 
@@ -159,6 +156,8 @@ TEST(fileio_Tim, ShortOrInconsistentDataIsAnError) {
     auto r = load(c.bytes);
     ASSERT_FALSE(r.ok()) << c.name;
     EXPECT_EQ(r.error().message, c.error) << c.name;
+    // The caller words these: the program puts its own text in front.
+    EXPECT_EQ(r.error().kind, base::ErrorKind::Read) << c.name;
   }
 }
 
@@ -180,17 +179,15 @@ TEST(fileio_Tim, ImageWithoutPixelsIsZeroByZeroWithoutRows) {
 TEST(fileio_Tim, DamagedImagesNeverCrash) {
   std::vector<uint8_t> pixels(64);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37);
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   for (const auto& valid : {makeTim({.numCluts = 2, .width = 8, .height = 4}, pixels),
                             makeTim({.bpp = 9, .numColors = 256, .numCluts = 3, .width = 8, .height = 4}, pixels)}) {
     test::ForEachDamagedCopy(valid, 11, 3000, [](const std::vector<uint8_t>& bytes) {
-      try {
-        auto r = load(bytes);
-        if (r.ok()) {
-          EXPECT_EQ(r->PixelData.size(), static_cast<size_t>(r->ImageHeight));
-          EXPECT_LE(r->NumBytes, static_cast<int64_t>(bytes.size()));
-        }
-      } catch (const base::FatalError&) {
+      auto r = load(bytes);
+      if (r.ok()) {
+        EXPECT_EQ(r->PixelData.size(), static_cast<size_t>(r->ImageHeight));
+        EXPECT_LE(r->NumBytes, static_cast<int64_t>(bytes.size()));
       }
     });
   }

@@ -93,7 +93,7 @@ TEST(fileio_VAB, SizeTableLengthIsCountedIn16Bits) {
   EXPECT_EQ(f->NumBytes, 2592 + 512 * 128);
 }
 
-TEST(fileio_VAB, BadMagicOrTooManyProgramsEndTheProgram) {
+TEST(fileio_VAB, BadMagicOrTooManyProgramsAreUnrecoverable) {
   struct Case {
     std::vector<uint8_t> bytes;
     const char* message;
@@ -103,14 +103,11 @@ TEST(fileio_VAB, BadMagicOrTooManyProgramsEndTheProgram) {
       {test::Hex("70 42 41 56 00 00 00 00 00 00 00 00 00 00 00 00 00 00 81 00 00 00 00 00 00 00 00 00 00 00 00 00"),
        "Too many programs: 129"},
   };
-  base::ScopedFatalThrow guard;
   for (const auto& c : cases) {
-    try {
-      (void)LoadVABHeaderStream(test::WindowOf(c.bytes), static_cast<int64_t>(c.bytes.size()));
-      ADD_FAILURE() << "no fatal end: " << c.message;
-    } catch (const base::FatalError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    auto bad = LoadVABHeaderStream(test::WindowOf(c.bytes), static_cast<int64_t>(c.bytes.size()));
+    ASSERT_FALSE(bad.ok()) << "no error: " << c.message;
+    EXPECT_EQ(bad.error().message, c.message);
+    EXPECT_EQ(bad.error().kind, base::ErrorKind::Fatal);
   }
 }
 
@@ -181,17 +178,14 @@ TEST(fileio_VAB, RoomBankIsReadFromItsTwoChunks) {
 }
 
 TEST(fileio_VAB, DamagedBanksNeverCrash) {
+  // A reader never ends the program: a fatal end would throw out of the test.
   base::ScopedFatalThrow guard;
   int ok = 0, failed = 0;
   auto [file, offsets] = roomWithBank();
   const RDTOffsets at = offsets;
   test::ForEachDamagedCopy(file, 11, 3000, [&](const std::vector<uint8_t>& b) {
-    try {
-      auto s = LoadRDT_VABStream(test::WindowOf(b), static_cast<int64_t>(b.size()), RDTHeader{}, at);
-      s.ok() ? ++ok : ++failed;
-    } catch (const base::FatalError&) {
-      ++failed;
-    }
+    auto s = LoadRDT_VABStream(test::WindowOf(b), static_cast<int64_t>(b.size()), RDTHeader{}, at);
+    s.ok() ? ++ok : ++failed;
   });
   EXPECT_GT(ok, 0);
   EXPECT_GT(failed, 0);

@@ -139,11 +139,15 @@ TEST(forge_Demo, EveryFileReadsBackThroughTheEngine) {
   testing::internal::CaptureStdout();
   // Backgrounds: every camera of every room has a full picture; cameras with masks a mask TIM.
   std::string roomcut = save("data/Common/bin/roomcut.bin");
-  fileio::BinOutput bin = fileio::LoadBINFile(roomcut);
+  auto index = fileio::LoadBINFile(roomcut);
+  ASSERT_TRUE(index.ok()) << index.error().message;
+  const fileio::BinOutput& bin = *index;
   for (const RoomDesc& room : Rooms()) {
     for (size_t c = 0; c < room.cameras.size(); ++c) {
       int entry = (room.stage - 1) * 512 + room.room * 16 + static_cast<int>(c);
-      auto pic = fileio::ExtractRoomBackground(roomcut, bin, entry);
+      auto extracted = fileio::ExtractRoomBackground(roomcut, bin, entry);
+      ASSERT_TRUE(extracted.ok()) << extracted.error().message;
+      const auto& pic = *extracted;
       ASSERT_TRUE(pic.has_value());
       ASSERT_EQ(pic->BackgroundImage.PixelData.size(), 240u);
       for (const auto& row : pic->BackgroundImage.PixelData)

@@ -70,10 +70,14 @@ TEST(forge_BinWriter, RoomBackgroundsWithAndWithoutMaskAndAnEmptyCamera) {
   std::string path = writeFile("forge_bin_roomcut.bin",
                                forge::WriteBINArchive({forge::WriteRoomBackground(picture),
                                                        forge::WriteRoomBackground(picture, maskTim), {}}));
-  fileio::BinOutput bin = fileio::LoadBINFile(path);
+  auto index = fileio::LoadBINFile(path);
+  ASSERT_TRUE(index.ok()) << index.error().message;
+  const fileio::BinOutput& bin = *index;
   ASSERT_EQ(bin.ImagesIndex.size(), 3u);
   for (int entry = 0; entry < 2; ++entry) {
-    auto room = fileio::ExtractRoomBackground(path, bin, entry);
+    auto extracted = fileio::ExtractRoomBackground(path, bin, entry);
+    ASSERT_TRUE(extracted.ok()) << extracted.error().message;
+    const auto& room = *extracted;
     ASSERT_TRUE(room.has_value());
     ASSERT_EQ(room->BackgroundImage.PixelData.size(), 240u);
     for (int y = 0; y < 240; ++y)
@@ -84,7 +88,9 @@ TEST(forge_BinWriter, RoomBackgroundsWithAndWithoutMaskAndAnEmptyCamera) {
         for (int x = 0; x < 64; ++x) ASSERT_EQ(room->ImageMask->PixelData[y][x], mask.At(x, y));
     }
   }
-  EXPECT_FALSE(fileio::ExtractRoomBackground(path, bin, 2).has_value());
+  auto empty = fileio::ExtractRoomBackground(path, bin, 2);
+  ASSERT_TRUE(empty.ok());
+  EXPECT_FALSE(empty->has_value());
 }
 
 }  // namespace

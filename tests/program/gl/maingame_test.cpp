@@ -124,9 +124,11 @@ TEST_F(program_MainGameState, EnteringTheFirstRoomLoadsRoomThenCameraThenDrawsTh
   EXPECT_EQ(gameDef.StateStatus, game::RoomLoadStep::RunGameLoop);
   // The frame shows camera 0's picture from the archive: sample texel centres across the screen
   // (the picture is 320 x 240 stretched over 1024 x 768) and compare with the stored pixels.
-  const auto picture = fileio::ExtractRoomBackground(data.Path(fileio::datatree::kRoomBackgrounds),
-                                                     *mainGame.MainGameRender->RoomcutBinOutput,
-                                                     static_cast<int>(gameDef.GetBackgroundImageNumber()));
+  const auto extracted = fileio::ExtractRoomBackground(data.Path(fileio::datatree::kRoomBackgrounds),
+                                                       *mainGame.MainGameRender->RoomcutBinOutput,
+                                                       static_cast<int>(gameDef.GetBackgroundImageNumber()));
+  ASSERT_TRUE(extracted.ok()) << extracted.error().message;
+  const auto& picture = *extracted;
   ASSERT_TRUE(picture.has_value());
   const auto rgba = ReadFramebufferRGBA();
   // The player stands in the picture: leave out its screen box, from its feet to above its head.
