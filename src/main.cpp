@@ -185,6 +185,9 @@ int main(int argc, char** argv) {
     afterFrame(*window, session, stateManager, gameDef);
   }
 
+  // Everything drawn deletes its GL objects while the context is still there (render/globject.hpp).
+  mainGameInput = MainGameStateInput{};
+  renderDef.reset();
   client::TerminateGlfw();
   return 0;
 }

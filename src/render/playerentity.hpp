@@ -7,6 +7,8 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "render/globject.hpp"
+
 namespace dh::fileio {
 struct PLDOutput;
 struct EDDOutput;
@@ -52,13 +54,13 @@ struct ComponentOffsets {
 };
 
 struct PlayerEntity {
-  uint32_t TextureId = 0;
+  GlTexture TextureId;
   std::vector<float> VertexBuffer;  // model layout, all components, triangles then quads each
   std::shared_ptr<const fileio::PLDOutput> PLDOutput;
   const game::Player* Player = nullptr;  // none until the first game frame
   int AnimationPoseNumber = kNoPose;
-  uint32_t VertexArrayObject = 0;
-  uint32_t VertexBufferObject = 0;
+  GlVertexArray VertexArrayObject;
+  GlBuffer VertexBufferObject;
   // The component ranges of VertexBuffer; they depend on the mesh only, so they are worked out
   // once instead of on every frame.
   std::vector<ComponentOffsets> Components;
