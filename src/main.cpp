@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
     game.Run();
   }
 
+  // Everything drawn deletes its GL objects while the context is still there (render/globject.hpp).
+  mainGameInput = MainGameStateInput{};
+  renderDef.reset();
   client::TerminateGlfw();
   return 0;
 }

@@ -34,8 +34,8 @@ std::shared_ptr<DebugEntity> newDebugEntity(glm::vec4 color, std::vector<float> 
   auto entity = std::make_shared<DebugEntity>();
   entity->Color = color;
   entity->VertexBuffer = std::move(vertices);
-  glGenVertexArrays(1, &entity->VertexArrayObject);
-  glGenBuffers(1, &entity->VertexBufferObject);
+  entity->VertexArrayObject = NewGlVertexArray();
+  entity->VertexBufferObject = NewGlBuffer();
   return entity;
 }
 
@@ -152,8 +152,8 @@ void RenderDebugEntities(uint32_t program, const DebugEntityList& entities) {
   setUniformInt(program, "renderType", kRenderTypeDebug);
   for (const auto& entity : entities) {
     if (!entity || entity->VertexBuffer.empty()) continue;
-    glBindVertexArray(entity->VertexArrayObject);
-    glBindBuffer(GL_ARRAY_BUFFER, entity->VertexBufferObject);
+    glBindVertexArray(entity->VertexArrayObject.Name());
+    glBindBuffer(GL_ARRAY_BUFFER, entity->VertexBufferObject.Name());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(entity->VertexBuffer.size() * sizeof(float)),
                  entity->VertexBuffer.data(), GL_STATIC_DRAW);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kDebugFloatsPerVertex * sizeof(float),

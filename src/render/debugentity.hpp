@@ -11,6 +11,7 @@
 
 #include "fileio/rdt_rvd.hpp"
 #include "fileio/rdt_sca.hpp"
+#include "render/globject.hpp"
 #include "world/aot.hpp"
 
 namespace dh::world {
@@ -30,13 +31,14 @@ inline constexpr glm::vec4 kCameraSwitchColor{0.0f, 1.0f, 0.0f, 0.3f};
 struct DebugEntity {
   glm::vec4 Color{0.0f};
   std::vector<float> VertexBuffer;  // triangles in world space, x, y, z per vertex
-  uint32_t VertexArrayObject = 0;
-  uint32_t VertexBufferObject = 0;
+  GlVertexArray VertexArrayObject;
+  GlBuffer VertexBufferObject;
 };
 
 using DebugEntityList = std::vector<std::shared_ptr<DebugEntity>>;
 
-// Each builder makes its own vertex array and buffer.
+// Each builder makes its own vertex array and buffer, freed with the entity when the room or
+// camera load that built it is replaced.
 std::shared_ptr<DebugEntity> NewDoorTriggerDebugEntity(const std::vector<world::AotDoor>& doors);
 std::shared_ptr<DebugEntity> NewItemTriggerDebugEntity(const std::vector<world::AotItem>& items);
 std::shared_ptr<DebugEntity> NewAotTriggerDebugEntity(const std::vector<world::AotObject>& triggers);

@@ -7,6 +7,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "render/globject.hpp"
+
 namespace dh::fileio {
 struct TIMOutput;
 struct MD1Output;
@@ -18,12 +20,12 @@ inline constexpr int kItemSlotCount = 32;
 
 // One item slot.
 struct SceneMD1Entity {
-  uint32_t TextureId = 0;
+  GlTexture TextureId;  // replaced (and the old one freed) each time the slot is filled
   std::vector<float> VertexBuffer;  // model layout, 8 floats per vertex; empty until placed
   glm::vec3 ModelPosition{0.0f};
   float RotationAngle = 0.0f;  // degrees about Y
-  uint32_t VertexArrayObject = 0;
-  uint32_t VertexBufferObject = 0;
+  GlVertexArray VertexArrayObject;
+  GlBuffer VertexBufferObject;
 };
 
 struct ItemGroupEntity {

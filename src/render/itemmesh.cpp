@@ -87,6 +87,7 @@ void SetItemEntity(RenderDef& renderDef, const fileio::ScriptInstrObjModelSet& i
                  group.ItemModelData.size(), group.ItemTextureData.size());
   }
   SceneMD1Entity& slot = *group.ModelObjectData[i];
+  // The slot's previous texture (an earlier placement, maybe in another room) is freed here.
   slot.TextureId = NewTextureTIM(*group.ItemTextureData[i]);
   slot.VertexBuffer = NewMD1Geometry(*group.ItemModelData[i], *group.ItemTextureData[i]);
   slot.ModelPosition = glm::vec3{static_cast<float>(item.Position[0]), static_cast<float>(item.Position[1]),

@@ -62,8 +62,8 @@ void PlayerEntity::UpdatePlayerEntity(const game::Player& player) {
 
 std::unique_ptr<PlayerEntity> NewPlayerEntity(std::shared_ptr<const fileio::PLDOutput> model) {
   auto entity = std::make_unique<PlayerEntity>();
-  glGenVertexArrays(1, &entity->VertexArrayObject);
-  glGenBuffers(1, &entity->VertexBufferObject);
+  entity->VertexArrayObject = NewGlVertexArray();
+  entity->VertexBufferObject = NewGlBuffer();
   entity->TextureId = NewTextureTIM(model->TextureData);
   entity->VertexBuffer = NewMD1Geometry(model->MeshData, model->TextureData);
   entity->Components = calculateComponentOffsets(model->MeshData);
@@ -138,8 +138,8 @@ void RenderAnimatedEntity(uint32_t program, PlayerEntity& entity, double elapsed
   const std::vector<glm::mat4> transforms =
       buildComponentTransforms(model.SkeletonData, entity.Components.size(), entity.PlayerAnimation);
 
-  prepareModelDraw(program, entity.VertexArrayObject, entity.VertexBufferObject, entity.VertexBuffer,
-                   entity.TextureId);
+  prepareModelDraw(program, entity.VertexArrayObject.Name(), entity.VertexBufferObject.Name(), entity.VertexBuffer,
+                   entity.TextureId.Name());
 
   for (size_t i = 0; i < entity.Components.size(); ++i) {
     const ComponentOffsets& range = entity.Components[i];

@@ -7,6 +7,8 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "render/globject.hpp"
+
 namespace dh::fileio {
 struct PLDOutput;
 struct EDDOutput;
@@ -48,7 +50,7 @@ struct ComponentOffsets {
 };
 
 struct PlayerEntity {
-  uint32_t TextureId = 0;
+  GlTexture TextureId;
   std::vector<float> VertexBuffer;  // model layout, all components, triangles then quads each
   std::shared_ptr<const fileio::PLDOutput> PLDOutput;
   const game::Player* Player = nullptr;  // none until the first game frame
@@ -56,8 +58,8 @@ struct PlayerEntity {
   // Where the player's animation stands. It only moves while the player is drawn, so the
   // animation pauses while a menu is shown.
   Animation PlayerAnimation;
-  uint32_t VertexArrayObject = 0;
-  uint32_t VertexBufferObject = 0;
+  GlVertexArray VertexArrayObject;
+  GlBuffer VertexBufferObject;
   // The component ranges of VertexBuffer; they depend on the mesh only, so they are worked out
   // once instead of on every frame.
   std::vector<ComponentOffsets> Components;

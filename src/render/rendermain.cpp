@@ -1,6 +1,7 @@
 #include "render/rendermain.hpp"
 
 #include <cstdio>
+#include <utility>
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
@@ -104,7 +105,7 @@ std::unique_ptr<RenderDef> initRendererWithShaders(int windowWidth, int windowHe
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   auto renderDef = std::make_unique<RenderDef>();
-  renderDef->ProgramShader = shader.ProgramShader;
+  renderDef->ProgramShader = std::move(shader.ProgramShader);
   renderDef->Camera = NewCamera(glm::vec3{0.0f}, glm::vec3{0.0f}, glm::vec3{0.0f, -1.0f, 0.0f});
   // Placeholders until the first camera load (view) and the first frame (projection).
   renderDef->ProjectionMatrix = glm::perspective(1.0471976f, 1.0f, kNearPlane, kFarPlane);
@@ -141,9 +142,11 @@ void RenderDef::RenderStaticEntity(const SceneMD1Entity& slot, int renderType) {
   model = glm::rotate(model, slot.RotationAngle * kPi / 180.0f, glm::vec3{0.0f, 1.0f, 0.0f});
   if (slot.VertexBuffer.empty()) return;
 
-  setUniformInt(ProgramShader, "renderType", renderType);
-  setUniformMat4(ProgramShader, "model", model);
-  prepareModelDraw(ProgramShader, slot.VertexArrayObject, slot.VertexBufferObject, slot.VertexBuffer, slot.TextureId);
+  const uint32_t program = ProgramShader.Name();
+  setUniformInt(program, "renderType", renderType);
+  setUniformMat4(program, "model", model);
+  prepareModelDraw(program, slot.VertexArrayObject.Name(), slot.VertexBufferObject.Name(), slot.VertexBuffer,
+                   slot.TextureId.Name());
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(slot.VertexBuffer.size() / kModelFloatsPerVertex));
   disableModelVertexLayout();
 }
@@ -155,13 +158,14 @@ void RenderDef::AddSprite(const fileio::ScriptInstrSceEsprOn& sprite) {
 
 void RenderDef::RenderFrame(PlayerEntity* player, const std::shared_ptr<DebugEntity>& cameraSwitchDebugEntity,
                             const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds) {
+  const uint32_t program = ProgramShader.Name();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glUseProgram(ProgramShader);
-  setUniformInt(ProgramShader, "gameState", static_cast<int>(DrawMode::MainGame));
+  glUseProgram(program);
+  setUniformInt(program, "gameState", static_cast<int>(DrawMode::MainGame));
 
   ProjectionMatrix = GetPerspectiveMatrix(Camera.CameraFov);
-  setUniformMat4(ProgramShader, "view", ViewMatrix);
-  setUniformMat4(ProgramShader, "projection", ProjectionMatrix);
+  setUniformMat4(program, "view", ViewMatrix);
+  setUniformMat4(program, "projection", ProjectionMatrix);
 
   RenderBackground();
   for (const auto& slot : ItemGroupEntity->ModelObjectData) {
@@ -169,12 +173,12 @@ void RenderDef::RenderFrame(PlayerEntity* player, const std::shared_ptr<DebugEnt
   }
   // Set after the items on purpose: items are lit with the value of the previous frame, as the
   // game has always done (black in the very first frame).
-  setUniformVec3(ProgramShader, "envLight", EnvironmentLight);
+  setUniformVec3(program, "envLight", EnvironmentLight);
 
-  if (player != nullptr) RenderAnimatedEntity(ProgramShader, *player, elapsedSeconds);
-  if (cameraSwitchDebugEntity) RenderCameraSwitches(ProgramShader, cameraSwitchDebugEntity);
-  RenderDebugEntities(ProgramShader, debugEntities);
-  if (SpriteGroupEntity) RenderSprites(ProgramShader, *SpriteGroupEntity, ViewMatrix, elapsedSeconds);
+  if (player != nullptr) RenderAnimatedEntity(program, *player, elapsedSeconds);
+  if (cameraSwitchDebugEntity) RenderCameraSwitches(program, cameraSwitchDebugEntity);
+  RenderDebugEntities(program, debugEntities);
+  if (SpriteGroupEntity) RenderSprites(program, *SpriteGroupEntity, ViewMatrix, elapsedSeconds);
 }
 
 }  // namespace dh::render

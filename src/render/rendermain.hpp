@@ -15,6 +15,7 @@
 #include "fileio/rdt_lit.hpp"
 #include "fileio/rdt_pri.hpp"
 #include "render/camera.hpp"
+#include "render/globject.hpp"
 #include "render/item.hpp"
 #include "render/sceneentity.hpp"
 #include "render/surface2d.hpp"
@@ -60,8 +61,10 @@ struct RenderRoom {
 
 RenderRoom NewRenderRoom(const fileio::RDTOutput& rdt);
 
+// Owns every GL object of the run that is not the player's or an overlay's (those belong to the
+// main game's render bundle); destroy it while the context is still current (render/globject.hpp).
 struct RenderDef {
-  uint32_t ProgramShader = 0;
+  GlProgram ProgramShader;
   render::Camera Camera;
   glm::mat4 ProjectionMatrix{1.0f};
   glm::mat4 ViewMatrix{1.0f};
@@ -69,7 +72,8 @@ struct RenderDef {
   int WindowWidth = 0;
   int WindowHeight = 0;
   std::unique_ptr<Surface2D> VideoBuffer;
-  std::shared_ptr<render::SpriteGroupEntity> SpriteGroupEntity;  // none until a room is loaded
+  // None until a room is loaded; each room load replaces it, freeing the previous room's textures.
+  std::shared_ptr<render::SpriteGroupEntity> SpriteGroupEntity;
   std::unique_ptr<SceneEntity> BackgroundImageEntity;
   std::unique_ptr<SceneEntity> CameraMaskEntity;
   std::unique_ptr<render::ItemGroupEntity> ItemGroupEntity;

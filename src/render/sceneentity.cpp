@@ -9,9 +9,9 @@ namespace dh::render {
 
 SceneEntity NewSceneEntity() {
   SceneEntity entity;
-  glGenVertexArrays(1, &entity.VertexArrayObject);
-  glGenBuffers(1, &entity.VertexBufferObject);
-  glGenTextures(1, &entity.TextureId);
+  entity.VertexArrayObject = NewGlVertexArray();
+  entity.VertexBufferObject = NewGlBuffer();
+  entity.TextureId = NewGlTexture();
   return entity;
 }
 
@@ -46,9 +46,9 @@ void drawTexturedQuads(uint32_t program, uint32_t vertexArrayObject, uint32_t ve
 
 void RenderDef::RenderSceneEntity(const SceneEntity* entity, int renderType) {
   if (entity == nullptr || entity->VertexBuffer.empty()) return;
-  setUniformInt(ProgramShader, "renderType", renderType);
-  drawTexturedQuads(ProgramShader, entity->VertexArrayObject, entity->VertexBufferObject, entity->TextureId,
-                    entity->VertexBuffer);
+  setUniformInt(ProgramShader.Name(), "renderType", renderType);
+  drawTexturedQuads(ProgramShader.Name(), entity->VertexArrayObject.Name(), entity->VertexBufferObject.Name(),
+                    entity->TextureId.Name(), entity->VertexBuffer);
 }
 
 }  // namespace dh::render

@@ -5,20 +5,22 @@
 #include <span>
 #include <vector>
 
+#include "render/globject.hpp"
+
 namespace dh::render {
 
 struct SceneEntity {
-  uint32_t TextureId = 0;
+  GlTexture TextureId;
   std::vector<float> VertexBuffer;  // x, y, z, u, v per vertex
-  uint32_t VertexArrayObject = 0;
-  uint32_t VertexBufferObject = 0;
+  GlVertexArray VertexArrayObject;
+  GlBuffer VertexBufferObject;
 
   // Replaces the texture's picture with a 320 x 240 pixel list.
   void SetTexture(std::span<const uint16_t> pixels);
   void SetMesh(std::vector<float> vertices) { VertexBuffer = std::move(vertices); }
 };
 
-// New vertex array, buffer and texture names; no picture and no vertices yet.
+// New vertex array, buffer and texture; no picture and no vertices yet.
 SceneEntity NewSceneEntity();
 
 // Textured-quad vertex layout: position (3 floats) then texture coordinate (2 floats).

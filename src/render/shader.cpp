@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <epoxy/gl.h>
 
@@ -55,20 +56,20 @@ std::string readShaderCode(const std::string& path) {
   return text;
 }
 
-base::Result<uint32_t> compileShader(const std::string& source, uint32_t shaderKind) {
-  GLuint shader = glCreateShader(shaderKind);
+base::Result<GlShader> compileShader(const std::string& source, uint32_t shaderKind) {
+  GlShader shader = NewGlShader(shaderKind);
   const GLchar* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
+  glShaderSource(shader.Name(), 1, &text, nullptr);
+  glCompileShader(shader.Name());
 
   GLint status = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-  if (status != GL_FALSE) return static_cast<uint32_t>(shader);
+  glGetShaderiv(shader.Name(), GL_COMPILE_STATUS, &status);
+  if (status != GL_FALSE) return shader;
 
   GLint logLength = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
+  glGetShaderiv(shader.Name(), GL_INFO_LOG_LENGTH, &logLength);
   std::string log(static_cast<size_t>(logLength < 0 ? 0 : logLength) + 1, '\0');
-  glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  glGetShaderInfoLog(shader.Name(), static_cast<GLsizei>(log.size()), nullptr, log.data());
   log.resize(std::strlen(log.c_str()));
   // The source is shown as plain text, without the terminator the compiler was given.
   std::string shown(source.c_str());
@@ -77,10 +78,10 @@ base::Result<uint32_t> compileShader(const std::string& source, uint32_t shaderK
 
 namespace {
 
-uint32_t compileFileOrDie(const std::string& path, uint32_t kind) {
+GlShader compileFileOrDie(const std::string& path, uint32_t kind) {
   auto shader = compileShader(readShaderCode(path), kind);
   if (!shader.ok()) base::Fatal(shader.error().message);
-  return *shader;
+  return std::move(*shader);
 }
 
 }  // namespace
@@ -95,10 +96,10 @@ Shader NewShader(const std::string& vertexPath, const std::string& fragmentPath)
   Shader shader;
   shader.initVertexShader(vertexPath);
   shader.initFragmentShader(fragmentPath);
-  shader.ProgramShader = glCreateProgram();
-  glAttachShader(shader.ProgramShader, shader.VertexShader);
-  glAttachShader(shader.ProgramShader, shader.FragmentShader);
-  glLinkProgram(shader.ProgramShader);
+  shader.ProgramShader = NewGlProgram();
+  glAttachShader(shader.ProgramShader.Name(), shader.VertexShader.Name());
+  glAttachShader(shader.ProgramShader.Name(), shader.FragmentShader.Name());
+  glLinkProgram(shader.ProgramShader.Name());
   return shader;
 }
 

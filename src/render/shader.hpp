@@ -5,13 +5,14 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "render/globject.hpp"
 
 namespace dh::render {
 
 struct Shader {
-  uint32_t VertexShader = 0;
-  uint32_t FragmentShader = 0;
-  uint32_t ProgramShader = 0;
+  GlShader VertexShader;
+  GlShader FragmentShader;
+  GlProgram ProgramShader;
 
   // Each reads its source file and compiles it; a compile error ends the program with it.
   void initVertexShader(const std::string& path);
@@ -22,7 +23,8 @@ struct Shader {
 inline constexpr size_t kMaxShaderLineBytes = 65536;
 
 // Compiles both files, links them into one program (the link status is not queried: a link
-// failure shows up as nothing drawn) and returns the three names.
+// failure shows up as nothing drawn) and returns the three objects. The renderer keeps only the
+// program: the two shaders, attached to it, are then deleted with it.
 Shader NewShader(const std::string& vertexPath, const std::string& fragmentPath);
 
 // The file's lines, each preceded by a line feed (so the text starts with one and a first-line
@@ -32,6 +34,6 @@ std::string readShaderCode(const std::string& path);
 
 // Compiles one shader of the given kind (GL_VERTEX_SHADER / GL_FRAGMENT_SHADER). On failure
 // returns "Failed to compile <source>: <info log>".
-base::Result<uint32_t> compileShader(const std::string& source, uint32_t shaderKind);
+base::Result<GlShader> compileShader(const std::string& source, uint32_t shaderKind);
 
 }  // namespace dh::render

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 #include <glm/vec2.hpp>
 
 #include "base/log.hpp"
@@ -63,7 +64,8 @@ std::vector<uint16_t> cutSpritePiece(const fileio::TIMOutput& sheet, int x, int 
   return pixels;
 }
 
-std::vector<SpriteFrame> buildSpriteFrames(const fileio::SpriteData& sprite, const std::string& roomFile) {
+std::vector<SpriteFrame> buildSpriteFrames(const fileio::SpriteData& sprite, const std::string& roomFile,
+                                           std::vector<GlTexture>& textures) {
   std::vector<SpriteFrame> frames;
   frames.reserve(sprite.FrameData.size());
   for (size_t k = 0; k < sprite.FrameData.size(); ++k) {
@@ -75,29 +77,19 @@ std::vector<SpriteFrame> buildSpriteFrames(const fileio::SpriteData& sprite, con
       const fileio::AnimSprite& at = sprite.FramePositions[f.SpriteId];
       out.Side = f.SquareSide;
       out.Offset = glm::vec2(static_cast<float>(at.OffsetX + f.X), static_cast<float>(at.OffsetY + f.Y));
-      out.TextureId = BuildTexture(cutSpritePiece(*sprite.ImageData, at.ImageX, at.ImageY, f.SquareSide),
-                                   f.SquareSide, f.SquareSide);
+      textures.push_back(BuildTexture(cutSpritePiece(*sprite.ImageData, at.ImageX, at.ImageY, f.SquareSide),
+                                      f.SquareSide, f.SquareSide));
+      out.TextureId = textures.back().Name();
     }
     frames.push_back(out);
   }
   return frames;
 }
 
-namespace {
-
-// The texture names of the frames that show something, in frame order.
-std::vector<uint32_t> frameTextures(const std::vector<SpriteFrame>& frames) {
-  std::vector<uint32_t> names;
-  for (const SpriteFrame& f : frames) {
-    if (f.TextureId != 0) names.push_back(f.TextureId);
-  }
-  return names;
-}
-
-}  // namespace
-
-std::vector<uint32_t> BuildSpriteTexture(const fileio::SpriteData& sprite, const std::string& roomFile) {
-  return frameTextures(buildSpriteFrames(sprite, roomFile));
+std::vector<GlTexture> BuildSpriteTexture(const fileio::SpriteData& sprite, const std::string& roomFile) {
+  std::vector<GlTexture> textures;
+  buildSpriteFrames(sprite, roomFile, textures);
+  return textures;
 }
 
 std::shared_ptr<SpriteGroupEntity> NewSpriteGroupEntity(const std::vector<fileio::SpriteData>& sprites,
@@ -105,14 +97,14 @@ std::shared_ptr<SpriteGroupEntity> NewSpriteGroupEntity(const std::vector<fileio
   auto group = std::make_shared<SpriteGroupEntity>();
   group->RoomFile = roomFile;
   for (const fileio::SpriteData& s : sprites) {
-    std::vector<SpriteFrame> frames = buildSpriteFrames(s, roomFile);
-    group->TextureIdPool.push_back(frameTextures(frames));
-    group->Frames.push_back(std::move(frames));
+    std::vector<GlTexture> textures;
+    group->Frames.push_back(buildSpriteFrames(s, roomFile, textures));
+    group->TextureIdPool.push_back(std::move(textures));
   }
   // A later effect with the same id takes the id over.
   for (size_t i = 0; i < sprites.size(); ++i) group->SpriteTextureIndexMap[sprites[i].Id] = static_cast<int>(i);
-  glGenVertexArrays(1, &group->VertexArrayObject);
-  glGenBuffers(1, &group->VertexBufferObject);
+  group->VertexArrayObject = NewGlVertexArray();
+  group->VertexBufferObject = NewGlBuffer();
   return group;
 }
 
@@ -183,7 +175,8 @@ void RenderSprites(uint32_t program, SpriteGroupEntity& group, const glm::mat4& 
       typeSet = true;
     }
     const std::vector<float> quad = buildSpriteBillboard(view, instance.Position, *frame);
-    drawTexturedQuads(program, group.VertexArrayObject, group.VertexBufferObject, frame->TextureId, quad);
+    drawTexturedQuads(program, group.VertexArrayObject.Name(), group.VertexBufferObject.Name(), frame->TextureId,
+                      quad);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "fileio/esp.hpp"
 #include "fileio/scd_instructions.hpp"
+#include "render/globject.hpp"
 
 namespace dh::render {
 
@@ -27,7 +28,7 @@ inline constexpr float kSpriteQuadSide = 2048.0f;
 
 // How one animation frame of an effect is drawn.
 struct SpriteFrame {
-  uint32_t TextureId = 0;  // 0: the frame shows nothing (a side of 0)
+  uint32_t TextureId = 0;  // 0: the frame shows nothing (a side of 0); owned by the group's pool
   int Side = 0;            // pixels
   glm::vec2 Offset{0.0f};  // top-left corner from the effect's origin, pixels, y down
   double Seconds = kSpriteTickSeconds;
@@ -42,10 +43,10 @@ struct SpriteInstance {
 
 struct SpriteGroupEntity {
   std::map<int, int> SpriteTextureIndexMap;           // effect id -> index into TextureIdPool
-  std::vector<std::vector<uint32_t>> TextureIdPool;   // per effect, its frames' textures in order
+  std::vector<std::vector<GlTexture>> TextureIdPool;  // per effect, its frames' textures in order
   std::vector<float> VertexBuffer;                    // one textured quad per sprite-on instruction
-  uint32_t VertexArrayObject = 0;
-  uint32_t VertexBufferObject = 0;
+  GlVertexArray VertexArrayObject;
+  GlBuffer VertexBufferObject;
 
   // What the draw step needs beyond the textures: per effect (same index as TextureIdPool) every
   // frame record, the effects switched on so far, the time the group has been drawn, and the
@@ -61,10 +62,13 @@ struct SpriteGroupEntity {
 // piece outside the effect's sheet, ends the program naming `roomFile`.
 std::shared_ptr<SpriteGroupEntity> NewSpriteGroupEntity(const std::vector<fileio::SpriteData>& sprites,
                                                         const std::string& roomFile);
-// Texture names of the effect's frames, in frame order; frames of side 0 get none.
-std::vector<uint32_t> BuildSpriteTexture(const fileio::SpriteData& sprite, const std::string& roomFile);
+// Textures of the effect's frames, in frame order; frames of side 0 get none.
+std::vector<GlTexture> BuildSpriteTexture(const fileio::SpriteData& sprite, const std::string& roomFile);
 // The effect's frames as drawn, every frame record included; same checks as BuildSpriteTexture.
-std::vector<SpriteFrame> buildSpriteFrames(const fileio::SpriteData& sprite, const std::string& roomFile);
+// The frames name their textures, which are appended to `textures`: the frames stay valid as long
+// as those owners live.
+std::vector<SpriteFrame> buildSpriteFrames(const fileio::SpriteData& sprite, const std::string& roomFile,
+                                           std::vector<GlTexture>& textures);
 
 // The sheet piece of one frame, side x side pixels from (x, y): 0 stays 0 (see-through), any
 // other value gets the opaque bit.

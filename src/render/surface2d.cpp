@@ -13,8 +13,8 @@ std::vector<float> buildSurface2DVertexBuffer() { return buildFullScreenQuad(); 
 
 std::unique_ptr<Surface2D> NewSurface2D() {
   auto surface = std::make_unique<Surface2D>();
-  glGenVertexArrays(1, &surface->VertexArrayObject);
-  glGenBuffers(1, &surface->VertexBufferObject);
+  surface->VertexArrayObject = NewGlVertexArray();
+  surface->VertexBufferObject = NewGlBuffer();
   const std::vector<uint16_t> transparent(static_cast<size_t>(kScreenImageWidth) * kScreenImageHeight, 0);
   surface->TextureId = BuildTexture(transparent, kScreenImageWidth, kScreenImageHeight);
   surface->VertexBuffer = buildSurface2DVertexBuffer();
@@ -27,21 +27,21 @@ void Surface2D::UpdateSurface(const Image16Bit& picture) {
 
 void RenderDef::RenderSurface2D(const Surface2D* surface) {
   if (surface == nullptr || surface->VertexBuffer.empty()) return;
-  drawTexturedQuads(ProgramShader, surface->VertexArrayObject, surface->VertexBufferObject, surface->TextureId,
-                    surface->VertexBuffer);
+  drawTexturedQuads(ProgramShader.Name(), surface->VertexArrayObject.Name(), surface->VertexBufferObject.Name(),
+                    surface->TextureId.Name(), surface->VertexBuffer);
 }
 
 void RenderDef::RenderSolidVideoBuffer() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glUseProgram(ProgramShader);
-  setUniformInt(ProgramShader, "gameState", static_cast<int>(DrawMode::Solid2D));
+  glUseProgram(ProgramShader.Name());
+  setUniformInt(ProgramShader.Name(), "gameState", static_cast<int>(DrawMode::Solid2D));
   RenderSurface2D(VideoBuffer.get());
 }
 
 void RenderDef::RenderTransparentVideoBuffer() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glUseProgram(ProgramShader);
-  setUniformInt(ProgramShader, "gameState", static_cast<int>(DrawMode::Transparent2D));
+  glUseProgram(ProgramShader.Name());
+  setUniformInt(ProgramShader.Name(), "gameState", static_cast<int>(DrawMode::Transparent2D));
   RenderSurface2D(VideoBuffer.get());
 }
 

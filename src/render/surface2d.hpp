@@ -5,15 +5,17 @@
 #include <memory>
 #include <vector>
 
+#include "render/globject.hpp"
+
 namespace dh::render {
 
 struct Image16Bit;
 
 struct Surface2D {
-  uint32_t TextureId = 0;
+  GlTexture TextureId;  // one for the run: every new page is uploaded into it
   std::vector<float> VertexBuffer;  // x, y, z, u, v per vertex
-  uint32_t VertexArrayObject = 0;
-  uint32_t VertexBufferObject = 0;
+  GlVertexArray VertexArrayObject;
+  GlBuffer VertexBufferObject;
 
   // Uploads the picture at its own size; it is still stretched over the whole window.
   void UpdateSurface(const Image16Bit& picture);

@@ -30,16 +30,15 @@ void uploadPixels(std::span<const uint16_t> pixels, int width, int height) {
 
 }  // namespace
 
-uint32_t BuildTexture(std::span<const uint16_t> pixels, int width, int height) {
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
+GlTexture BuildTexture(std::span<const uint16_t> pixels, int width, int height) {
+  GlTexture texture = NewGlTexture();
+  glBindTexture(GL_TEXTURE_2D, texture.Name());
   uploadPixels(pixels, width, height);
   return texture;
 }
 
-void UpdateTexture(uint32_t textureId, std::span<const uint16_t> pixels, int width, int height) {
-  glBindTexture(GL_TEXTURE_2D, textureId);
+void UpdateTexture(const GlTexture& texture, std::span<const uint16_t> pixels, int width, int height) {
+  glBindTexture(GL_TEXTURE_2D, texture.Name());
   uploadPixels(pixels, width, height);
 }
 
@@ -58,14 +57,14 @@ std::vector<uint16_t> flattenPixelRows(const std::vector<std::vector<uint16_t>>&
   return pixels;
 }
 
-uint32_t NewTextureTIM(const fileio::TIMOutput& tim) {
+GlTexture NewTextureTIM(const fileio::TIMOutput& tim) {
   auto pixels = flattenPixelRows(tim.PixelData, "TIM");
   return BuildTexture(pixels, tim.ImageWidth, tim.ImageHeight);
 }
 
-void UpdateTextureADT(uint32_t textureId, const fileio::ADTOutput& adt) {
+void UpdateTextureADT(const GlTexture& texture, const fileio::ADTOutput& adt) {
   auto pixels = flattenPixelRows(adt.PixelData, "ADT");
-  UpdateTexture(textureId, pixels, fileio::kADTWidth, fileio::kADTHeight);
+  UpdateTexture(texture, pixels, fileio::kADTWidth, fileio::kADTHeight);
 }
 
 }  // namespace dh::render

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "render/globject.hpp"
+
 namespace dh::fileio {
 struct TIMOutput;
 struct ADTOutput;
@@ -12,16 +14,17 @@ struct ADTOutput;
 
 namespace dh::render {
 
-// Creates a texture name, binds it and uploads the pixels (row-major, first row = top = v 0).
-// The texture stays bound. Fewer than width x height pixels ends the program rather than letting
+// Creates a texture, binds it and uploads the pixels (row-major, first row = top = v 0). The
+// texture stays bound. Fewer than width x height pixels ends the program rather than letting
 // OpenGL read past the list.
-uint32_t BuildTexture(std::span<const uint16_t> pixels, int width, int height);
-// Binds the texture and re-specifies its whole image at the new size.
-void UpdateTexture(uint32_t textureId, std::span<const uint16_t> pixels, int width, int height);
+GlTexture BuildTexture(std::span<const uint16_t> pixels, int width, int height);
+// Binds the texture and re-specifies its whole image at the new size: the same texture object
+// takes the new picture, so a changing picture never makes a new one.
+void UpdateTexture(const GlTexture& texture, std::span<const uint16_t> pixels, int width, int height);
 // Uploads a decoded TIM picture to a new texture.
-uint32_t NewTextureTIM(const fileio::TIMOutput& tim);
+GlTexture NewTextureTIM(const fileio::TIMOutput& tim);
 // Uploads a decoded 320 x 240 ADT background into an existing texture.
-void UpdateTextureADT(uint32_t textureId, const fileio::ADTOutput& adt);
+void UpdateTextureADT(const GlTexture& texture, const fileio::ADTOutput& adt);
 
 // Pixel rows joined row after row (rows x first-row-length elements). A row shorter than the
 // first ends the program: the picture would not fill its texture.

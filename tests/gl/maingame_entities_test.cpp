@@ -141,11 +141,11 @@ TEST_F(gl_MainGameEntities, EntityWithoutAPlayerDrawsNothing) {
 
 TEST_F(gl_MainGameEntities, OverlaysBlendAtThirtyPercentOverTheScene) {
   // A blue zone on a plane 3000 units away, and a green camera-switch zone beside it.
-  auto zone = std::make_shared<render::DebugEntity>(*render::NewDoorTriggerDebugEntity({}));
+  auto zone = render::NewDoorTriggerDebugEntity({});
   zone->VertexBuffer = geometry::NewQuad({glm::vec3{-500, -500, -3000}, glm::vec3{-500, 500, -3000},
                                           glm::vec3{0, 500, -3000}, glm::vec3{0, -500, -3000}})
                            .VertexBuffer;
-  auto switches = std::make_shared<render::DebugEntity>(*zone);
+  auto switches = render::NewDoorTriggerDebugEntity({});
   switches->Color = render::kCameraSwitchColor;
   switches->VertexBuffer = geometry::NewQuad({glm::vec3{100, -500, -3000}, glm::vec3{100, 500, -3000},
                                               glm::vec3{600, 500, -3000}, glm::vec3{600, -500, -3000}})

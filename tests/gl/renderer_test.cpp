@@ -51,6 +51,12 @@ class RendererTest : public test::GLContextTest {
     startupOutput = testing::internal::GetCapturedStdout();
   }
 
+  // The renderer's GL objects are deleted while the context is still current.
+  void TearDown() override {
+    renderDef.reset();
+    GLContextTest::TearDown();
+  }
+
   // A 2 x 2 picture stretched over the window puts each texel on one quarter of it; these are
   // the quarters' centres (x from the left, y from the bottom).
   static constexpr std::array<std::pair<int, int>, 4> kQuarterCentres{
@@ -73,8 +79,8 @@ class RendererTest : public test::GLContextTest {
   // Starts a main-game frame the way the frame does, with identity matrices.
   void BeginGameFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(renderDef->ProgramShader);
-    render::setUniformInt(renderDef->ProgramShader, "gameState", static_cast<int>(render::DrawMode::MainGame));
+    glUseProgram(renderDef->ProgramShader.Name());
+    render::setUniformInt(renderDef->ProgramShader.Name(), "gameState", static_cast<int>(render::DrawMode::MainGame));
   }
 
   // A picture where the left half holds `left` and the right half `right`.
@@ -101,9 +107,9 @@ using gl_Renderer = RendererTest;
 TEST_F(gl_Renderer, InitSetsUpTheContextAndTheRendererState) {
   const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   EXPECT_EQ(startupOutput, "OpenGL version " + version + "\n");
-  ASSERT_NE(renderDef->ProgramShader, 0u);
+  ASSERT_NE(renderDef->ProgramShader.Name(), 0u);
   GLint linked = GL_FALSE;
-  glGetProgramiv(renderDef->ProgramShader, GL_LINK_STATUS, &linked);
+  glGetProgramiv(renderDef->ProgramShader.Name(), GL_LINK_STATUS, &linked);
   EXPECT_EQ(linked, GL_TRUE);
 
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
@@ -136,7 +142,7 @@ TEST_F(gl_Renderer, InitSetsUpTheContextAndTheRendererState) {
   ASSERT_NE(renderDef->ItemGroupEntity, nullptr);
   for (const auto& slot : renderDef->ItemGroupEntity->ModelObjectData) {
     ASSERT_NE(slot, nullptr);
-    EXPECT_NE(slot->VertexArrayObject, 0u);
+    EXPECT_NE(slot->VertexArrayObject.Name(), 0u);
     EXPECT_TRUE(slot->VertexBuffer.empty());
   }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -150,7 +156,7 @@ TEST_F(gl_Renderer, InitReadsTheShadersRelativeToTheWorkingDirectory) {
   auto fromProgramFolder = render::InitRenderer(kWidth, kHeight);
   testing::internal::GetCapturedStdout();
   ASSERT_EQ(chdir(previous), 0);
-  EXPECT_NE(fromProgramFolder->ProgramShader, 0u);
+  EXPECT_NE(fromProgramFolder->ProgramShader.Name(), 0u);
 
   // From a folder without render/ the missing file ends the program with the system's words.
   base::ScopedFatalThrow guard;
@@ -167,7 +173,7 @@ TEST_F(gl_Renderer, InitReadsTheShadersRelativeToTheWorkingDirectory) {
 TEST_F(gl_Renderer, CompileFailureCarriesTheSourceAndTheLog) {
   auto compiled = render::compileShader(render::readShaderCode(kVertexShader), GL_VERTEX_SHADER);
   ASSERT_TRUE(compiled.ok());
-  EXPECT_NE(*compiled, 0u);
+  EXPECT_NE(compiled->Name(), 0u);
 
   const std::string broken = "\n#version 330 core\nvoid main() { undefinedThing(); }";
   auto failed = render::compileShader(broken + '\0', GL_FRAGMENT_SHADER);
@@ -193,10 +199,10 @@ TEST_F(gl_Renderer, TextureUploadKeepsTheTopBitAsAlphaAndOddRowsInPlace) {
   // 3 x 2: an odd width, so each row is 6 bytes and must not be read with 4-byte row padding.
   const std::vector<uint16_t> pixels{kRawRed | kAlphaBit, kRawGreen, kRawBlue | kAlphaBit,
                                      kRawWhite,           0x0000,    kRawWhite | kAlphaBit};
-  uint32_t texture = render::BuildTexture(pixels, 3, 2);
+  render::GlTexture texture = render::BuildTexture(pixels, 3, 2);
   GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  EXPECT_EQ(static_cast<uint32_t>(bound), texture) << "the new texture stays bound";
+  EXPECT_EQ(static_cast<uint32_t>(bound), texture.Name()) << "the new texture stays bound";
   GLint magFilter = 0, minFilter = 0;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
@@ -245,13 +251,13 @@ TEST_F(gl_Renderer, SolidDrawShowsEveryTexelTransparentDrawDropsAlphaZero) {
                         std::vector<uint16_t>{kRawRed, kRawGreen | kAlphaBit, kRawBlue | kAlphaBit, kRawWhite}, 2,
                         2);
   // The 2D draws set no renderType; whatever the last game frame left must not change them.
-  glUseProgram(renderDef->ProgramShader);
-  render::setUniformInt(renderDef->ProgramShader, "renderType", render::kRenderTypeCameraMask);
+  glUseProgram(renderDef->ProgramShader.Name());
+  render::setUniformInt(renderDef->ProgramShader.Name(), "renderType", render::kRenderTypeCameraMask);
 
   renderDef->RenderSolidVideoBuffer();
   EXPECT_EQ(QuarterPixels(), (std::vector<Pixel>{kRed, kGreen, kBlue, kWhite}));
 
-  render::setUniformInt(renderDef->ProgramShader, "renderType", render::kRenderTypeDebug);
+  render::setUniformInt(renderDef->ProgramShader.Name(), "renderType", render::kRenderTypeDebug);
   renderDef->RenderTransparentVideoBuffer();
   EXPECT_EQ(QuarterPixels(), (std::vector<Pixel>{kBlack, kGreen, kBlue, kBlack}));
 }
@@ -325,9 +331,9 @@ TEST_F(gl_Renderer, OpaqueMaskHidesAnItemBehindItAndOnlyThere) {
   renderDef->BackgroundImageEntity->SetTexture(HalvesPicture(kRawWhite, kRawWhite));
 
   BeginGameFrame();
-  render::setUniformMat4(renderDef->ProgramShader, "view", renderDef->ViewMatrix);
-  render::setUniformMat4(renderDef->ProgramShader, "projection", renderDef->ProjectionMatrix);
-  render::setUniformVec3(renderDef->ProgramShader, "envLight", glm::vec3(1.0f));
+  render::setUniformMat4(renderDef->ProgramShader.Name(), "view", renderDef->ViewMatrix);
+  render::setUniformMat4(renderDef->ProgramShader.Name(), "projection", renderDef->ProjectionMatrix);
+  render::setUniformVec3(renderDef->ProgramShader.Name(), "envLight", glm::vec3(1.0f));
   renderDef->RenderBackground();
   renderDef->RenderStaticEntity(slot, render::kRenderTypeItem);
 
