@@ -36,14 +36,13 @@ std::vector<render::Image16Bit> imagesFrom(const std::vector<uint8_t>& bytes, co
 struct Pictures {
   std::vector<render::Image16Bit> menu, items;
   Pictures() {
-    forge::MenuFiles files;
-    std::string error;
-    if (!forge::BuildMenuFiles(&files, &error)) {
-      std::fprintf(stderr, "menu pictures: %s\n", error.c_str());
+    const base::Result<forge::MenuFiles> files = forge::BuildMenuFiles();
+    if (!files) {
+      std::fprintf(stderr, "menu pictures: %s\n", files.error().message.c_str());
       return;
     }
-    menu = imagesFrom(files.inventoryPictures, "dh_bench_st0_pl.tim");
-    items = imagesFrom(files.itemPictures, "dh_bench_itemall.bin");
+    menu = imagesFrom(files->inventoryPictures, "dh_bench_st0_pl.tim");
+    items = imagesFrom(files->itemPictures, "dh_bench_itemall.bin");
   }
 };
 

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -152,10 +153,23 @@ bool scd(std::span<const uint8_t> data) {
   });
 }
 
+// A chunk the disassembler accepts must assemble back from its text to the same bytes.
+void disassemblyRoundTrip(std::span<const uint8_t> chunk) {
+  auto text = forge::DisassembleSCD(chunk);
+  if (!text) return;
+  auto again = forge::AssembleSCD(*text);
+  if (!again || !std::equal(again->begin(), again->end(), chunk.begin(), chunk.end())) {
+    std::fprintf(stderr, "disassembly does not assemble to the chunk's bytes (%s):\n%s\n",
+                 again ? "other bytes" : again.error().message.c_str(), text->c_str());
+    std::abort();
+  }
+}
+
 // The assembler on any text; what it assembles must disassemble and assemble back to the same
-// bytes.
+// bytes. The same input taken as a chunk goes through the disassembler first.
 bool scdAsm(std::span<const uint8_t> data) {
   return guarded([&] {
+    disassemblyRoundTrip(data);
     const std::string text(data.begin(), data.end());
     auto chunk = forge::AssembleSCD(text);
     if (!chunk) return false;
@@ -175,8 +189,7 @@ bool scdAsm(std::span<const uint8_t> data) {
 
 bool roomContent(std::span<const uint8_t> data) {
   return guarded([&] {
-    forge::ContentError error;
-    return forge::LoadRoomDesc(hold(data), &error).has_value();
+    return forge::LoadRoomDesc(hold(data)).ok();
   });
 }
 

@@ -45,8 +45,9 @@ seed() {
     rdt) cp "$data"/Pl0/RDP/*.RDT "$dir/" ;;
     pld) cp "$data"/Pl0/PLD/*.PLD "$dir/" ;;
     esp) cp "$data"/Common/DATP/*.ESP "$dir/" ;;
-    vab | scd)
-      # The rooms' sound banks and script chunks, cut out of the room files by their offsets.
+    vab | scd | scd_asm)
+      # The rooms' sound banks and script chunks, cut out of the room files by their offsets (the
+      # script target also takes its chunks through the disassembler).
       python3 - "$target" "$dir" "$data"/Pl0/RDP/*.RDT <<'PY'
 import struct, sys
 target, out, rooms = sys.argv[1], sys.argv[2], sys.argv[3:]
@@ -63,8 +64,8 @@ for path in rooms:
         for label, o in (('init', offsets[16]), ('main', offsets[17])):
             open(f'{out}/{name}.{label}', 'wb').write(room[o:after(o)])
 PY
+      if [[ "$target" == scd_asm ]]; then cp forge/content/scripts/*.s "$dir/"; fi
       ;;
-    scd_asm) cp forge/content/scripts/*.s "$dir/" ;;
     room_content) cp forge/content/rooms/*.json "$dir/" ;;
   esac
   if [[ -d "tests/fuzz/$target" ]]; then cp tests/fuzz/"$target"/* "$dir/" 2>/dev/null || true; fi

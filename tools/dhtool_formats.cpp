@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 #include <fmt/format.h>
 
+#include "base/colour15.hpp"
+#include "base/png.hpp"
 #include "dhtool.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
@@ -39,14 +37,14 @@ void writePng(const fs::path& path, const Rows& rows) {
       const uint16_t v = x < rows[y].size() ? rows[y][x] : 0;
       uint8_t* p = &rgba[(y * w + x) * 4];
       if (v == 0) continue;
-      p[0] = static_cast<uint8_t>((v & 31) * 8);
-      p[1] = static_cast<uint8_t>(((v >> 5) & 31) * 8);
-      p[2] = static_cast<uint8_t>(((v >> 10) & 31) * 8);
+      const base::Rgb8 c = base::UnpackColour15(v);
+      p[0] = c.R;
+      p[1] = c.G;
+      p[2] = c.B;
       p[3] = 255;
     }
   }
-  if (!stbi_write_png(path.string().c_str(), static_cast<int>(w), static_cast<int>(h), 4, rgba.data(),
-                      static_cast<int>(w * 4))) {
+  if (!base::WritePNG(path.string(), static_cast<int>(w), static_cast<int>(h), 4, rgba)) {
     Fail("cannot write " + path.string());
   }
   std::printf("%s\n", path.string().c_str());

@@ -67,22 +67,18 @@ ESPEffect FlameEffect(uint8_t id) {
   return e;
 }
 
-bool BuildDemoTree(const DemoOptions& options, DemoTree* tree, std::string* error) {
+base::Result<DemoTree> BuildDemoTree(const DemoOptions& options) {
   const fs::path content(options.contentDir);
   std::vector<RoomDesc> rooms;
   for (const char* name : kRoomFiles) {
-    ContentError err;
-    auto room = LoadRoomDesc((content / "rooms" / name).string(), &err);
-    if (!room) {
-      *error = err.Text();
-      return false;
-    }
-    rooms.push_back(std::move(*room));
+    DH_ASSIGN_OR_RETURN(RoomDesc room, LoadRoomDesc((content / "rooms" / name).string()));
+    rooms.push_back(std::move(room));
   }
+  DemoTree tree;
 
   // Backgrounds and masks of every camera, at entry (stage - 1) * 512 + room * 16 + camera.
   std::vector<std::vector<uint8_t>> roomcut;
-  std::map<std::string, std::vector<uint8_t>>& files = tree->files;
+  std::map<std::string, std::vector<uint8_t>>& files = tree.files;
   for (const RoomDesc& room : rooms) {
     RoomScene scene = BuildRoomScene(room);
     std::vector<SwitchZone> zones = BuildSwitchZones(room);
@@ -97,28 +93,20 @@ bool BuildDemoTree(const DemoOptions& options, DemoTree* tree, std::string* erro
       masks.push_back(pic.masks);
       if (options.preview) {
         RGBAImage img = PreviewRoomCamera(room, c, pic, zones, RoomPreviewZones(room, content.string()));
-        std::vector<uint8_t> png;
         std::string pngName = fmt::format("preview/room{}{:02x}0_cam{}.png", room.stage, room.room, c);
         std::string tmp = (fs::path(options.outDir) / pngName).string();
         fs::create_directories(fs::path(tmp).parent_path());
-        auto st = WritePNG(tmp, img);
-        if (!st) {
-          *error = st.error().message;
-          return false;
-        }
+        DH_TRY(WritePNG(tmp, img));
       }
     }
     std::string rdtName = fileio::datatree::RoomFile(room.stage, room.room);
-    std::vector<uint8_t> rdt;
-    if (BuildRoomFile(room, content.string(), masks, &rdt, error) != RoomFileResult::kOk) return false;
-    files[rdtName] = std::move(rdt);
+    DH_ASSIGN_OR_RETURN(files[rdtName], BuildRoomFile(room, content.string(), masks));
   }
   files[fileio::datatree::kRoomBackgrounds] = WriteBINArchive(roomcut);
   files[fileio::datatree::kPlayerModel] = BuildPlayerModel();
   files[fileio::datatree::kCommonSprites] = WriteESP({FlameEffect(7), FlameEffect(12)});
 
-  MenuFiles menus;
-  if (!BuildMenuFiles(&menus, error)) return false;
+  DH_ASSIGN_OR_RETURN(const MenuFiles menus, BuildMenuFiles());
   files[fileio::datatree::kTitleBackground] = menus.titleBackground;
   files[fileio::datatree::kMenuGlyphs] = menus.titleGlyphs;
   files[fileio::datatree::kSaveScreenBackground] = menus.saveBackground;
@@ -128,14 +116,10 @@ bool BuildDemoTree(const DemoOptions& options, DemoTree* tree, std::string* erro
     for (const auto& [name, page] : menus.previews) {
       std::string path = (fs::path(options.outDir) / "preview" / (name + ".png")).string();
       fs::create_directories(fs::path(path).parent_path());
-      auto st = WritePNG(path, PreviewFromPixels16(page, 2));
-      if (!st) {
-        *error = st.error().message;
-        return false;
-      }
+      DH_TRY(WritePNG(path, PreviewFromPixels16(page, 2)));
     }
   }
-  return true;
+  return tree;
 }
 
 std::string FindContentDir(const char* argv0) {
@@ -183,13 +167,12 @@ int DemoCommand(const std::vector<std::string>& args) {
     return 1;
   }
   auto start = std::chrono::steady_clock::now();
-  DemoTree tree;
-  std::string error;
-  if (!BuildDemoTree(options, &tree, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  const base::Result<DemoTree> tree = BuildDemoTree(options);
+  if (!tree) {
+    std::fprintf(stderr, "%s\n", tree.error().message.c_str());
     return 1;
   }
-  for (const auto& [name, bytes] : tree.files) {
+  for (const auto& [name, bytes] : tree->files) {
     fs::path path = fs::path(options.outDir) / name;
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
+
 namespace dh::forge {
 
 struct DemoOptions {
@@ -18,7 +20,7 @@ struct DemoOptions {
 struct DemoTree {
   std::map<std::string, std::vector<uint8_t>> files;
 };
-bool BuildDemoTree(const DemoOptions& options, DemoTree* tree, std::string* error);
+base::Result<DemoTree> BuildDemoTree(const DemoOptions& options);
 
 // Finds forge/content from the working directory or the program's location.
 std::string FindContentDir(const char* argv0);

@@ -13,6 +13,7 @@
 #include "stb_truetype.h"
 #pragma GCC diagnostic pop
 
+#include "base/colour15.hpp"
 #include "formats/adt_writer.hpp"
 #include "formats/bin_writer.hpp"
 #include "formats/tim_writer.hpp"
@@ -25,12 +26,15 @@ struct RGB {
   int r, g, b;
 };
 
+// Blends and shades may leave a channel outside 0..255 before it is packed.
 uint16_t pack(RGB c) {
-  auto q = [](int v) { return std::clamp(v, 0, 255) >> 3; };
-  uint16_t v = static_cast<uint16_t>(q(c.r) | (q(c.g) << 5) | (q(c.b) << 10));
-  return v == 0 ? 0x8000 : v;
+  auto byte = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
+  return base::PackOpaqueColour15(byte(c.r), byte(c.g), byte(c.b));
 }
-RGB unpack(uint16_t v) { return {(v & 31) * 8, ((v >> 5) & 31) * 8, ((v >> 10) & 31) * 8}; }
+RGB unpack(uint16_t v) {
+  const base::Rgb8 c = base::UnpackColour15(v);
+  return {c.R, c.G, c.B};
+}
 
 // A picture of raw pixels; 0 is transparent.
 struct Img {
@@ -277,13 +281,14 @@ void drawIcon(Img& sheet, int type, const Font& sans) {
 
 }  // namespace
 
-bool BuildMenuFiles(MenuFiles* out, std::string* error) {
+base::Result<MenuFiles> BuildMenuFiles() {
   Font serif, sans;
   const std::string dir = "/usr/share/fonts/truetype/dejavu/";
   if (!loadFont(serif, dir + "DejaVuSerif-Bold.ttf") || !loadFont(sans, dir + "DejaVuSans-Bold.ttf")) {
-    *error = dir + "DejaVuSerif-Bold.ttf:0: cannot load the menu fonts (Debian package fonts-dejavu-core)";
-    return false;
+    return base::Error(dir + "DejaVuSerif-Bold.ttf:0: cannot load the menu fonts (Debian package fonts-dejavu-core)");
   }
+  MenuFiles files;
+  MenuFiles* out = &files;
 
   // ---- Title and special menus ----
   Img bg = titleBackground();
@@ -451,7 +456,7 @@ bool BuildMenuFiles(MenuFiles* out, std::string* error) {
   copyRect(i2, 40, 90, 120, 120, inv, 172, 35);
   copyRect(m3, 0, 30, 44, 64, inv, 223, 71);
   out->previews.push_back({"menu_inventory", inv.rows()});
-  return true;
+  return files;
 }
 
 }  // namespace dh::forge

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.hpp"
+
 namespace dh::forge {
 
 struct MenuFiles {
@@ -20,6 +22,7 @@ struct MenuFiles {
   std::vector<std::pair<std::string, std::vector<std::vector<uint16_t>>>> previews;
 };
 
-bool BuildMenuFiles(MenuFiles* out, std::string* error);
+// Fails with "FILE:LINE: message" when the fonts are missing.
+base::Result<MenuFiles> BuildMenuFiles();
 
 }  // namespace dh::forge

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/colour15.hpp"
 #include "formats/md1_writer.hpp"
 #include "formats/pld_writer.hpp"
 
@@ -10,10 +11,7 @@ namespace dh::forge {
 
 namespace {
 
-uint16_t rgb15(int r, int g, int b) {
-  uint16_t v = static_cast<uint16_t>((r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10));
-  return v == 0 ? 0x8000 : v;
-}
+constexpr uint16_t rgb15(uint8_t r, uint8_t g, uint8_t b) { return base::PackOpaqueColour15(r, g, b); }
 
 void fillRect(Picture16& p, int x0, int y0, int x1, int y1, uint16_t c) {
   for (int y = y0; y < y1; ++y)

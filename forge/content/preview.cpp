@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/colour15.hpp"
+
 namespace dh::forge {
 
 namespace {
@@ -59,9 +61,10 @@ RGBAImage PreviewFromPixels16(const std::vector<std::vector<uint16_t>>& rows, in
     for (int x = 0; x < img.Width; ++x) {
       uint16_t v = rows[y / scale][x / scale];
       uint8_t* p = &img.Pixels[(static_cast<size_t>(y) * img.Width + x) * 4];
-      p[0] = static_cast<uint8_t>((v & 31) * 8);
-      p[1] = static_cast<uint8_t>(((v >> 5) & 31) * 8);
-      p[2] = static_cast<uint8_t>(((v >> 10) & 31) * 8);
+      const base::Rgb8 c = base::UnpackColour15(v);
+      p[0] = c.R;
+      p[1] = c.G;
+      p[2] = c.B;
       p[3] = v == 0 ? 0 : 255;
     }
   return img;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <type_traits>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -14,9 +16,11 @@ namespace dh::forge {
 
 using nlohmann::json;
 
-std::string ContentError::Text() const { return fmt::format("{}:{}: {}", file, line, message); }
-
 namespace {
+
+base::Error contentError(const std::string& file, int line, const std::string& message) {
+  return base::Error(fmt::format("{}:{}: {}", file, line, message));
+}
 
 int lineAtOffset(const std::string& text, size_t offset) {
   int line = 1;
@@ -35,6 +39,43 @@ struct Fail {
   int line;
   std::string message;
 };
+
+// The JSON reader with the byte of the first error kept: the library reports every reading error
+// there, a number beyond the range of a double as well as a syntax error, but throws only the
+// syntax errors with their position.
+class PositionedParser : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  explicit PositionedParser(json& root) : json_sax_dom_parser(root, false) {}
+
+  template <class Exception>
+  bool parse_error(size_t byte, const std::string& /*token*/, const Exception& e) {
+    errorByte = byte;
+    errorText = std::is_same_v<Exception, json::parse_error> ? std::string("JSON syntax: ") + e.what() : e.what();
+    return false;
+  }
+
+  // A fraction read into an integer field must fit it, and no field is wider than 32 bits; the
+  // first number beyond that is kept as written.
+  bool number_float(double value, const std::string& text) {
+    if (tooLarge.empty() && !(std::abs(value) < 2147483648.0)) tooLarge = text;
+    return json_sax_dom_parser::number_float(value, text);
+  }
+
+  size_t errorByte = 0;
+  std::string errorText;
+  std::string tooLarge;
+};
+
+// The line of the first place the number `literal` is written as a value.
+int lineOfNumber(const std::string& text, const std::string& literal) {
+  for (size_t pos = text.find(literal); pos != std::string::npos; pos = text.find(literal, pos + 1)) {
+    const size_t end = pos + literal.size();
+    const bool startsValue = pos == 0 || std::string_view(":[, \t\r\n").find(text[pos - 1]) != std::string_view::npos;
+    const bool endsValue = end == text.size() || std::string_view(",]} \t\r\n").find(text[end]) != std::string_view::npos;
+    if (startsValue && endsValue) return lineAtOffset(text, pos);
+  }
+  return 0;
+}
 
 glm::vec3 vec3Of(const json& j, int line, const char* what) {
   if (!j.is_array() || j.size() != 3) throw Fail{line, fmt::format("{} must be [x, y, z]", what)};
@@ -222,33 +263,28 @@ void checkRoom(const RoomDesc& r) {
 
 }  // namespace
 
-std::optional<RoomDesc> LoadRoomDesc(const std::string& path, ContentError* error) {
+base::Result<RoomDesc> LoadRoomDesc(const std::string& path) {
   RoomDesc r;
   r.path = path;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = {path, 0, "cannot open the room description"};
-    return std::nullopt;
-  }
+  if (!in) return contentError(path, 0, "cannot open the room description");
   std::stringstream ss;
   ss << in.rdbuf();
   r.text = ss.str();
   json j;
-  try {
-    j = json::parse(r.text);
-  } catch (const json::parse_error& e) {
-    *error = {path, lineAtOffset(r.text, e.byte), std::string("JSON syntax: ") + e.what()};
-    return std::nullopt;
+  PositionedParser parser(j);
+  if (!json::sax_parse(r.text, &parser)) return contentError(path, lineAtOffset(r.text, parser.errorByte), parser.errorText);
+  if (!parser.tooLarge.empty()) {
+    return contentError(path, lineOfNumber(r.text, parser.tooLarge),
+                        fmt::format("number {} is too large for a room description", parser.tooLarge));
   }
   try {
     parseRoom(r, j);
     checkRoom(r);
   } catch (const Fail& f) {
-    *error = {path, f.line, f.message};
-    return std::nullopt;
+    return contentError(path, f.line, f.message);
   } catch (const json::exception& e) {
-    *error = {path, 0, e.what()};
-    return std::nullopt;
+    return contentError(path, 0, e.what());
   }
   return r;
 }

@@ -11,19 +11,11 @@
 
 #include <glm/glm.hpp>
 
+#include "base/result.hpp"
 #include "raster/masks.hpp"
 #include "raster/raster.hpp"
 
 namespace dh::forge {
-
-// A content error: the file, the line it concerns (0 when unknown) and what is wrong. The demo
-// command prints it as "FILE:LINE: message" and exits 1.
-struct ContentError {
-  std::string file;
-  int line = 0;
-  std::string message;
-  std::string Text() const;
-};
 
 struct ShapeLook {
   std::string kind = "none";  // wall, prism, pillar, table, fountain, crate, ramp, block, rail, none
@@ -104,8 +96,9 @@ struct RoomDesc {
   std::string initScript, mainScript;               // file names in forge/content/scripts
 };
 
-// Reads and checks a room description. Errors carry the file and line.
-std::optional<RoomDesc> LoadRoomDesc(const std::string& path, ContentError* error);
+// Reads and checks a room description. An error reads "FILE:LINE: message" (line 0 when it
+// concerns no one line), as every content error does; the demo command prints it and exits 1.
+base::Result<RoomDesc> LoadRoomDesc(const std::string& path);
 
 // The room as triangles for the rasteriser, plus the object ids that get masks.
 struct RoomScene {

@@ -61,19 +61,13 @@ std::vector<uint8_t> flameSheet() {
 
 }  // namespace
 
-RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir, const std::vector<CameraMasks>& masks,
-                             std::vector<uint8_t>* out, std::string* error) {
+base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std::string& contentDir,
+                                                 const std::vector<CameraMasks>& masks) {
   RDTRoom r;
   auto init = assembleScript(contentDir, room.initScript);
-  if (!init) {
-    *error = init.error().message;
-    return RoomFileResult::kError;
-  }
+  if (!init) return init.error();
   auto main = assembleScript(contentDir, room.mainScript);
-  if (!main) {
-    *error = main.error().message;
-    return RoomFileResult::kError;
-  }
+  if (!main) return main.error();
   r.InitScript = std::move(*init);
   r.RoomScript = std::move(*main);
 
@@ -137,8 +131,7 @@ RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir
     r.SwitchZones.push_back(h);
   }
   if (r.SwitchZones.size() > 100) {
-    *error = fmt::format("{}:0: {} camera switch zones, the room file holds at most 100", room.path, r.SwitchZones.size());
-    return RoomFileResult::kError;
+    return base::Error(fmt::format("{}:0: {} camera switch zones, the room file holds at most 100", room.path, r.SwitchZones.size()));
   }
   for (const RoomShape& sh : room.shapes)
     r.Collisions.push_back(MakeSCAElement(static_cast<int16_t>(sh.x), static_cast<int16_t>(sh.z), static_cast<uint16_t>(sh.w),
@@ -151,15 +144,13 @@ RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir
   for (const std::string& m : room.messages) {
     size_t bad = m.find_first_not_of(kMessageChars);
     if (bad != std::string::npos) {
-      *error = fmt::format("{}:0: message \"{}\" has a character the game's text table lacks: '{}'", room.path, m, m[bad]);
-      return RoomFileResult::kError;
+      return base::Error(fmt::format("{}:0: message \"{}\" has a character the game's text table lacks: '{}'", room.path, m, m[bad]));
     }
   }
   r.Messages = room.messages;
   for (size_t k = 0; k < room.effects.size(); ++k) {
     if (room.effects[k] != "flame") {
-      *error = fmt::format("{}:0: unknown sprite effect \"{}\"", room.path, room.effects[k]);
-      return RoomFileResult::kError;
+      return base::Error(fmt::format("{}:0: unknown sprite effect \"{}\"", room.path, room.effects[k]));
     }
     r.Effects.push_back(FlameEffect(static_cast<uint8_t>(7 + k)));
     r.EffectImages.push_back(flameSheet());
@@ -169,8 +160,7 @@ RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir
   for (size_t k = 0; k < room.stepSounds.size(); ++k) {
     std::vector<int16_t> pcm = SynthesiseFootstep(room.stepSounds[k]);
     if (pcm.empty()) {
-      *error = fmt::format("{}:0: unknown footstep surface \"{}\"", room.path, room.stepSounds[k]);
-      return RoomFileResult::kError;
+      return base::Error(fmt::format("{}:0: unknown footstep surface \"{}\"", room.path, room.stepSounds[k]));
     }
     fileio::VABProgram prog;
     prog.Tones = 1;
@@ -195,16 +185,14 @@ RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir
   for (const std::string& m : room.itemModels) {
     ItemModel model;
     if (!BuildItemModel(m, &model)) {
-      *error = fmt::format("{}:{}: unknown item model \"{}\"", room.path, 0, m);
-      return RoomFileResult::kError;
+      return base::Error(fmt::format("{}:{}: unknown item model \"{}\"", room.path, 0, m));
     }
     r.Items.push_back({model.tim, model.md1});
   }
   r.Header.NumDoors = 2;
   r.Header.NumItems = static_cast<uint8_t>(room.itemModels.size());
   r.Header.NumSprites = static_cast<uint8_t>(r.Effects.size());
-  *out = WriteRDT(r);
-  return RoomFileResult::kOk;
+  return WriteRDT(r);
 }
 
 std::vector<PreviewZone> RoomPreviewZones(const RoomDesc& room, const std::string& contentDir) {

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "content/preview.hpp"
 #include "content/room.hpp"
 #include "formats/esp_writer.hpp"
 
 namespace dh::forge {
 
-enum class RoomFileResult { kOk, kError };
 
 // Builds the room file. Content errors (a script that does not assemble, an unknown model, a
-// message character the game's text table lacks) come back as kError with "FILE:LINE: message".
-RoomFileResult BuildRoomFile(const RoomDesc& room, const std::string& contentDir, const std::vector<CameraMasks>& masks,
-                             std::vector<uint8_t>* out, std::string* error);
+// message character the game's text table lacks) read "FILE:LINE: message".
+base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std::string& contentDir,
+                                                 const std::vector<CameraMasks>& masks);
 
 // Door (green), item (yellow) and trigger (white) zones the room's init script sets up, for the
 // preview pictures.

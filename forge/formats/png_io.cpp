@@ -1,17 +1,16 @@
 #include "formats/png_io.hpp"
 
-// The stb implementations are compiled here with internal linkage so that other parts of the
-// program may compile their own copies without clashing symbols.
+#include "base/png.hpp"
+
+// The reader is compiled here with internal linkage so that other parts of the program may
+// compile their own copy without clashing symbols; pictures are written by the shared writer.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #include <stb_image.h>
-#include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
 namespace dh::forge {
@@ -42,8 +41,7 @@ base::Result<RGBAImage> DecodePNG(const std::vector<uint8_t>& bytes) {
 }
 
 base::Status WritePNG(const std::string& path, const RGBAImage& image) {
-  if (!stbi_write_png(path.c_str(), image.Width, image.Height, 4, image.Pixels.data(), image.Width * 4))
-    return base::Error{path + ": cannot write PNG"};
+  if (!base::WritePNG(path, image.Width, image.Height, 4, image.Pixels)) return base::Error{path + ": cannot write PNG"};
   return {};
 }
 

@@ -35,6 +35,7 @@ const std::array<InstrDesc, 256>& instructionTable() {
       d.opcode = e.Opcode;
       d.length = e.Length;
       d.name = e.Name;
+      d.blockBase = e.BlockOrigin;
       // A record longer than the instruction (Calc2 read as Calc) describes nothing of it.
       if (e.RecordSize != 0 && e.RecordSize <= e.Length) {
         d.fields.assign(e.Operands.begin(), e.Operands.end());
@@ -43,11 +44,6 @@ const std::array<InstrDesc, 256>& instructionTable() {
         d.fields.push_back({"Bytes", 1, 1, false, size_t{e.Length} - 1});
       }
     }
-    t[OP_IF_START].blockBase = 4;
-    t[OP_ELSE_START].blockBase = 0;
-    t[OP_FOR_START].blockBase = 6;
-    t[OP_SWITCH].blockBase = 4;
-    t[OP_CASE].blockBase = 6;
     return t;
   }();
   return table;
@@ -342,7 +338,6 @@ base::Result<std::string> DisassembleSCD(std::span<const uint8_t> chunk) {
   };
   std::vector<std::vector<Instr>> funcs(offsets.size());
   std::set<int> boundaries;
-  std::map<int, std::string> labels;
   for (size_t f = 0; f < offsets.size(); ++f) {
     int end = f + 1 < offsets.size() ? offsets[f + 1] : static_cast<int>(chunk.size());
     int p = offsets[f];
@@ -362,27 +357,37 @@ base::Result<std::string> DisassembleSCD(std::span<const uint8_t> chunk) {
     boundaries.insert(p < end ? p : end);
   }
   auto funcName = [](size_t f) { return fmt::format("f{}", f); };
-  // Block ends that land on an instruction of the same function become labels.
+  auto funcEnd = [&](size_t f) { return f + 1 < offsets.size() ? offsets[f + 1] : static_cast<int>(chunk.size()); };
+  // A block end that lands on an instruction of the same function, or on its end, becomes a label;
+  // any other end is written as the plain BlockLength, which assembles back to the same bytes.
   auto blockTarget = [&](const Instr& in, size_t f) -> std::optional<int> {
     const InstrDesc& d = table[chunk[static_cast<size_t>(in.offset)]];
     if (in.length == 0 || d.blockBase < 0) return std::nullopt;
-    int len = u16(static_cast<size_t>(in.offset) + 2);
-    int target = in.offset + d.blockBase + len;
-    int start = offsets[f];
-    int end = f + 1 < offsets.size() ? offsets[f + 1] : static_cast<int>(chunk.size());
-    if (target < start || target > end || !boundaries.count(target)) return std::nullopt;
+    const std::span<const uint8_t> bytes = chunk.subspan(static_cast<size_t>(in.offset), static_cast<size_t>(in.length));
+    const auto field = std::find_if(d.fields.begin(), d.fields.end(), [](const Field& fd) { return fd.Name == "BlockLength"; });
+    const int target = in.offset + d.blockBase + static_cast<int>(fileio::RecordFieldValue(bytes, *field));
+    if (target < offsets[f] || target > funcEnd(f) || !boundaries.count(target)) return std::nullopt;
     return target;
   };
+  // Labels belong to a function: where one function ends the next begins, and a block of each
+  // may end there, so each gets a name of its own.
+  std::map<std::pair<size_t, int>, std::string> labels;
+  std::set<std::string> labelNames;
   for (size_t f = 0; f < funcs.size(); ++f)
     for (const Instr& in : funcs[f])
-      if (auto t = blockTarget(in, f)) labels[*t] = fmt::format("L{}", *t);
+      if (auto t = blockTarget(in, f); t && !labels.count({f, *t})) {
+        std::string name = fmt::format("L{}", *t);
+        if (labelNames.count(name)) name = fmt::format("L{}_{}", *t, funcName(f));
+        labelNames.insert(name);
+        labels[{f, *t}] = name;
+      }
 
   std::string out;
   for (size_t f = 0; f < funcs.size(); ++f) {
     out += fmt::format("func {}\n", funcName(f));
-    int end = f + 1 < offsets.size() ? offsets[f + 1] : static_cast<int>(chunk.size());
+    const int end = funcEnd(f);
     for (const Instr& in : funcs[f]) {
-      if (auto it = labels.find(in.offset); it != labels.end() && in.offset != offsets[f]) out += it->second + ":\n";
+      if (auto it = labels.find({f, in.offset}); it != labels.end()) out += it->second + ":\n";
       if (in.length == 0) {
         out += "  .bytes ";
         for (int i = in.offset; i < end; ++i) out += fmt::format("{}{}", i == in.offset ? "" : ",", chunk[static_cast<size_t>(i)]);
@@ -407,16 +412,12 @@ base::Result<std::string> DisassembleSCD(std::span<const uint8_t> chunk) {
         }
         line += fmt::format(" {}={}", fd.Name, text);
       }
-      if (target) line += " " + labels[*target];
+      if (target) line += " " + labels.at({f, *target});
       out += line + "\n";
     }
-    // A label at the very end of the function (a block that closes the function).
-    int last = funcs[f].empty() ? offsets[f] : funcs[f].back().offset + (funcs[f].back().length ? funcs[f].back().length : end - funcs[f].back().offset);
-    if (auto it = labels.find(last); it != labels.end() && last != offsets[f]) {
-      // Only labels not already written before an instruction of this function.
-      bool written = std::any_of(funcs[f].begin(), funcs[f].end(), [&](const Instr& in) { return in.offset == last; });
-      if (!written) out += it->second + ":\n";
-    }
+    // A label at the very end of the function (a block that closes the function); every
+    // instruction starts before it.
+    if (auto it = labels.find({f, end}); it != labels.end() && !funcs[f].empty()) out += it->second + ":\n";
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 
+#include "base/colour15.hpp"
 #include "base/log.hpp"
 #include "fileio/record.hpp"
 #include "fileio/tim.hpp"
@@ -107,8 +108,7 @@ std::vector<uint16_t> medianCut(std::vector<ColourCount> colours, size_t maxColo
 
 uint16_t RGBAToRaw16(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   if (a < 128) return 0;
-  uint16_t v = static_cast<uint16_t>((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10);
-  return v == 0 ? 0x8000 : v;
+  return base::PackOpaqueColour15(r, g, b);
 }
 
 Picture16 PictureFromRGBA(std::span<const uint8_t> rgba, int width, int height) {

@@ -7,6 +7,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "base/colour15.hpp"
+
 namespace dh::forge {
 
 namespace {
@@ -232,11 +234,7 @@ Frame RenderScene(const Scene& scene, const CameraSpec& cam) {
   return f;
 }
 
-uint16_t PackColor16(const glm::vec3& rgb) {
-  auto q = [](float c) { return static_cast<uint16_t>(std::clamp(static_cast<int>(c * 31.0f + 0.5f), 0, 31)); };
-  uint16_t v = static_cast<uint16_t>(q(rgb.r) | (q(rgb.g) << 5) | (q(rgb.b) << 10));
-  return v == 0 ? 0x8000 : v;
-}
+uint16_t PackColor16(const glm::vec3& rgb) { return base::PackOpaqueColour15Nearest(rgb.r, rgb.g, rgb.b); }
 
 std::vector<std::vector<uint16_t>> FrameToPixels16(const Frame& frame) {
   // An ordered dither hides the banding of 5-bit channels in the dim gradients of lit rooms.

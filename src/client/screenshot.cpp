@@ -1,6 +1,5 @@
 #include "client/screenshot.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -10,15 +9,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
-
-// Kept private to this file: the forge and tools carry their own copy of the writer.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "base/png.hpp"
 
 namespace dh::client {
 
@@ -47,11 +38,7 @@ base::Status WritePNG(const std::string& path, const FramePixels& pixels) {
     std::filesystem::create_directories(folder, ec);
     if (ec) return base::Error(fmt::format("cannot create the folder {}: {}", folder.string(), ec.message()));
   }
-  errno = 0;
-  if (stbi_write_png(path.c_str(), pixels.Width, pixels.Height, 3, pixels.Rgb.data(), pixels.Width * 3) == 0) {
-    return base::Error(errno != 0 ? std::strerror(errno) : "the PNG could not be written");
-  }
-  return {};
+  return base::WritePNG(path, pixels.Width, pixels.Height, 3, pixels.Rgb);
 }
 
 std::string ScreenshotFileName(std::chrono::system_clock::time_point when) {

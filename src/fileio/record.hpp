@@ -26,20 +26,32 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
-#define DH_RECORD_FIELDS(...)                                          \
-  static constexpr std::string_view DhFieldNames_ = #__VA_ARGS__;      \
-  template <class DhVisitor_>                                          \
-  constexpr void VisitFields(DhVisitor_&& dhVisitor_) {                \
-    dhVisitor_(__VA_ARGS__);                                           \
-  }                                                                    \
-  template <class DhVisitor_>                                          \
-  constexpr void VisitFields(DhVisitor_&& dhVisitor_) const {          \
-    dhVisitor_(__VA_ARGS__);                                           \
+#define DH_RECORD_FIELDS(...)                                                                   \
+  static constexpr std::string_view DhFieldNames_ = #__VA_ARGS__;                               \
+  template <class DhVisitor_>                                                                   \
+  constexpr void VisitFields(DhVisitor_&& dhVisitor_) {                                         \
+    dhVisitor_(__VA_ARGS__);                                                                    \
+  }                                                                                             \
+  template <class DhVisitor_>                                                                   \
+  constexpr void VisitFields(DhVisitor_&& dhVisitor_) const {                                   \
+    dhVisitor_(__VA_ARGS__);                                                                    \
+  }                                                                                             \
+  /* Compiled with the finished record, so a member missing from the list, listed twice or out \
+     of order stops the build instead of shifting every later field in the file. */            \
+  void DhCheckFieldList_() const {                                                              \
+    static_assert(::dh::fileio::detail::FieldListMatchesMembers<std::remove_cvref_t<decltype(*this)>>(), \
+                  "DH_RECORD_FIELDS must name every member of the record once, in declaration order"); \
   }
 
 namespace dh::fileio {
+
+namespace detail {
+template <class T>
+constexpr bool FieldListMatchesMembers();
+}  // namespace detail
 
 template <class T>
 concept RecordType = requires(T& t) { t.VisitFields([](auto&...) {}); };
@@ -269,5 +281,97 @@ constexpr int64_t RecordFieldValue(std::span<const uint8_t> record, const Record
   }
   return static_cast<int64_t>(u);
 }
+
+// ---- The field list against the record's members ----
+//
+// A record is an aggregate, so its members can be counted and told apart without naming them:
+// brace-initialising it with N values works only up to its member count, and initialising member
+// k with a value that holds k shows, through VisitFields, which member each listed field is.
+
+namespace detail {
+
+// Converts to any member type.
+struct AnyMember {
+  template <class U>
+  constexpr operator U() const noexcept {
+    return U{};
+  }
+};
+
+template <class T, size_t... I>
+constexpr bool initialisesWith(std::index_sequence<I...>) {
+  return requires { T{(void(I), AnyMember{})...}; };
+}
+
+template <class T, size_t N = 0>
+constexpr size_t memberCount() {
+  if constexpr (!initialisesWith<T>(std::make_index_sequence<N + 1>{})) {
+    return N;
+  } else {
+    return memberCount<T, N + 1>();
+  }
+}
+
+// A value of U that holds k everywhere: every element of an array, every field of a record.
+template <class U>
+constexpr U markedWith(size_t k) {
+  U u{};
+  if constexpr (kScalar<U>) {
+    u = static_cast<U>(k);
+  } else if constexpr (IsStdArray<U>::value) {
+    for (auto& e : u) e = markedWith<typename U::value_type>(k);
+  } else {
+    u.VisitFields([&](auto&... fs) { ((fs = markedWith<std::remove_cvref_t<decltype(fs)>>(k)), ...); });
+  }
+  return u;
+}
+
+template <class U>
+constexpr bool holdsMark(const U& u, size_t k) {
+  if constexpr (kScalar<U>) {
+    return u == static_cast<U>(k);
+  } else if constexpr (IsStdArray<U>::value) {
+    for (const auto& e : u) {
+      if (!holdsMark(e, k)) return false;
+    }
+    return true;
+  } else {
+    bool holds = true;
+    u.VisitFields([&](const auto&... fs) { ((holds = holds && holdsMark(fs, k)), ...); });
+    return holds;
+  }
+}
+
+// Initialises member K with the mark K.
+template <size_t K>
+struct MemberMark {
+  template <class U>
+  constexpr operator U() const noexcept {
+    return markedWith<U>(K);
+  }
+};
+
+template <class T, size_t... K>
+constexpr bool listedInMemberOrder(std::index_sequence<K...>) {
+  const T record{MemberMark<K>{}...};
+  bool inOrder = true;
+  size_t listed = 0;
+  record.VisitFields([&](const auto&... fs) { ((inOrder = inOrder && holdsMark(fs, listed++)), ...); });
+  return inOrder;
+}
+
+// True when T's field list names each of its members once, in declaration order. Marks are
+// small numbers, so a record of more than 127 members would need a wider mark.
+template <class T>
+constexpr bool FieldListMatchesMembers() {
+  constexpr size_t listed = countFieldNames(T::DhFieldNames_);
+  if constexpr (memberCount<T>() != listed) {
+    return false;
+  } else {
+    return listedInMemberOrder<T>(std::make_index_sequence<listed>{});
+  }
+}
+
+}  // namespace detail
 
 }  // namespace dh::fileio

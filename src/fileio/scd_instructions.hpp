@@ -11,7 +11,9 @@
 // (AotSet -> OP_AOT_SET, Calc2 -> OP_CALC2, AotSet4P -> OP_AOT_SET4P).
 //
 // Every instruction the interpreter acts on has an operand record below, laid out as the whole
-// instruction (opcode included), packed little-endian. DecodeScriptInstruction fills one from an
+// instruction (opcode included), packed little-endian. The records of block instructions also say
+// where their BlockLength counts from (BlockOrigin, bytes after the instruction's address), for
+// the interpreter, which jumps there, and the assembler, which computes the length from a label. DecodeScriptInstruction fills one from an
 // instruction's bytes; when the bytes are fewer than the record, every field stays zero (a 4-byte
 // Calc2 read as the 5-byte ScriptInstrCalc, for instance). EncodeRecord writes one back.
 #include <array>
@@ -152,6 +154,7 @@ struct ScriptInstrIfElseStart {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
   uint16_t BlockLength = 0;
+  static constexpr int BlockOrigin = 4;
   DH_RECORD_FIELDS(Opcode, Dummy, BlockLength)
 };
 
@@ -159,6 +162,7 @@ struct ScriptInstrElseStart {
   uint8_t Opcode = 0;
   uint8_t Dummy = 0;
   uint16_t BlockLength = 0;
+  static constexpr int BlockOrigin = 0;  // unlike the others, counted from the instruction's own address
   DH_RECORD_FIELDS(Opcode, Dummy, BlockLength)
 };
 
@@ -174,6 +178,7 @@ struct ScriptInstrForStart {
   uint8_t Dummy = 0;
   uint16_t BlockLength = 0;
   uint16_t Count = 0;
+  static constexpr int BlockOrigin = 6;
   DH_RECORD_FIELDS(Opcode, Dummy, BlockLength, Count)
 };
 
@@ -181,6 +186,7 @@ struct ScriptInstrSwitch {
   uint8_t Opcode = 0;
   uint8_t VarId = 0;
   uint16_t BlockLength = 0;
+  static constexpr int BlockOrigin = 4;
   DH_RECORD_FIELDS(Opcode, VarId, BlockLength)
 };
 
@@ -189,6 +195,7 @@ struct ScriptInstrSwitchCase {
   uint8_t Dummy = 0;
   uint16_t BlockLength = 0;
   uint16_t Value = 0;
+  static constexpr int BlockOrigin = 6;
   DH_RECORD_FIELDS(Opcode, Dummy, BlockLength, Value)
 };
 
@@ -555,7 +562,16 @@ struct ScriptOpcodeInfo {
   // first byte; empty for an instruction without a record.
   std::span<const RecordField> Operands;
   size_t RecordSize = 0;  // bytes of the whole record, opcode included
+  // Block instructions: the block's end is the instruction's address + BlockOrigin + BlockLength;
+  // -1 for every other instruction.
+  int BlockOrigin = -1;
 };
+
+// Where a block instruction's block ends: rec is the instruction at `address`.
+template <class T>
+constexpr int64_t ScriptBlockEnd(int64_t address, const T& rec) {
+  return address + T::BlockOrigin + rec.BlockLength;
+}
 
 namespace detail {
 template <class Record>
@@ -565,8 +581,10 @@ constexpr ScriptOpcodeInfo scriptInstruction(uint8_t opcode, uint8_t length, con
   } else {
     constexpr const auto& fields = kRecordFields<Record>;
     static_assert(fields[0].Name == "Opcode" && fields[0].Size() == 1, "an instruction record starts with its opcode");
+    int blockOrigin = -1;
+    if constexpr (requires { Record::BlockOrigin; }) blockOrigin = Record::BlockOrigin;
     return {opcode, length, name, std::span<const RecordField>(fields).subspan(1),
-            fields.back().Offset + fields.back().Size()};
+            fields.back().Offset + fields.back().Size(), blockOrigin};
   }
 }
 }  // namespace detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/colour15.hpp"
 #include "base/log.hpp"
 
 namespace dh::render {
@@ -35,17 +36,13 @@ Image16Bit NewImage16Bit(int x, int y, int width, int height) {
 
 RGBA convert16BitColor(uint16_t value) {
   if (value == 0) return {0, 0, 0, 0};
-  return {static_cast<uint8_t>((value & 31) * 8), static_cast<uint8_t>(((value >> 5) & 31) * 8),
-          static_cast<uint8_t>(((value >> 10) & 31) * 8), 255};
+  const base::Rgb8 c = base::UnpackColour15(value);
+  return {c.R, c.G, c.B, 255};
 }
 
 uint16_t convertRGBAToA1B5G5R5(RGBA c) {
-  // Integer shifts are the floor of x * 0.125 for bytes; a byte shifted by 3 never exceeds 31.
-  const unsigned r5 = c.R >> 3;
-  const unsigned g5 = c.G >> 3;
-  const unsigned b5 = c.B >> 3;
-  const unsigned a1 = c.A == 255 ? 1 : 0;
-  return static_cast<uint16_t>(a1 * 32768 + b5 * 1024 + g5 * 32 + r5);
+  const uint16_t alpha = c.A == 255 ? base::kColour15AlphaBit : 0;
+  return static_cast<uint16_t>(alpha | base::PackColour15(c.R, c.G, c.B));
 }
 
 void CheckPixelRows(const std::vector<std::vector<uint16_t>>& rows, const char* what) {

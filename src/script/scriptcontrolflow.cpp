@@ -33,7 +33,7 @@ int ScriptDef::ScriptIfBlockStart(ScriptThread& thread, std::span<const uint8_t>
   const auto rec = DecodeScriptInstruction<ScriptInstrIfElseStart>(instr);
   const int64_t a = thread.ProgramCounter;
   // Push first: it fails on a full stack before the counter says the block is open.
-  thread.PushStack(a + 4 + rec.BlockLength);
+  thread.PushStack(ScriptBlockEnd(a, rec));
   ++thread.Level().IfElseCounter;
   return ScriptReturnContinue;
 }
@@ -42,7 +42,7 @@ int ScriptDef::ScriptElseCheck(ScriptThread& thread, std::span<const uint8_t> in
   const auto rec = DecodeScriptInstruction<ScriptInstrElseStart>(instr);
   const int64_t a = thread.ProgramCounter;
   closeIfBlock(thread, "ElseStart");
-  jumpTo(thread, a + rec.BlockLength);
+  jumpTo(thread, ScriptBlockEnd(a, rec));
   return ScriptReturnContinue;
 }
 
@@ -86,7 +86,7 @@ int ScriptDef::ScriptForLoopBegin(std::span<const uint8_t> instr) {
   ScriptThread& t = *currentScriptThread_;
   const auto rec = DecodeScriptInstruction<ScriptInstrForStart>(instr);
   const int64_t a = t.ProgramCounter;
-  const int64_t end = a + 6 + rec.BlockLength;
+  const int64_t end = ScriptBlockEnd(a, rec);
   if (rec.Count == 0) {
     jumpTo(t, end);
     return ScriptReturnContinue;
@@ -114,7 +114,7 @@ int ScriptDef::ScriptSwitchBegin(std::span<const uint8_t> instr, const Instructi
   const int64_t a = t.ProgramCounter;
   const int64_t ifCounter = t.Level().IfElseCounter;
   LoopState& loop = t.OpenLoop("Switch");
-  loop.Break = a + 4 + rec.BlockLength;
+  loop.Break = ScriptBlockEnd(a, rec);
   loop.LevelIfCounter = ifCounter;
 
   const int64_t value = GetScriptVariable(rec.VarId);
@@ -132,7 +132,7 @@ int ScriptDef::ScriptSwitchBegin(std::span<const uint8_t> instr, const Instructi
           jumpTo(t, p + 6);
           return ScriptReturnContinue;
         }
-        p += 6 + c.BlockLength;
+        p = ScriptBlockEnd(p, c);
         break;
       }
       case OP_DEFAULT:

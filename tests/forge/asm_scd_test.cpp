@@ -245,3 +245,32 @@ TEST(forge_AsmScd, DisassemblyKeepsBytesThatAreNotInstructions) {
 
 }  // namespace
 }  // namespace dh
+
+// Block ends on a function's own first instruction, and on the offset where one function ends
+// and the next begins, claimed by a block of each: every one must come back as a label the
+// assembler places in the right function.
+TEST(forge_AsmScd, BlockEndsAtFunctionEdgesAssembleBack) {
+  struct Case {
+    const char* name;
+    const char* chunk;
+    const char* label;  // a label the text must use, or "" for none
+  };
+  const Case cases[] = {
+      // An ElseStart whose length 0 ends its block on itself, the function's first instruction.
+      {"else on itself", "02 00 07 60 00 00 00 00 00 00 00 00 00 00 00 00 00", "L2"},
+      // f0: IfStart ending at f0's end (offset 10); f1 at 10: ElseStart ending on itself.
+      {"end of one, start of next", "04 00 0A 00  06 00 02 00  01 00  07 00 00 00  01", "L10_f1"},
+      // f0 ends at 10 with a For over nothing; f1's Switch ends after its EndSwitch, at 16.
+      {"for and switch", "04 00 0A 00  0D 00 00 00 00 00  13 02 02 00  16 00  01", "L16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> chunk = test::Hex(c.chunk);
+    auto dis = forge::DisassembleSCD(chunk);
+    ASSERT_TRUE(dis.ok()) << dis.error().message;
+    if (*c.label) EXPECT_NE(dis->find(std::string(c.label) + ":"), std::string::npos) << *dis;
+    auto again = forge::AssembleSCD(*dis, "disassembly");
+    ASSERT_TRUE(again.ok()) << again.error().message << "\n" << *dis;
+    EXPECT_EQ(*again, chunk) << *dis;
+  }
+}

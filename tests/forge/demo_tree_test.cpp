@@ -36,12 +36,11 @@ const std::string kContent = std::string(DH_SOURCE_DIR) + "/forge/content";
 
 const DemoTree& Forged() {
   static DemoTree tree = [] {
-    DemoTree t;
-    std::string error;
     DemoOptions o;
     o.contentDir = kContent;
-    EXPECT_TRUE(BuildDemoTree(o, &t, &error)) << error;
-    return t;
+    base::Result<DemoTree> t = BuildDemoTree(o);
+    EXPECT_TRUE(t.ok()) << t.error().message;
+    return t.ok() ? std::move(*t) : DemoTree{};
   }();
   return tree;
 }
@@ -49,9 +48,8 @@ const DemoTree& Forged() {
 std::vector<RoomDesc> Rooms() {
   std::vector<RoomDesc> rooms;
   for (const char* n : {"room1000.json", "room1010.json", "room1020.json"}) {
-    ContentError err;
-    auto r = LoadRoomDesc(kContent + "/rooms/" + n, &err);
-    EXPECT_TRUE(r.has_value()) << err.Text();
+    auto r = LoadRoomDesc(kContent + "/rooms/" + n);
+    EXPECT_TRUE(r.ok()) << r.error().message;
     if (r) rooms.push_back(std::move(*r));
   }
   return rooms;
@@ -116,13 +114,12 @@ bool InQuad(const std::array<glm::vec2, 4>& q, glm::vec3 p) {
 }
 
 TEST(forge_Demo, ForgingTwiceGivesIdenticalBytes) {
-  DemoTree again;
-  std::string error;
   DemoOptions o;
   o.contentDir = kContent;
-  ASSERT_TRUE(BuildDemoTree(o, &again, &error)) << error;
-  ASSERT_EQ(again.files.size(), Forged().files.size());
-  for (const auto& [name, bytes] : Forged().files) EXPECT_EQ(again.files.at(name), bytes) << name;
+  base::Result<DemoTree> again = BuildDemoTree(o);
+  ASSERT_TRUE(again.ok()) << again.error().message;
+  ASSERT_EQ(again->files.size(), Forged().files.size());
+  for (const auto& [name, bytes] : Forged().files) EXPECT_EQ(again->files.at(name), bytes) << name;
 }
 
 TEST(forge_Demo, EveryFileReadsBackThroughTheEngine) {
@@ -409,6 +406,10 @@ TEST(forge_Demo, BrokenContentReportsFileAndLine) {
       {"\"shape\": 6, \"x\": 12550, \"z\": -6450", "\"shape\": 16, \"x\": 12550, \"z\": -6450"},
       {"\"material\": \"wood\", \"height\": 780", "\"material\": \"teak\", \"height\": 780"},
       {"\"cameras\": [", "\"cameras\": [,"},
+      // Beyond a double: the JSON library reports it while reading, not as a syntax error.
+      {"\"scale\": 1000}", "\"scale\": 1E0000018000}"},
+      // A double, but no integer field holds it.
+      {"\"x\": 12550", "\"x\": 1e10"},
   };
   for (const auto& [from, to] : cases) {
     std::string bad = text;
@@ -417,12 +418,17 @@ TEST(forge_Demo, BrokenContentReportsFileAndLine) {
     bad.replace(at, from.size(), to);
     std::string path = (dir / "room.json").string();
     std::ofstream(path) << bad;
-    ContentError err;
-    EXPECT_FALSE(LoadRoomDesc(path, &err).has_value());
+    const base::Result<RoomDesc> room = LoadRoomDesc(path);
+    ASSERT_FALSE(room.ok()) << to;
+    const std::string& message = room.error().message;
     int line = 1;
     for (size_t i = 0; i < at; ++i) line += bad[i] == '\n';
-    EXPECT_EQ(err.line, line) << err.Text();
-    EXPECT_EQ(err.Text().rfind(path + ":" + std::to_string(line) + ": ", 0), 0u) << err.Text();
+    // The line is the number between the file name and the message.
+    ASSERT_EQ(message.rfind(path + ":", 0), 0u) << message;
+    EXPECT_EQ(message.substr(path.size() + 1, message.find(':', path.size() + 1) - path.size() - 1),
+              std::to_string(line))
+        << message;
+    EXPECT_EQ(message.rfind(path + ":" + std::to_string(line) + ": ", 0), 0u) << message;
   }
 }
 

@@ -76,13 +76,12 @@ class tools_Dhtool : public testing::Test {
     forge::DemoOptions options;
     options.outDir = (dir_ / "demo").string();
     options.contentDir = std::string(DH_SOURCE_DIR) + "/forge/content";
-    forge::DemoTree tree;
-    std::string error;
-    if (!forge::BuildDemoTree(options, &tree, &error)) {
-      ADD_FAILURE() << error;
+    const base::Result<forge::DemoTree> tree = forge::BuildDemoTree(options);
+    if (!tree) {
+      ADD_FAILURE() << tree.error().message;
       return false;
     }
-    for (const auto& [rel, bytes] : tree.files) write("demo/" + rel, bytes);
+    for (const auto& [rel, bytes] : tree->files) write("demo/" + rel, bytes);
     return true;
   }
 
