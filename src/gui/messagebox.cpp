@@ -5,6 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "fileio/datatree.hpp"
+#include "fileio/msgtext.hpp"
+
 namespace dh::gui {
 
 base::Result<TextSpeed> ParseTextSpeed(std::string_view text) {
@@ -16,6 +19,18 @@ base::Result<TextSpeed> ParseTextSpeed(std::string_view text) {
                        std::string(text) + "\")");
   }
   return TextSpeed{value, false};
+}
+
+std::string NoFontWarning() {
+  return std::string("No font in the data tree (") + fileio::datatree::kFontSheet + "): texts go to standard output";
+}
+
+std::string MessageOutputLine(std::span<const uint8_t> text) {
+  return "Message: " + fileio::DecodeMSGText(text, fileio::MSGLineBreaks::Space);
+}
+
+std::string MissingMessageWarning(int64_t index, std::string_view roomFile) {
+  return "Room message " + std::to_string(index) + " not found in " + std::string(roomFile);
 }
 
 void MessageBox::Open(std::span<const uint8_t> text, const fileio::GlyphWidths& widths) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,6 +48,13 @@ struct TextSpeed {
 // "instant", or characters a second as a number above 0 ("40", "12.5"). Anything else is an
 // error value whose text says what is accepted.
 base::Result<TextSpeed> ParseTextSpeed(std::string_view text);
+
+// The lines the game prints about texts. Without a font sheet: the one warning at start (plain
+// logger) and, for each message shown, one line on standard output instead of the box.
+std::string NoFontWarning();
+std::string MessageOutputLine(std::span<const uint8_t> text);  // "Message: TEXT", 0xFC as a space
+// A MessageOn or zone naming a message the room does not have (plain logger; nothing is shown).
+std::string MissingMessageWarning(int64_t index, std::string_view roomFile);
 
 // What one Confirm did.
 enum class ConfirmOutcome {

@@ -110,6 +110,12 @@ TEST(gui_MessageBox, BoxTextAreaHoldsFiveLinesOf288Pixels) {
   EXPECT_EQ(box.CurrentPage()->Lines, 2);
 }
 
+TEST(gui_MessageBox, LinesPrintedAboutTexts) {
+  EXPECT_EQ(NoFontWarning(), "No font in the data tree (data/Common/DATP/font.tim): texts go to standard output");
+  EXPECT_EQ(MessageOutputLine(fileio::EncodeMSGText("A cold\nportrait.")), "Message: A cold portrait.");
+  EXPECT_EQ(MissingMessageWarning(7, "ROOM1010.RDT"), "Room message 7 not found in ROOM1010.RDT");
+}
+
 TEST(gui_MessageBox, TextSpeedOption) {
   struct Case {
     const char* text;
