@@ -34,6 +34,15 @@ base::Result<StepSound> ResolveSoundEffect(const fileio::VABOutput& bank, int so
   return sound;
 }
 
+std::map<int, StepSound> ResolveBankSounds(const fileio::VABOutput& bank) {
+  std::map<int, StepSound> out;
+  for (int program = 0; program < bank.Header.Header.ProgramCount; ++program) {
+    auto sound = ResolveSoundEffect(bank, program);
+    if (sound.ok()) out.emplace(program, std::move(*sound));
+  }
+  return out;
+}
+
 RoomStepSounds ResolveRoomStepSounds(const fileio::VABOutput& bank, const std::vector<fileio::FLRSound>& areas) {
   RoomStepSounds out;
   std::vector<int> seen;

@@ -36,6 +36,11 @@ struct RoomStepSounds {
   std::vector<std::string> Problems;  // one line per SoundEffect number that did not
 };
 
+// Every program of the bank that resolves, by program number: what SeOn and the ambience may play
+// besides the steps (which are among them). The ones that do not resolve are left out silently;
+// ResolveRoomStepSounds reports those the floor uses.
+std::map<int, StepSound> ResolveBankSounds(const fileio::VABOutput& bank);
+
 // Resolves every SoundEffect number the room's floor areas use, each once.
 RoomStepSounds ResolveRoomStepSounds(const fileio::VABOutput& bank, const std::vector<fileio::FLRSound>& areas);
 

@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,12 +65,27 @@ base::Result<std::unique_ptr<SoundOutput>> SoundOutput::Open(float volume, bool 
     alSourcef(s, AL_MAX_DISTANCE, kMaxDistance);
     alSourcef(s, AL_ROLLOFF_FACTOR, 1.0f);
   }
+  // Without these two the game still has its steps; only the ambience stays silent.
+  ALuint voices[2] = {0, 0};
+  alGenSources(2, voices);
+  if (alGetError() == AL_NO_ERROR) {
+    for (Voice* v : {&out->ambience_, &out->fading_}) {
+      v->Source = voices[v == &out->ambience_ ? 0 : 1];
+      alSourcei(v->Source, AL_LOOPING, AL_TRUE);
+      alSourcei(v->Source, AL_SOURCE_RELATIVE, AL_TRUE);
+      alSource3f(v->Source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    }
+  }
   out->applyGain();
   return out;
 }
 
 SoundOutput::~SoundOutput() {
   releaseBuffers();
+  for (Voice* v : {&ambience_, &fading_}) {
+    stopVoice(*v);
+    if (v->Source != 0) alDeleteSources(1, &v->Source);
+  }
   if (!sources_.empty()) alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
   alcMakeContextCurrent(nullptr);
   if (context_ != nullptr) alcDestroyContext(asContext(context_));
@@ -89,6 +105,7 @@ void SoundOutput::releaseBuffers() {
 
 void SoundOutput::SetRoomSounds(const std::map<int, StepSound>& sounds) {
   releaseBuffers();
+  roomSounds_ = sounds;
   for (const auto& [effect, sound] : sounds) {
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
@@ -103,15 +120,17 @@ void SoundOutput::SetRoomSounds(const std::map<int, StepSound>& sounds) {
   }
 }
 
-void SoundOutput::PlayStep(int soundEffect, glm::vec3 position) {
-  const auto buffer = buffers_.find(soundEffect);
+void SoundOutput::PlayStep(int soundEffect, glm::vec3 position) { PlayEffect(soundEffect, position, 1.0f); }
+
+void SoundOutput::PlayEffect(int program, glm::vec3 position, float volume) {
+  const auto buffer = buffers_.find(program);
   // Muted is silence: nothing starts that unmuting could let be heard.
   if (muted_ || buffer == buffers_.end() || sources_.empty()) return;
   const ALuint source = sources_[nextSource_];
   nextSource_ = (nextSource_ + 1) % sources_.size();
   alSourceStop(source);
   alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer->second));
-  alSourcef(source, AL_GAIN, gains_[soundEffect]);
+  alSourcef(source, AL_GAIN, gains_[program] * std::clamp(volume, 0.0f, 1.0f));
   alSource3f(source, AL_POSITION, position.x, position.y, position.z);
   alSourcePlay(source);
 }
@@ -142,6 +161,84 @@ int SoundOutput::Playing() const {
     playing += state == AL_PLAYING;
   }
   return playing;
+}
+
+void SoundOutput::stopVoice(Voice& voice) {
+  if (voice.Source != 0) {
+    alSourceStop(voice.Source);
+    alSourcei(voice.Source, AL_BUFFER, 0);
+  }
+  if (voice.Buffer != 0) alDeleteBuffers(1, &voice.Buffer);
+  voice.Buffer = 0;
+  voice.Program = -1;
+  voice.FadeLeft = 0.0;
+}
+
+void SoundOutput::applyVoiceGain(const Voice& voice, float factor) {
+  if (voice.Source != 0) alSourcef(voice.Source, AL_GAIN, voice.ProgramGain * voice.Volume * factor);
+}
+
+void SoundOutput::StartAmbience(int program, float volume) {
+  volume = std::clamp(volume, 0.0f, 1.0f);
+  if (ambience_.Program == program) {
+    SetAmbienceVolume(volume);
+    return;
+  }
+  stopVoice(ambience_);
+  const auto sound = roomSounds_.find(program);
+  if (ambience_.Source == 0 || sound == roomSounds_.end()) return;
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, AL_FORMAT_MONO16, sound->second.Samples.data(),
+               static_cast<ALsizei>(sound->second.Samples.size() * sizeof(int16_t)), sound->second.SampleRate);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &buffer);
+    return;
+  }
+  ambience_.Buffer = buffer;
+  ambience_.Program = program;
+  ambience_.ProgramGain = sound->second.Gain;
+  ambience_.Volume = volume;
+  alSourcei(ambience_.Source, AL_BUFFER, static_cast<ALint>(buffer));
+  applyVoiceGain(ambience_, 1.0f);
+  alSourcePlay(ambience_.Source);
+}
+
+void SoundOutput::StopAmbience() { stopVoice(ambience_); }
+
+void SoundOutput::SetAmbienceVolume(float volume) {
+  ambience_.Volume = std::clamp(volume, 0.0f, 1.0f);
+  applyVoiceGain(ambience_, 1.0f);
+}
+
+void SoundOutput::FadeOutAmbience() {
+  stopVoice(fading_);
+  if (ambience_.Program < 0) return;
+  std::swap(ambience_, fading_);
+  fading_.FadeLeft = kAmbienceFadeSeconds;
+}
+
+void SoundOutput::Update(double seconds) {
+  if (fading_.Program < 0 || seconds <= 0.0) return;
+  fading_.FadeLeft -= seconds;
+  if (fading_.FadeLeft <= 0.0) {
+    stopVoice(fading_);
+    return;
+  }
+  applyVoiceGain(fading_, static_cast<float>(fading_.FadeLeft / kAmbienceFadeSeconds));
+}
+
+int SoundOutput::AmbienceProgram() const { return ambience_.Program; }
+
+bool SoundOutput::AmbienceFading() const { return fading_.Program >= 0; }
+
+float SoundOutput::AmbienceGain() const {
+  return ambience_.Program < 0 ? 0.0f : ambience_.ProgramGain * ambience_.Volume;
+}
+
+float SoundOutput::FadingGain() const {
+  if (fading_.Program < 0) return 0.0f;
+  return fading_.ProgramGain * fading_.Volume * static_cast<float>(fading_.FadeLeft / kAmbienceFadeSeconds);
 }
 
 void SoundOutput::applyGain() { alListenerf(AL_GAIN, muted_ ? 0.0f : volume_); }

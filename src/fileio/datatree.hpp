@@ -22,6 +22,10 @@ inline constexpr const char* kMenuGlyphs = "data/Common/DATP/tmojipal.bin";
 inline constexpr const char* kSaveScreenBackground = "data/Common/DATP/type00.adt";
 inline constexpr const char* kInventoryMenuPictures = "data/Common/DATP/st0_pl.tim";
 inline constexpr const char* kInventoryItemPictures = "data/Common/DATP/itemall.bin";
+// Optional: without them no text is drawn and items have no names (fileio/fontsheet.hpp,
+// fileio/msgtext.hpp).
+inline constexpr const char* kFontSheet = "data/Common/DATP/font.tim";
+inline constexpr const char* kItemTable = "data/Common/DATP/items.msg";
 
 // The folder of the room files, and the one of the pictures and sprites shared by all rooms.
 inline constexpr const char* kRoomFolder = "data/Pl0/RDP/";

@@ -1,8 +1,22 @@
 #pragma once
-// What the player carries: a fixed number of slots, each an item type and a count.
+// The player's inventory and the rules of picking items up and losing them. The inventory page
+// shows slots 0-7 as its grid and slot 10 as the reserved slot; slots 8 and 9 are not shown.
+//
+//   game::Inventory inv = game::NewInventory();        // what a new game starts with
+//   Enter in an item zone:
+//     auto r = inv.PickUp(zone.ItemId, zone.Amount);
+//     if (r.Kind != game::PickUpKind::Full) { set bit zone.ItemPickedIndex of kPickedItemsBitArray;
+//                                               hide model zone.Md1ModelId; remove the zone }
+//     box.Open(game::PickUpMessage(r, name, zone.ItemId, zone.Amount), widths);
+//   ItemAotSet / ItemAotSet4P:  if (game::SkipPickedItemZone(zone.ItemPickedIndex, checkBit)) skip it
+//   SceItemLost:                inv.RemoveType(itemType);
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace dh::game {
 
@@ -10,15 +24,65 @@ struct InventoryItem {
   int64_t Id = 0;  // item type; 0 is an empty slot
   int64_t Num = 0;
   int64_t Size = 0;
-
-  bool operator==(const InventoryItem&) const = default;
+  friend bool operator==(const InventoryItem&, const InventoryItem&) = default;
 };
 
-// Slots 0..7 are the grid, 10 the reserved slot; 8 and 9 are not shown.
-inline constexpr size_t kInventorySlots = 11;
-using Inventory = std::array<InventoryItem, kInventorySlots>;
+inline constexpr size_t kInventoryItems = 11;
+// Pick-ups fill the grid only.
+inline constexpr size_t kInventoryGridSlots = 8;
+inline constexpr size_t kInventoryReservedSlot = 10;
 
-// What a new game starts with.
+// The script bit array that remembers which item zones have been emptied: bit ItemPickedIndex is
+// set when the zone's item is taken. Scripts test it with CheckBit BitArray=8.
+inline constexpr int kPickedItemsBitArray = 8;
+
+enum class PickUpKind {
+  Stacked,  // added to the slot that already held that type
+  Placed,   // put into the first empty grid slot
+  Full,     // no slot for it: nothing changed
+};
+
+struct PickUpResult {
+  PickUpKind Kind = PickUpKind::Full;
+  size_t Slot = 0;  // the slot that took it (Stacked, Placed)
+  friend bool operator==(const PickUpResult&, const PickUpResult&) = default;
+};
+
+class Inventory {
+ public:
+  Inventory() = default;
+  explicit Inventory(const std::array<InventoryItem, kInventoryItems>& slots) : slots_(slots) {}
+
+  // The amount joins the first grid slot (0-7) already holding that type; otherwise the first
+  // empty grid slot takes it. The reserved slot and slots 8-9 are never touched. Item type 0 or
+  // an amount below 1 is not an item and changes nothing (reported Full).
+  PickUpResult PickUp(int64_t itemId, int64_t amount);
+  // Empties every slot holding that type; returns how many slots it emptied.
+  int RemoveType(int64_t itemId);
+  // The units of that type held in all slots.
+  int64_t Count(int64_t itemId) const;
+
+  const std::array<InventoryItem, kInventoryItems>& Slots() const { return slots_; }
+  const InventoryItem& Slot(size_t i) const { return slots_.at(i); }
+
+  friend bool operator==(const Inventory&, const Inventory&) = default;
+
+ private:
+  std::array<InventoryItem, kInventoryItems> slots_{};
+};
+
+// A new game's inventory: the table the inventory page has always shown.
 Inventory NewInventory();
+
+// The line a pick-up shows, in plain text (fileio::EncodeMSGText makes it message bytes):
+// "You take the NAME." or "You take 3 x NAME." for more than one, "You have no room for it." when
+// full. Without a name from the item table, NAME is "item N".
+std::string PickUpMessage(const PickUpResult& result, const std::optional<std::string>& name, int64_t itemId,
+                          int64_t amount);
+
+// Whether an item zone being registered is left out because its item was taken before:
+// isBitSet(array, bit) reads a script bit array, e.g.
+//   [&](int64_t a, int64_t b) { return script.GetBitArray(a, b) != 0; }
+bool SkipPickedItemZone(int64_t itemPickedIndex, const std::function<bool(int64_t array, int64_t bit)>& isBitSet);
 
 }  // namespace dh::game

@@ -185,7 +185,7 @@ void handleInventory(InventoryStateInput& input, GameStateManager& manager) {
     manager.UpdateLastTimeChangeState();
   }
   render::composeInventoryImage(*input.Page, input.InventoryMenuImages, input.InventoryItemImages, menu,
-                                keys.GetTimeSinceLastFrame(), input.Animation, *input.Items);
+                                keys.GetTimeSinceLastFrame(), input.Animation, input.Items->Slots());
   upload(input.RenderDef, *input.Page);
   drawSolid(input.RenderDef);
 }
