@@ -1,4 +1,5 @@
 #include "base/atomicfile.hpp"
+#include "support/scriptedfileops.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@ namespace dh::base {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ScriptedOps;
 
 std::string readText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -60,84 +62,6 @@ class TempFolder {
   fs::path path_;
 };
 
-// The real file system, except that one step fails with a chosen system error. In crash mode
-// every call from that step on fails too, as if the process had died there: nothing the write
-// does afterwards (its clean-up included) reaches the disk.
-class ScriptedOps final : public FileOps {
- public:
-  ScriptedOps(AtomicStep failAt, int errorNumber, bool crash) : failAt_(failAt), errno_(errorNumber), crash_(crash) {}
-
-  bool linkUnsupported = false;  // Link fails with EPERM (a file system without hard links)
-  std::vector<AtomicStep> seen;  // the steps that were tried
-
-  Status CreateUnique(const fs::path& prefix, fs::path& path, int& handle) override {
-    const bool backup = prefix.string().find(".bak") != std::string::npos;
-    DH_TRY(step(backup ? AtomicStep::BackupLink : AtomicStep::CreateTemp));
-    DH_TRY(real().CreateUnique(prefix, path, handle));
-    if (backup) backupHandle_ = handle;
-    return {};
-  }
-  Status Write(int handle, std::span<const uint8_t> bytes) override {
-    if (handle != backupHandle_ && failAt_ == AtomicStep::Write && !dead_) {
-      // A full disk takes part of the data before it refuses the rest.
-      (void)real().Write(handle, bytes.first(bytes.size() / 2));
-    }
-    DH_TRY(step(handle == backupHandle_ ? AtomicStep::BackupLink : AtomicStep::Write));
-    return real().Write(handle, bytes);
-  }
-  Status SyncFile(int handle) override {
-    DH_TRY(step(handle == backupHandle_ ? AtomicStep::BackupLink : AtomicStep::SyncFile));
-    return real().SyncFile(handle);
-  }
-  Status Close(int handle) override {
-    const Status s = step(handle == backupHandle_ ? AtomicStep::BackupLink : AtomicStep::Close);
-    (void)real().Close(handle);  // the descriptor is gone either way
-    return s;
-  }
-  Status Link(const fs::path& existing, const fs::path& newName) override {
-    DH_TRY(step(AtomicStep::BackupLink));
-    if (linkUnsupported) return Error("link: " + SystemErrorText(EPERM));
-    return real().Link(existing, newName);
-  }
-  Status Rename(const fs::path& from, const fs::path& to) override {
-    const bool backup = to.string().size() > 4 && to.string().ends_with(".bak");
-    DH_TRY(step(backup ? AtomicStep::BackupRename : AtomicStep::Rename));
-    return real().Rename(from, to);
-  }
-  Status SyncFolder(const fs::path& folder) override {
-    DH_TRY(step(AtomicStep::SyncFolder));
-    return real().SyncFolder(folder);
-  }
-  Status Remove(const fs::path& path) override {
-    if (dead_) return Error("dead");
-    return real().Remove(path);
-  }
-  bool Exists(const fs::path& path) override { return !dead_ && real().Exists(path); }
-  Result<std::string> ReadAll(const fs::path& path) override {
-    if (dead_) return Error("dead");
-    return real().ReadAll(path);
-  }
-
- private:
-  static FileOps& real() { return RealFileOps(); }
-  Status step(AtomicStep s) {
-    seen.push_back(s);
-    if (dead_) return Error("dead");
-    if (s != failAt_) return {};
-    if (crash_) dead_ = true;
-    return Error(SystemErrorText(errno_));
-  }
-  AtomicStep failAt_;
-  int errno_;
-  bool crash_;
-  bool dead_ = false;
-  int backupHandle_ = -1;
-};
-
-constexpr AtomicStep kAllSteps[] = {AtomicStep::CreateTemp, AtomicStep::Write,        AtomicStep::SyncFile,
-                                    AtomicStep::Close,      AtomicStep::BackupLink,   AtomicStep::BackupRename,
-                                    AtomicStep::Rename,     AtomicStep::SyncFolder};
-
 TEST(base_AtomicWrite, ReplacesTheFileAndKeepsThePreviousOneAsBackup) {
   TempFolder dir;
   const fs::path target = dir.path() / "slot01.dhsave";
@@ -175,7 +99,7 @@ TEST(base_AtomicWrite, WithoutHardLinksTheBackupIsACopy) {
 // file too. A failure says what failed with the system's text and removes what it made.
 TEST(base_AtomicWrite, AFailureOrCrashAtAnyStepLeavesCompleteFiles) {
   for (bool crash : {false, true}) {
-    for (AtomicStep failAt : kAllSteps) {
+    for (AtomicStep failAt : test::kEveryAtomicStep) {
       SCOPED_TRACE(::testing::Message() << (crash ? "crash" : "failure") << " at step " << static_cast<int>(failAt));
       TempFolder dir;
       const fs::path target = dir.path() / "slot01.dhsave";
