@@ -180,6 +180,9 @@ Status WriteFileAtomically(const fs::path& target, std::span<const uint8_t> byte
       (void)ops.Remove(temp);
       return stepError(target, "keeping a backup of the old file", r.error());
     }
+    // When the backup already was a link to the target (an earlier write stopped after making
+    // it), the rename of one name of a file over another does nothing and leaves both names.
+    if (ops.Exists(backupTemp)) (void)ops.Remove(backupTemp);
   }
 
   if (Status r = ops.Rename(temp, target); !r.ok()) {

@@ -124,6 +124,12 @@ TEST(base_AtomicWrite, AFailureOrCrashAtAnyStepLeavesCompleteFiles) {
       if (!crash) {
         EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"slot01.dhsave", "slot01.dhsave.bak"}))
             << "a failed write removes its temporary files";
+        // And the next write is not hindered by what the failed one left.
+        const std::string current = readText(target);
+        ASSERT_TRUE(WriteFileAtomically(target, bytesOf("after"), {.KeepBackup = true}).ok());
+        EXPECT_EQ(readText(target), "after");
+        EXPECT_EQ(readText(BackupPathFor(target)), current);
+        EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"slot01.dhsave", "slot01.dhsave.bak"}));
       }
     }
   }
