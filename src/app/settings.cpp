@@ -130,12 +130,13 @@ class Reader {
       }
     }
     settleConflicts();
+    // The parser hands keys over in name order; the player reads warnings in the file's.
+    std::stable_sort(warnings.begin(), warnings.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [line, text] : warnings) out.Warnings.push_back(std::move(text));
   }
 
  private:
-  void warn(size_t line, const std::string& what) {
-    out.Warnings.push_back(fmt::format("{}:{}: {}", fileName, line, what));
-  }
+  void warn(size_t line, const std::string& what) { warnings.emplace_back(line, fmt::format("{}:{}: {}", fileName, line, what)); }
   void badValue(const std::string& name, size_t line, const toml::node& node, const std::string& expected) {
     warn(line, fmt::format("{} = {} is not {}; {} keeps its default", name, shown(lines.Span(node.source())), expected,
                            name));
@@ -278,6 +279,7 @@ class Reader {
   SettingsRead& out;
   std::map<Action, size_t> keyLines;
   std::map<Action, size_t> padLines;
+  std::vector<std::pair<size_t, std::string>> warnings;
 };
 
 std::string damagedText(const std::string& fileName, const toml::parse_error& e) {

@@ -124,10 +124,6 @@ std::string_view trim(std::string_view s) {
 
 PadChord chord(std::initializer_list<int> parts) { return PadChord{std::vector<int>(parts)}; }
 
-bool contains(const std::vector<Action>& actions, Action a) {
-  return std::find(actions.begin(), actions.end(), a) != actions.end();
-}
-
 // True when every part of `inner` is in `outer` and `outer` has more.
 bool strictlyInside(const PadChord& inner, const PadChord& outer) {
   return inner.Parts.size() < outer.Parts.size() &&

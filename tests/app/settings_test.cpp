@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ void writeFile(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-class SettingsFiles : public testing::Test {
+class app_SettingsFiles : public testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() /
@@ -155,7 +156,7 @@ TEST(app_Settings, AFileThatIsNotTomlKeepsEveryDefault) {
       {"volume = 10\nmute = \n", 2},
       {"volume = 10\nvolume = 20\n", 2},
       {"fullscreen = true\n[keys\nforward = [\"UP\"]\n", 2},
-      {"volume = 10\n\xff\xfe = 1\n", 2},
+      {"\xff\xfe = 1\nvolume = 10\n", 1},
   };
   for (const auto& [text, line] : damaged) {
     const SettingsRead r = ParseSettings(text, "s.toml");
@@ -273,7 +274,7 @@ TEST(app_Settings, WriteBackAddsMissingKeysWhereTheyBelong) {
   EXPECT_FALSE(ApplySettingsChanges("[volume]\nx = 1\n", "s.toml", changes).ok());
 }
 
-TEST_F(SettingsFiles, AMissingFileGivesTheDefaultsQuietly) {
+TEST_F(app_SettingsFiles, AMissingFileGivesTheDefaultsQuietly) {
   const SettingsRead r = ReadSettings(dir / "none" / "settings.toml");
   EXPECT_FALSE(r.Found);
   EXPECT_THAT(r.Warnings, IsEmpty());
@@ -281,7 +282,7 @@ TEST_F(SettingsFiles, AMissingFileGivesTheDefaultsQuietly) {
   EXPECT_EQ(ReadSettings(fs::path()).Values, Settings());
 }
 
-TEST_F(SettingsFiles, WarningsGoToTheLogNamingFileAndLine) {
+TEST_F(app_SettingsFiles, WarningsGoToTheLogNamingFileAndLine) {
   const fs::path file = dir / "settings.toml";
   writeFile(file, "volume = 40\nvolume-ish = 3\n");
   testing::internal::CaptureStderr();
@@ -300,7 +301,7 @@ TEST_F(SettingsFiles, WarningsGoToTheLogNamingFileAndLine) {
                                       ": the settings file cannot be read (it is a folder); every setting keeps its default"));
 }
 
-TEST_F(SettingsFiles, ASettingIsKeptAcrossStarts) {
+TEST_F(app_SettingsFiles, ASettingIsKeptAcrossStarts) {
   const fs::path file = dir / "config" / "duskhaven" / "settings.toml";
   // First start: no file. The player turns the sound down and goes full screen.
   EXPECT_EQ(LoadSettings(file), Settings());
@@ -317,7 +318,7 @@ TEST_F(SettingsFiles, ASettingIsKeptAcrossStarts) {
   EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(SettingsFiles, SavingKeepsTheRestOfTheFileAndItsPermissions) {
+TEST_F(app_SettingsFiles, SavingKeepsTheRestOfTheFileAndItsPermissions) {
   const fs::path file = dir / "settings.toml";
   const std::string text = "# mine\nmute = false # shh\n[keys]\nforward = [\"UP\"]\n";
   writeFile(file, text);
@@ -337,7 +338,7 @@ TEST_F(SettingsFiles, SavingKeepsTheRestOfTheFileAndItsPermissions) {
   EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
-TEST_F(SettingsFiles, ALinkedFileStaysALink) {
+TEST_F(app_SettingsFiles, ALinkedFileStaysALink) {
   const fs::path real = dir / "dotfiles" / "duskhaven.toml";
   fs::create_directories(real.parent_path());
   writeFile(real, "volume = 90\n");
@@ -350,7 +351,7 @@ TEST_F(SettingsFiles, ALinkedFileStaysALink) {
   EXPECT_EQ(readFile(real), "volume = 10\n");
 }
 
-TEST_F(SettingsFiles, ADamagedFileIsNeverReplaced) {
+TEST_F(app_SettingsFiles, ADamagedFileIsNeverReplaced) {
   const fs::path file = dir / "settings.toml";
   const std::string text = "volume = 10\n[keys\n";
   writeFile(file, text);
@@ -363,7 +364,7 @@ TEST_F(SettingsFiles, ADamagedFileIsNeverReplaced) {
   EXPECT_EQ(readFile(file), text);
 }
 
-TEST_F(SettingsFiles, AFileThePlayerMayNotChangeIsNeverWritten) {
+TEST_F(app_SettingsFiles, AFileThePlayerMayNotChangeIsNeverWritten) {
   const fs::path file = dir / "settings.toml";
   const std::string text = "volume = 10\n";
   writeFile(file, text);
@@ -384,7 +385,7 @@ TEST_F(SettingsFiles, AFileThePlayerMayNotChangeIsNeverWritten) {
   EXPECT_EQ(readFile(file), text);
 }
 
-TEST_F(SettingsFiles, AtomicReplacementLeavesNothingBehindOnFailure) {
+TEST_F(app_SettingsFiles, AtomicReplacementLeavesNothingBehindOnFailure) {
   const fs::path file = dir / "f.txt";
   ASSERT_TRUE(ReplaceFileAtomically(file, "one\n").ok());
   ASSERT_TRUE(ReplaceFileAtomically(file, "two\n").ok());

@@ -8,6 +8,12 @@
 #include "client/inputhandler.hpp"
 
 namespace dh::client {
+
+void PrintTo(const BindingConflict& c, std::ostream* os) {
+  *os << (c.On == Device::Keys ? "key " : "pad ") << c.Input << " on " << NameOfAction(c.First) << " and "
+      << NameOfAction(c.Second) << " in " << c.Screen;
+}
+
 namespace {
 
 // With no settings the keyboard must behave exactly as the fixed key table always has: every
@@ -66,7 +72,9 @@ TEST(client_Bindings, NamesReadWithoutCaseAndWriteInCapitals) {
   };
   for (const Case& c : keys) {
     EXPECT_EQ(KeyFromName(c.name), c.key) << c.name;
-    if (c.key) EXPECT_EQ(KeyFromName(KeyName(*c.key)), c.key) << c.name;
+    if (c.key) {
+      EXPECT_EQ(KeyFromName(KeyName(*c.key)), c.key) << c.name;
+    }
   }
   EXPECT_EQ(KeyName(335), "KP_ENTER");
 
@@ -91,7 +99,9 @@ TEST(client_Bindings, NamesReadWithoutCaseAndWriteInCapitals) {
   for (const PadCase& c : pads) {
     const auto chord = PadChordFromName(c.name);
     ASSERT_EQ(chord.has_value(), c.written.has_value()) << c.name;
-    if (chord) EXPECT_EQ(PadChordName(*chord), *c.written) << c.name;
+    if (chord) {
+      EXPECT_EQ(PadChordName(*chord), *c.written) << c.name;
+    }
   }
 }
 
@@ -114,6 +124,7 @@ TEST(client_Bindings, AKeyOnTwoActionsOfOneScreenConflicts) {
       {Device::Pad, "START", ActionConfirm, ActionMenuDown, "the menus"},
       {Device::Keys, "ENTER", ActionConfirm, ActionInventory, "the inventory"},
       {Device::Pad, "START", ActionConfirm, ActionInventory, "the inventory"},
+      {Device::Pad, "START", ActionMenuDown, ActionInventory, "the inventory"},
       {Device::Keys, "W", ActionPlayerForward, ActionPlayerRotateLeft, "the game"},
   };
   EXPECT_EQ(FindConflicts(b), expected);
@@ -130,11 +141,8 @@ TEST(client_Bindings, AKeyOnTwoActionsOfOneScreenConflicts) {
   EXPECT_EQ(settled.Keys[ActionPlayerBackward], (std::vector<int>{KeyS, KeyDown}));
   EXPECT_EQ(settled.Pad[ActionConfirm], defaults.Pad.at(ActionConfirm));
   EXPECT_EQ(settled.Pad[ActionMenuDown], defaults.Pad.at(ActionMenuDown));
-  // The Start conflict of the inventory went away with the menus' one: three were settled.
-  ASSERT_EQ(reported.size(), 3u);
-  EXPECT_EQ(reported[0], expected[0]);
-  EXPECT_EQ(reported[1], expected[1]);
-  EXPECT_EQ(reported[2], expected[3]);
+  // The Start conflicts of the inventory went away with the menus' one: three were settled.
+  EXPECT_EQ(reported, (std::vector<BindingConflict>{expected[0], expected[1], expected[4]}));
 }
 
 TEST(client_Bindings, SettlingGoesOnUntilNoConflictIsLeft) {
