@@ -137,9 +137,10 @@ class Reader {
 
  private:
   void warn(size_t line, const std::string& what) { warnings.emplace_back(line, fmt::format("{}:{}: {}", fileName, line, what)); }
-  void badValue(const std::string& name, size_t line, const toml::node& node, const std::string& expected) {
-    warn(line, fmt::format("{} = {} is not {}; {} keeps its default", name, shown(lines.Span(node.source())), expected,
-                           name));
+  void badValue(const std::string& name, size_t line, const toml::node& node, const std::string& expected,
+                const std::string& keeps = "") {
+    warn(line, fmt::format("{} = {} is not {}; {}", name, shown(lines.Span(node.source())), expected,
+                           keeps.empty() ? name + " keeps its default" : keeps));
   }
 
   void readBool(const std::string& name, size_t line, const toml::node& node, bool& field) {
@@ -198,7 +199,7 @@ class Reader {
   // The names of a list of strings (a lone string counts as a list of one); nullopt after a
   // warning when the value is something else.
   std::optional<std::vector<std::string>> names(const std::string& key, size_t line, const toml::node& node,
-                                                const char* expected) {
+                                                const char* expected, const std::string& keeps) {
     std::vector<std::string> list;
     if (const auto one = node.value_exact<std::string>()) {
       list.push_back(*one);
@@ -213,13 +214,13 @@ class Reader {
       }
       if (list.size() == array->size()) return list;
     }
-    badValue(key, line, node, expected);
+    badValue(key, line, node, expected, keeps);
     return std::nullopt;
   }
 
   void readKeys(const std::string& key, size_t line, const toml::node& node, Action action) {
     const std::string_view actionName = client::NameOfAction(action);
-    const auto list = names(key, line, node, "a list of key names");
+    const auto list = names(key, line, node, "a list of key names", fmt::format("{} keeps its default keys", actionName));
     if (!list) return;
     std::vector<int> keys;
     for (const std::string& n : *list) {
@@ -245,7 +246,8 @@ class Reader {
 
   void readPad(const std::string& key, size_t line, const toml::node& node, Action action) {
     const std::string_view actionName = client::NameOfAction(action);
-    const auto list = names(key, line, node, "a list of gamepad button names");
+    const auto list =
+        names(key, line, node, "a list of gamepad button names", fmt::format("{} keeps its default buttons", actionName));
     if (!list) return;
     std::vector<client::PadChord> chords;
     for (const std::string& n : *list) {

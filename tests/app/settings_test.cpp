@@ -102,6 +102,24 @@ TEST(app_Settings, GoodAndDamagedFiles) {
          s.Bindings.Pad[ActionQuit] = {client::PadChord{{client::PadGuide}}};
        },
        {}},
+      {"the README's example: arrows walk too, the keypad's Enter confirms, I opens the inventory",
+       "volume = 60\n\n[keys]\nforward = [\"W\", \"UP\"]\nbackward = [\"S\", \"DOWN\"]\nturn-left = [\"A\", \"LEFT\"]\n"
+       "turn-right = [\"D\", \"RIGHT\"]\nconfirm = [\"ENTER\", \"KP_ENTER\"]\ninventory = [\"TAB\", \"I\"]\n\n"
+       "[pad]\ninventory = [\"Y\"]\nquit = [\"BACK+START\", \"GUIDE\"]\n",
+       [](Settings& s) {
+         s.Volume = 60;
+         auto& k = s.Bindings.Keys;
+         k[ActionPlayerForward] = {client::KeyW, client::KeyUp};
+         k[client::ActionPlayerBackward] = {client::KeyS, client::KeyDown};
+         k[ActionPlayerRotateLeft] = {client::KeyA, client::KeyLeft};
+         k[client::ActionPlayerRotateRight] = {client::KeyD, client::KeyRight};
+         k[ActionConfirm] = {client::KeyEnter, *client::KeyFromName("KP_ENTER")};
+         k[client::ActionInventory] = {client::KeyTab, *client::KeyFromName("I")};
+         s.Bindings.Pad[client::ActionInventory] = {client::PadChord{{client::PadY}}};
+         s.Bindings.Pad[ActionQuit] = {client::PadChord{{client::PadBack, client::PadStart}},
+                                       client::PadChord{{client::PadGuide}}};
+       },
+       {}},
       {"unknown keys are skipped, the rest applies",
        "volume = 20\ncolour = \"blue\"\n[keys]\njump = [\"SPACE\"]\n[graphics]\nx = 1\n",
        [](Settings& s) { s.Volume = 20; },
@@ -124,11 +142,12 @@ TEST(app_Settings, GoodAndDamagedFiles) {
        [](Settings& s) { s.Bindings.Keys[client::ActionPlayerBackward] = {client::KeyDown}; },
        {"s.toml:2: keys.forward: \"WW\" is not a key name; forward keeps its default keys",
         "s.toml:3: keys.confirm: F11 switches full screen and cannot be bound; confirm keeps its default keys",
-        "s.toml:4: keys.turn-left = [1] is not a list of key names; keys.turn-left keeps its default",
+        "s.toml:4: keys.turn-left = [1] is not a list of key names; turn-left keeps its default keys",
         "s.toml:5: keys.quit: quitting needs at least one key; quit keeps its default keys"}},
-      {"bad pad names", "[pad]\nconfirm = [\"Z\"]\ninventory = [\"BACK+\"]\n", [](Settings&) {},
+      {"bad pad names", "[pad]\nconfirm = [\"Z\"]\ninventory = [\"BACK+\"]\nquit = {a = 1}\n", [](Settings&) {},
        {"s.toml:2: pad.confirm: \"Z\" is not a gamepad button; confirm keeps its default buttons",
-        "s.toml:3: pad.inventory: \"BACK+\" is not a gamepad button; inventory keeps its default buttons"}},
+        "s.toml:3: pad.inventory: \"BACK+\" is not a gamepad button; inventory keeps its default buttons",
+        "s.toml:4: pad.quit = {a = 1} is not a list of gamepad button names; quit keeps its default buttons"}},
       {"keys not a table", "keys = \"WASD\"\nvolume = 1\n", [](Settings& s) { s.Volume = 1; },
        {"s.toml:1: keys = \"WASD\" is not a table of actions; keys keeps its default"}},
       {"a key on two actions of one screen",
