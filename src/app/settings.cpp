@@ -1,0 +1,504 @@
+#include "app/settings.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <toml++/toml.h>
+
+#include "app/atomicfile.hpp"
+#include "app/options.hpp"
+#include "base/log.hpp"
+
+namespace dh::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using client::Action;
+
+// Byte offsets of a text's lines, to turn the parser's line/column positions (columns count
+// characters, not bytes) back into places in the text.
+class LineIndex {
+ public:
+  explicit LineIndex(std::string_view text) : text(text) {
+    starts.push_back(0);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') starts.push_back(i + 1);
+    }
+  }
+
+  size_t Offset(const toml::source_position& pos) const {
+    if (pos.line == 0 || pos.line > starts.size()) return text.size();
+    size_t at = starts[pos.line - 1];
+    for (toml::source_index col = 1; col < pos.column && at < text.size() && text[at] != '\n'; ++col) {
+      ++at;
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return at;
+  }
+  // Where the line after `line` starts (the end of the text for the last line).
+  size_t NextLineStart(size_t line) const { return line < starts.size() ? starts[line] : text.size(); }
+  size_t LineStart(size_t line) const { return line >= 1 && line <= starts.size() ? starts[line - 1] : text.size(); }
+  std::string_view Line(size_t line) const {
+    const size_t b = LineStart(line);
+    size_t e = NextLineStart(line);
+    while (e > b && (text[e - 1] == '\n' || text[e - 1] == '\r')) --e;
+    return text.substr(b, e - b);
+  }
+  std::string_view Span(const toml::source_region& r) const {
+    const size_t b = Offset(r.begin);
+    const size_t e = std::max(b, Offset(r.end));
+    return text.substr(b, e - b);
+  }
+
+ private:
+  std::string_view text;
+  std::vector<size_t> starts;
+};
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// A value as the file wrote it, short enough for one warning line.
+std::string shown(std::string_view text) {
+  constexpr size_t kMax = 40;
+  const size_t cut = std::min(text.find('\n'), kMax);
+  if (cut >= text.size()) return std::string(text);
+  return std::string(trimmed(text.substr(0, cut))) + "...";
+}
+
+const char* onOff(bool b) { return b ? "true" : "false"; }
+
+std::string textSpeedText(int speed) {
+  return speed == kTextSpeedInstant ? std::string("\"instant\"") : std::to_string(speed);
+}
+
+std::string quotedList(const std::vector<std::string>& names) {
+  std::string out = "[";
+  for (size_t i = 0; i < names.size(); ++i) out += fmt::format("{}\"{}\"", i == 0 ? "" : ", ", names[i]);
+  return out + "]";
+}
+
+// Reads one file's text into settings, collecting warnings.
+class Reader {
+ public:
+  Reader(std::string_view text, std::string fileName, SettingsRead& out)
+      : lines(text), fileName(std::move(fileName)), out(out) {}
+
+  void Read(const toml::table& root) {
+    Settings& s = out.Values;
+    for (auto&& [key, node] : root) {
+      const std::string name(key.str());
+      const size_t line = key.source().begin.line;
+      if (name == "fullscreen") {
+        readBool(name, line, node, s.Fullscreen);
+      } else if (name == "vsync") {
+        readBool(name, line, node, s.Vsync);
+      } else if (name == "mute") {
+        readBool(name, line, node, s.Mute);
+      } else if (name == "overlays") {
+        readBool(name, line, node, s.Overlays);
+      } else if (name == "autosave") {
+        readBool(name, line, node, s.Autosave);
+      } else if (name == "max-fps") {
+        readWhole(name, line, node, 0, kMaxFpsLimit, s.MaxFps,
+                  fmt::format("a whole number from 0 (no cap) to {}", kMaxFpsLimit));
+      } else if (name == "volume") {
+        readWhole(name, line, node, 0, kMaxVolume, s.Volume, fmt::format("a whole number from 0 to {}", kMaxVolume));
+      } else if (name == "text-speed") {
+        readTextSpeed(name, line, node, s.TextSpeed);
+      } else if (name == "keys") {
+        readTable(name, line, node, client::Device::Keys);
+      } else if (name == "pad") {
+        readTable(name, line, node, client::Device::Pad);
+      } else {
+        warn(line, fmt::format("unknown setting \"{}\" is ignored", name));
+      }
+    }
+    settleConflicts();
+    // The parser hands keys over in name order; the player reads warnings in the file's.
+    std::stable_sort(warnings.begin(), warnings.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [line, text] : warnings) out.Warnings.push_back(std::move(text));
+  }
+
+ private:
+  void warn(size_t line, const std::string& what) { warnings.emplace_back(line, fmt::format("{}:{}: {}", fileName, line, what)); }
+  void badValue(const std::string& name, size_t line, const toml::node& node, const std::string& expected,
+                const std::string& keeps = "") {
+    warn(line, fmt::format("{} = {} is not {}; {}", name, shown(lines.Span(node.source())), expected,
+                           keeps.empty() ? name + " keeps its default" : keeps));
+  }
+
+  void readBool(const std::string& name, size_t line, const toml::node& node, bool& field) {
+    if (const auto v = node.value_exact<bool>()) {
+      field = *v;
+    } else {
+      badValue(name, line, node, "true or false");
+    }
+  }
+
+  void readWhole(const std::string& name, size_t line, const toml::node& node, int64_t min, int64_t max, int& field,
+                 const std::string& expected) {
+    const auto v = node.value_exact<int64_t>();
+    if (v && *v >= min && *v <= max) {
+      field = static_cast<int>(*v);
+    } else {
+      badValue(name, line, node, expected);
+    }
+  }
+
+  void readTextSpeed(const std::string& name, size_t line, const toml::node& node, int& field) {
+    const auto whole = node.value_exact<int64_t>();
+    const auto word = node.value_exact<std::string>();
+    if (whole && *whole >= 1 && *whole <= kMaxTextSpeed) {
+      field = static_cast<int>(*whole);
+    } else if (word && *word == "instant") {
+      field = kTextSpeedInstant;
+    } else {
+      badValue(name, line, node,
+               fmt::format("a whole number of characters a second from 1 to {}, or \"instant\"", kMaxTextSpeed));
+    }
+  }
+
+  void readTable(const std::string& table, size_t tableLine, const toml::node& node, client::Device device) {
+    const toml::table* entries = node.as_table();
+    if (entries == nullptr) {
+      badValue(table, tableLine, node, "a table of actions");
+      return;
+    }
+    for (auto&& [key, value] : *entries) {
+      const std::string name(key.str());
+      const size_t line = key.source().begin.line;
+      const auto action = client::ActionFromName(name);
+      if (!action) {
+        warn(line, fmt::format("unknown setting \"{}.{}\" is ignored", table, name));
+        continue;
+      }
+      if (device == client::Device::Keys) {
+        readKeys(table + "." + name, line, value, *action);
+      } else {
+        readPad(table + "." + name, line, value, *action);
+      }
+    }
+  }
+
+  // The names of a list of strings (a lone string counts as a list of one); nullopt after a
+  // warning when the value is something else.
+  std::optional<std::vector<std::string>> names(const std::string& key, size_t line, const toml::node& node,
+                                                const char* expected, const std::string& keeps) {
+    std::vector<std::string> list;
+    if (const auto one = node.value_exact<std::string>()) {
+      list.push_back(*one);
+      return list;
+    }
+    const toml::array* array = node.as_array();
+    if (array != nullptr) {
+      for (const toml::node& item : *array) {
+        const auto s = item.value_exact<std::string>();
+        if (!s) break;
+        list.push_back(*s);
+      }
+      if (list.size() == array->size()) return list;
+    }
+    badValue(key, line, node, expected, keeps);
+    return std::nullopt;
+  }
+
+  void readKeys(const std::string& key, size_t line, const toml::node& node, Action action) {
+    const std::string_view actionName = client::NameOfAction(action);
+    const auto list = names(key, line, node, "a list of key names", fmt::format("{} keeps its default keys", actionName));
+    if (!list) return;
+    std::vector<int> keys;
+    for (const std::string& n : *list) {
+      const auto code = client::KeyFromName(n);
+      if (!code) {
+        warn(line, fmt::format("{}: \"{}\" is not a key name; {} keeps its default keys", key, n, actionName));
+        return;
+      }
+      if (const auto use = client::ReservedKeyUse(*code)) {
+        warn(line, fmt::format("{}: {} {} and cannot be bound; {} keeps its default keys", key,
+                               client::KeyName(*code), *use, actionName));
+        return;
+      }
+      if (std::find(keys.begin(), keys.end(), *code) == keys.end()) keys.push_back(*code);
+    }
+    if (keys.empty() && action == client::ActionQuit) {
+      warn(line, fmt::format("{}: quitting needs at least one key; {} keeps its default keys", key, actionName));
+      return;
+    }
+    out.Values.Bindings.Keys[action] = keys;
+    keyLines[action] = line;
+  }
+
+  void readPad(const std::string& key, size_t line, const toml::node& node, Action action) {
+    const std::string_view actionName = client::NameOfAction(action);
+    const auto list =
+        names(key, line, node, "a list of gamepad button names", fmt::format("{} keeps its default buttons", actionName));
+    if (!list) return;
+    std::vector<client::PadChord> chords;
+    for (const std::string& n : *list) {
+      const auto chord = client::PadChordFromName(n);
+      if (!chord) {
+        warn(line, fmt::format("{}: \"{}\" is not a gamepad button; {} keeps its default buttons", key, n, actionName));
+        return;
+      }
+      if (std::find(chords.begin(), chords.end(), *chord) == chords.end()) chords.push_back(*chord);
+    }
+    out.Values.Bindings.Pad[action] = chords;
+    padLines[action] = line;
+  }
+
+  void settleConflicts() {
+    for (const client::BindingConflict& c : client::SettleConflicts(out.Values.Bindings)) {
+      const bool keys = c.On == client::Device::Keys;
+      const auto& where = keys ? keyLines : padLines;
+      size_t line = 0;
+      for (Action a : {c.First, c.Second}) {
+        if (const auto it = where.find(a); it != where.end()) line = std::max(line, it->second);
+      }
+      warn(line, fmt::format("{}: {} is bound to both {} and {}, which are both read in {}; both keep their default {}",
+                             keys ? "keys" : "pad", c.Input, client::NameOfAction(c.First),
+                             client::NameOfAction(c.Second), c.Screen, keys ? "keys" : "buttons"));
+    }
+  }
+
+  LineIndex lines;
+  std::string fileName;
+  SettingsRead& out;
+  std::map<Action, size_t> keyLines;
+  std::map<Action, size_t> padLines;
+  std::vector<std::pair<size_t, std::string>> warnings;
+};
+
+std::string damagedText(const std::string& fileName, const toml::parse_error& e) {
+  return fmt::format("{}:{}: the settings file is not valid TOML ({}); every setting keeps its default", fileName,
+                     e.source().begin.line, e.description());
+}
+
+// A table written as a [header] (or an array of them) rather than as a value after "key =".
+bool isHeaderTable(const toml::node& node) {
+  if (const toml::table* t = node.as_table()) return !t->is_inline();
+  if (const toml::array* a = node.as_array()) {
+    return a->is_array_of_tables() && !a->empty() && !a->front().as_table()->is_inline();
+  }
+  return false;
+}
+
+std::string ownerText(const std::string& file, const std::string& reason) {
+  return fmt::format("settings not saved: {}: {}", file, reason);
+}
+
+}  // namespace
+
+fs::path SettingsPathFor(const char* xdgConfigHome, const char* home) {
+  // A relative folder in the variable is to be ignored, as if it were unset.
+  if (xdgConfigHome != nullptr && fs::path(xdgConfigHome).is_absolute()) {
+    return fs::path(xdgConfigHome) / "duskhaven" / "settings.toml";
+  }
+  if (home != nullptr && *home != '\0') return fs::path(home) / ".config" / "duskhaven" / "settings.toml";
+  return {};
+}
+
+fs::path DefaultSettingsPath() { return SettingsPathFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }
+
+SettingsRead ParseSettings(std::string_view text, const std::string& fileName) {
+  SettingsRead r;
+  r.Found = true;
+  toml::table root;
+  try {
+    root = toml::parse(text, std::string_view(fileName));
+  } catch (const toml::parse_error& e) {
+    r.Damaged = true;
+    r.Warnings.push_back(damagedText(fileName, e));
+    return r;
+  }
+  Reader(text, fileName, r).Read(root);
+  return r;
+}
+
+SettingsRead ReadSettings(const fs::path& file) {
+  SettingsRead r;
+  std::error_code ec;
+  if (file.empty() || (!fs::exists(file, ec) && !fs::is_symlink(file, ec))) return r;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad() || fs::is_directory(file, ec)) {
+    const int err = errno;
+    r.Found = true;
+    r.Damaged = true;
+    r.Warnings.push_back(fmt::format("{}: the settings file cannot be read ({}); every setting keeps its default",
+                                     file.string(), fs::is_directory(file, ec) ? "it is a folder" : std::strerror(err)));
+    return r;
+  }
+  return ParseSettings(text.str(), file.string());
+}
+
+Settings LoadSettings(const fs::path& file) {
+  SettingsRead r = ReadSettings(file);
+  for (const std::string& w : r.Warnings) base::Log(w);
+  return r.Values;
+}
+
+std::string PrintSettings(const Settings& s) {
+  std::string out;
+  out += "# Duskhaven settings. Keys are named as in GLFW without GLFW_KEY_ (\"W\", \"UP\", \"KP_ENTER\");\n";
+  out += "# pad entries are gamepad buttons (\"A\", \"DPAD_UP\"), stick directions (\"LEFT_STICK_UP\"),\n";
+  out += "# triggers (\"LEFT_TRIGGER\") or several held together (\"BACK+START\").\n";
+  out += fmt::format("fullscreen = {}\n", onOff(s.Fullscreen));
+  out += fmt::format("vsync = {}\n", onOff(s.Vsync));
+  out += fmt::format("max-fps = {}\n", s.MaxFps);
+  out += fmt::format("volume = {}\n", s.Volume);
+  out += fmt::format("mute = {}\n", onOff(s.Mute));
+  out += fmt::format("text-speed = {}\n", textSpeedText(s.TextSpeed));
+  out += fmt::format("overlays = {}\n", onOff(s.Overlays));
+  out += fmt::format("autosave = {}\n", onOff(s.Autosave));
+  out += "\n[keys]\n";
+  for (const client::ActionName& a : client::ActionNames()) {
+    std::vector<std::string> names;
+    if (const auto it = s.Bindings.Keys.find(a.Id); it != s.Bindings.Keys.end()) {
+      for (int key : it->second) names.push_back(client::KeyName(key));
+    }
+    out += fmt::format("{} = {}\n", a.Name, quotedList(names));
+  }
+  out += "\n[pad]\n";
+  for (const client::ActionName& a : client::ActionNames()) {
+    std::vector<std::string> names;
+    if (const auto it = s.Bindings.Pad.find(a.Id); it != s.Bindings.Pad.end()) {
+      for (const client::PadChord& c : it->second) names.push_back(client::PadChordName(c));
+    }
+    out += fmt::format("{} = {}\n", a.Name, quotedList(names));
+  }
+  return out;
+}
+
+base::Result<std::string> ApplySettingsChanges(std::string_view text, const std::string& fileName,
+                                               const SettingsChanges& changes) {
+  toml::table root;
+  try {
+    root = toml::parse(text, std::string_view(fileName));
+  } catch (const toml::parse_error& e) {
+    return base::Error(fmt::format("{}:{}: not valid TOML ({})", fileName, e.source().begin.line, e.description()));
+  }
+  const LineIndex lines(text);
+  const std::string newline = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+
+  struct Replacement {
+    size_t Begin, End;
+    std::string Text;
+  };
+  std::vector<Replacement> replacements;
+  std::string added;
+  auto change = [&](const char* key, std::string value, bool same) -> base::Status {
+    const toml::node* node = root.get(key);
+    if (node == nullptr) {
+      added += fmt::format("{} = {}{}", key, value, newline);
+      return base::Status::Ok();
+    }
+    if (isHeaderTable(*node)) return base::Error(fmt::format("{}: {} is a table, not a value", fileName, key));
+    if (same) return base::Status::Ok();
+    replacements.push_back({lines.Offset(node->source().begin), lines.Offset(node->source().end), std::move(value)});
+    return base::Status::Ok();
+  };
+  if (changes.Fullscreen) {
+    DH_TRY(change("fullscreen", onOff(*changes.Fullscreen), root["fullscreen"].value_exact<bool>() == changes.Fullscreen));
+  }
+  if (changes.Mute) {
+    DH_TRY(change("mute", onOff(*changes.Mute), root["mute"].value_exact<bool>() == changes.Mute));
+  }
+  if (changes.Volume) {
+    DH_TRY(change("volume", std::to_string(*changes.Volume),
+                  root["volume"].value_exact<int64_t>() == std::optional<int64_t>(*changes.Volume)));
+  }
+
+  std::string result(text);
+  std::sort(replacements.begin(), replacements.end(),
+            [](const Replacement& a, const Replacement& b) { return a.Begin > b.Begin; });
+  for (const Replacement& r : replacements) result.replace(r.Begin, r.End - r.Begin, r.Text);
+  if (added.empty()) return result;
+
+  // New top-level keys go after the last top-level value, or else before the first [table]
+  // and the comments that introduce it, or else at the end.
+  std::optional<toml::source_position> lastValueEnd, firstHeader;
+  for (auto&& [key, node] : root) {
+    if (isHeaderTable(node)) {
+      const toml::source_position at = node.is_table() ? node.source().begin : node.as_array()->front().source().begin;
+      if (!firstHeader || at < *firstHeader) firstHeader = at;
+    } else if (!lastValueEnd || node.source().end > *lastValueEnd) {
+      lastValueEnd = node.source().end;
+    }
+  }
+  // The replaced values all come before the insertion point or on its line, so offsets in the
+  // original text are shifted by what the replacements changed before it.
+  auto shifted = [&](size_t at) {
+    for (const Replacement& r : replacements) {
+      if (r.Begin < at) at = at + r.Text.size() - (r.End - r.Begin);
+    }
+    return at;
+  };
+  size_t at = 0;
+  if (lastValueEnd && (!firstHeader || *lastValueEnd < *firstHeader)) {
+    at = lines.NextLineStart(lastValueEnd->line);
+  } else if (firstHeader) {
+    size_t line = firstHeader->line;
+    while (line > 1 && trimmed(lines.Line(line - 1)).substr(0, 1) == "#") --line;
+    at = lines.LineStart(line);
+    added += newline;
+  } else {
+    at = text.size();
+  }
+  at = shifted(at);
+  if (at > 0 && result[at - 1] != '\n') added = newline + added;
+  result.insert(at, added);
+  return result;
+}
+
+base::Status SaveSettingsChanges(const fs::path& given, const SettingsChanges& changes) {
+  if (given.empty()) return base::Error("settings not saved: there is no settings file (neither XDG_CONFIG_HOME nor HOME is set)");
+  // A settings file that is a link (kept with the player's other dotfiles, say) stays a link:
+  // the file it points to is the one replaced.
+  std::error_code ec;
+  fs::path file = given;
+  if (const fs::path resolved = fs::canonical(given, ec); !ec) file = resolved;
+  const std::string name = given.string();
+
+  std::string text;
+  struct stat st {};
+  const bool exists = ::stat(file.c_str(), &st) == 0;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) return base::Error(ownerText(name, "it is not a regular file"));
+    if (st.st_uid != ::geteuid()) return base::Error(ownerText(name, "the file belongs to another user"));
+    if (::access(file.c_str(), W_OK) != 0) return base::Error(ownerText(name, "the file is not writable"));
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (!in) return base::Error(ownerText(name, fmt::format("the file cannot be read ({})", std::strerror(errno))));
+    text = buffer.str();
+  } else if (file.has_parent_path()) {
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) return base::Error(ownerText(name, fmt::format("cannot create its folder ({})", ec.message())));
+  }
+
+  auto edited = ApplySettingsChanges(text, name, changes);
+  if (!edited) return base::Error("settings not saved: " + edited.error().message + "; the file is left as it is");
+  if (exists && *edited == text) return base::Status::Ok();
+  const base::Status written = ReplaceFileAtomically(file, *edited);
+  if (!written) return base::Error("settings not saved: " + written.error().message);
+  return base::Status::Ok();
+}
+
+}  // namespace dh::app
