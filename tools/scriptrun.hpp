@@ -16,7 +16,7 @@ struct ScriptRunOptions {
   int64_t Ticks = 0;           // passes of the room script after the start, 0.05 s each
   bool Trace = false;          // print the interpreter's trace whatever the build switch says
   bool InitPass = false;       // run the init script's pass first, as a room load does
-  bool ProgramStart = false;   // the writes the program makes once at start-up
+  bool ProgramStart = false;   // the two writes a new game makes at its first room load
   int64_t Cameras = 4;         // raw chunks: cameras of the headless room
   std::vector<int> Collision{0, 1, 2, 3, 4, 5, 6, 7};  // raw chunks: collision shape ids
   int64_t ItemModels = 32;     // raw chunks: item models the room has
