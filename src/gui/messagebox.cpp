@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "fileio/datatree.hpp"
 #include "fileio/msgtext.hpp"
 
@@ -22,7 +24,7 @@ base::Result<TextSpeed> ParseTextSpeed(std::string_view text) {
 }
 
 std::string NoFontWarning() {
-  return std::string("No font in the data tree (") + fileio::datatree::kFontSheet + "): texts go to standard output";
+  return fmt::format("No font in the data tree ({}): texts go to standard output", fileio::datatree::kFontSheet);
 }
 
 std::string MessageOutputLine(std::span<const uint8_t> text) {
@@ -30,7 +32,7 @@ std::string MessageOutputLine(std::span<const uint8_t> text) {
 }
 
 std::string MissingMessageWarning(int64_t index, std::string_view roomFile) {
-  return "Room message " + std::to_string(index) + " not found in " + std::string(roomFile);
+  return fmt::format("Room message {} not found in {}", index, roomFile);
 }
 
 void MessageBox::Open(std::span<const uint8_t> text, const fileio::GlyphWidths& widths) {
