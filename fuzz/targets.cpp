@@ -19,6 +19,7 @@
 #include "fileio/vab.hpp"
 #include "formats/scd_asm.hpp"
 #include "game/gamemain.hpp"
+#include "save/saveformat.hpp"
 #include "scriptrun.hpp"
 #include "world/gameworld.hpp"
 
@@ -193,12 +194,25 @@ bool roomContent(std::span<const uint8_t> data) {
   });
 }
 
+// A save the game loads must come back the same after saving it again.
+bool saveFile(std::span<const uint8_t> data) {
+  auto game = save::DecodeSaveGame(data);
+  if (!game) return false;
+  auto again = save::DecodeSaveGame(save::EncodeSaveGame(*game));
+  if (!again || !(*again == *game)) {
+    std::fprintf(stderr, "a loaded save does not load the same after saving it again\n");
+    std::abort();
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<Target>& Targets() {
   static const std::vector<Target> targets = {
       {"tim", timSequence}, {"bin", binArchive}, {"adt", adt}, {"rdt", rdt},     {"pld", pld},
       {"esp", esp},         {"vab", vab},        {"scd", scd}, {"scd_asm", scdAsm}, {"room_content", roomContent},
+      {"save", saveFile},
   };
   return targets;
 }

@@ -86,7 +86,8 @@ base::Result<std::string> DataTreeIdentity(const fs::path& dataRoot) {
   std::error_code ec;
   if (!fs::is_directory(data, ec)) return base::Error("no data/ folder").In(root.string());
   std::vector<std::pair<std::string, uintmax_t>> files;
-  fs::recursive_directory_iterator it(data, fs::directory_options::follow_directory_symlink, ec), end;
+  // Linked folders are not followed: a link cycle would never end.
+  fs::recursive_directory_iterator it(data, fs::directory_options::none, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     std::error_code fileEc;
     if (!it->is_regular_file(fileEc)) continue;
@@ -240,6 +241,34 @@ base::Status SaveSlots::Save(int slot, const SaveGame& game, IfUnreadable ifUnre
     if (entry.path().filename().string().rfind(stale, 0) == 0) fs::remove(entry.path(), ec);
   }
   return base::WriteFileAtomically(path, bytes, {.KeepBackup = true, .Ops = ops});
+}
+
+std::string RoomLabelFor(int64_t stageId, int64_t roomId) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "ROOM %lld%02llx", static_cast<long long>(stageId),
+                static_cast<unsigned long long>(roomId) & 0xffu);
+  return buf;
+}
+
+SlotText DescribeSlot(const SlotSummary& slot) {
+  SlotText t;
+  t.Name = slot.Slot == kAutoSlot ? "AUTO" : "SLOT " + std::to_string(slot.Slot);
+  switch (slot.State) {
+    case SlotState::Empty:
+      t.Line = "empty";
+      break;
+    case SlotState::Ok:
+      t.Line = (slot.RoomLabel.empty() ? RoomLabelFor(slot.StageId, slot.RoomId) : slot.RoomLabel) + "  " +
+               FormatPlayTime(slot.PlayTimeSeconds) + "  " + FormatSavedAt(slot.SavedAtUnixSeconds);
+      break;
+    case SlotState::Damaged:
+    case SlotState::Newer:
+    case SlotState::OtherGame:
+      t.Line = "damaged";
+      t.Problem = slot.Problem;
+      break;
+  }
+  return t;
 }
 
 std::string FormatPlayTime(double seconds) {

@@ -120,6 +120,18 @@ class SaveSlots {
   std::string gameId_;
 };
 
+// The slot list's default room text: "ROOM " + stage + room in two hex digits, as in the room's
+// file name (stage 1, room 0x02 -> "ROOM 102").
+std::string RoomLabelFor(int64_t stageId, int64_t roomId);
+
+// One line of the slot list: the slot's name and what is in it.
+struct SlotText {
+  std::string Name;     // "AUTO", "SLOT 1" .. "SLOT 10"
+  std::string Line;     // "ROOM 102  01:02:05  2026-12-11 14:40", or "empty", or "damaged"
+  std::string Problem;  // why a damaged slot cannot be loaded (newer version, another game, ...)
+};
+SlotText DescribeSlot(const SlotSummary& slot);
+
 // "12:05:09" for a play time (hours keep counting past 99), "2026-12-15 19:34" (local time) for a date:
 // the slot list's texts.
 std::string FormatPlayTime(double seconds);

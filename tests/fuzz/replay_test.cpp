@@ -14,6 +14,7 @@
 
 #include "e2e/demodata.hpp"
 #include "formats/scd_asm.hpp"
+#include "save/saveformat.hpp"
 #include "targets.hpp"
 
 namespace dh::fuzz {
@@ -64,6 +65,18 @@ std::vector<uint8_t> slice(const std::vector<uint8_t>& b, size_t from, size_t to
   return {b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
+// A save with something in every list, so mutations reach each part of the reader.
+save::SaveGame saveSeed() {
+  save::SaveGame g;
+  g.RoomId = 1;
+  g.BitArrays[1][3] = 1;
+  g.Variables[2] = -7;
+  g.Inventory[0] = {33, 1, 1};
+  g.DataTreeId = "0123456789ab";
+  g.RoomLabel = "ROOM 101";
+  return g;
+}
+
 TEST(fuzz_Replay, GoodFilesPassEveryTarget) {
   ASSERT_TRUE(test::ForgeAvailable());
   test::TempDir dir("fuzz_seeds");
@@ -104,6 +117,7 @@ TEST(fuzz_Replay, GoodFilesPassEveryTarget) {
       {"scd", *chunk},
       {"scd_asm", std::vector<uint8_t>(source.begin(), source.end())},
       {"room_content", readBytes(content / "rooms/room1010.json")},
+      {"save", save::EncodeSaveGame(saveSeed())},
   };
   std::set<std::string> covered;
   for (const auto& [target, bytes] : seeds) {

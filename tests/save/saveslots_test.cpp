@@ -357,6 +357,32 @@ TEST_F(save_Slots, AFolderThatCannotBeMadeIsAnError) {
   EXPECT_EQ(contents(root_ / "file"), "x");
 }
 
+TEST(save_SlotTexts, EachStateHasItsLine) {
+  EXPECT_EQ(RoomLabelFor(1, 0x02), "ROOM 102");
+  EXPECT_EQ(RoomLabelFor(2, 0x1a), "ROOM 21a");
+  SlotSummary empty;
+  EXPECT_EQ(DescribeSlot(empty).Name, "AUTO");
+  EXPECT_EQ(DescribeSlot(empty).Line, "empty");
+  SlotSummary damaged;
+  damaged.Slot = 3;
+  damaged.State = SlotState::Newer;
+  damaged.Problem = "saved by a newer version (format 2)";
+  EXPECT_EQ(DescribeSlot(damaged).Name, "SLOT 3");
+  EXPECT_EQ(DescribeSlot(damaged).Line, "damaged");
+  EXPECT_EQ(DescribeSlot(damaged).Problem, "saved by a newer version (format 2)");
+  SlotSummary used;
+  used.Slot = 10;
+  used.State = SlotState::Ok;
+  used.StageId = 1;
+  used.RoomId = 0x10;
+  used.PlayTimeSeconds = 61;
+  const std::string line = DescribeSlot(used).Line;
+  EXPECT_EQ(line.rfind("ROOM 110  00:01:01  ", 0), 0u) << "no label: the room's own name; " << line;
+  used.RoomLabel = "HALL";
+  EXPECT_EQ(DescribeSlot(used).Line.rfind("HALL  00:01:01  ", 0), 0u);
+  EXPECT_TRUE(DescribeSlot(used).Problem.empty());
+}
+
 TEST(save_SlotTexts, PlayTimeAndDate) {
   EXPECT_EQ(FormatPlayTime(0), "00:00:00");
   EXPECT_EQ(FormatPlayTime(3725.9), "01:02:05");
