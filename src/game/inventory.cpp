@@ -43,7 +43,7 @@ int64_t Inventory::Count(int64_t itemId) const {
 }
 
 Inventory NewInventory() {
-  std::array<InventoryItem, kInventoryItems> slots{};
+  std::array<InventoryItem, kInventorySlots> slots{};
   slots[0] = {2, 18, 1};
   slots[1] = {1, 1, 0};
   slots[kInventoryReservedSlot] = {47, 1, 0};

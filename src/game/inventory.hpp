@@ -27,7 +27,7 @@ struct InventoryItem {
   friend bool operator==(const InventoryItem&, const InventoryItem&) = default;
 };
 
-inline constexpr size_t kInventoryItems = 11;
+inline constexpr size_t kInventorySlots = 11;
 // Pick-ups fill the grid only.
 inline constexpr size_t kInventoryGridSlots = 8;
 inline constexpr size_t kInventoryReservedSlot = 10;
@@ -51,7 +51,7 @@ struct PickUpResult {
 class Inventory {
  public:
   Inventory() = default;
-  explicit Inventory(const std::array<InventoryItem, kInventoryItems>& slots) : slots_(slots) {}
+  explicit Inventory(const std::array<InventoryItem, kInventorySlots>& slots) : slots_(slots) {}
 
   // The amount joins the first grid slot (0-7) already holding that type; otherwise the first
   // empty grid slot takes it. The reserved slot and slots 8-9 are never touched. Item type 0 or
@@ -62,13 +62,13 @@ class Inventory {
   // The units of that type held in all slots.
   int64_t Count(int64_t itemId) const;
 
-  const std::array<InventoryItem, kInventoryItems>& Slots() const { return slots_; }
+  const std::array<InventoryItem, kInventorySlots>& Slots() const { return slots_; }
   const InventoryItem& Slot(size_t i) const { return slots_.at(i); }
 
   friend bool operator==(const Inventory&, const Inventory&) = default;
 
  private:
-  std::array<InventoryItem, kInventoryItems> slots_{};
+  std::array<InventoryItem, kInventorySlots> slots_{};
 };
 
 // A new game's inventory: the table the inventory page has always shown.

@@ -16,7 +16,7 @@ namespace {
 
 // Grid slots 0-7 from a list of types (0 empty), with the new game's reserved slot.
 Inventory withGrid(const std::vector<int64_t>& types) {
-  std::array<InventoryItem, kInventoryItems> slots{};
+  std::array<InventoryItem, kInventorySlots> slots{};
   for (size_t i = 0; i < types.size(); ++i) slots[i] = {types[i], types[i] ? 1 : 0, 0};
   slots[kInventoryReservedSlot] = {47, 1, 0};
   return Inventory(slots);
@@ -64,7 +64,7 @@ TEST(game_Inventory, NewGameStartsWithTheKnownTableAndPicksIntoSlotTwo) {
 }
 
 TEST(game_Inventory, LosingATypeEmptiesEverySlotOfItAndNothingElse) {
-  std::array<InventoryItem, kInventoryItems> slots{};
+  std::array<InventoryItem, kInventorySlots> slots{};
   slots[0] = {5, 2, 0};
   slots[3] = {6, 1, 0};
   slots[9] = {5, 1, 0};
