@@ -95,13 +95,11 @@ int main(int argc, char** argv) {
   }
 
   {
+    // Everything drawn deletes its GL objects when the program goes, while the window's context
+    // is still there (render/globject.hpp).
     program::Program game(std::move(launch), *window);
     game.Run();
   }
-
-  // Everything drawn deletes its GL objects while the context is still there (render/globject.hpp).
-  mainGameInput = MainGameStateInput{};
-  renderDef.reset();
   client::TerminateGlfw();
   return 0;
 }
