@@ -170,7 +170,7 @@ void parseRoom(RoomDesc& r, const json& j) {
       for (const json& q : s.at("points")) p.points.push_back(vec3Of(q, p.line, "point"));
       if (p.points.size() != 4) throw Fail{p.line, "a quad needs four points"};
     } else if (p.kind == "cylinder") {
-      p.centre = {s.at("centre")[0].get<float>(), s.at("centre")[1].get<float>()};
+      p.centre = {s.at("centre").at(0).get<float>(), s.at("centre").at(1).get<float>()};
       p.radius = s.at("radius").get<float>();
       p.top = s.at("top").get<float>();
       p.bottom = s.at("bottom").get<float>();
@@ -192,14 +192,15 @@ void parseRoom(RoomDesc& r, const json& j) {
       cr.floor = reg.at("floor").get<int>();
       const json& q = reg.at("quad");
       if (q.size() != 4) throw Fail{cam.line, "a camera region needs four corners"};
-      for (int k = 0; k < 4; ++k) cr.quad[k] = {q[k][0].get<int>(), q[k][1].get<int>()};
+      for (int k = 0; k < 4; ++k) cr.quad[k] = {q.at(k).at(0).get<int>(), q.at(k).at(1).get<int>()};
       cam.regions.push_back(cr);
     }
     r.cameras.push_back(cam);
   }
   for (const json& q : j.value("upperFloor", json::array())) {
     std::array<glm::ivec2, 4> quad;
-    for (int k = 0; k < 4; ++k) quad[k] = {q[k][0].get<int>(), q[k][1].get<int>()};
+    // at(), not []: a corner list that is short is an error, not a read past its end.
+    for (int k = 0; k < 4; ++k) quad[k] = {q.at(k).at(0).get<int>(), q.at(k).at(1).get<int>()};
     r.upperFloor.push_back(quad);
   }
   r.itemModels = j.value("itemModels", std::vector<std::string>{});

@@ -243,9 +243,6 @@ TEST(forge_AsmScd, DisassemblyKeepsBytesThatAreNotInstructions) {
   EXPECT_EQ(*again, chunk);
 }
 
-}  // namespace
-}  // namespace dh
-
 // Block ends on a function's own first instruction, and on the offset where one function ends
 // and the next begins, claimed by a block of each: every one must come back as a label the
 // assembler places in the right function.
@@ -274,3 +271,6 @@ TEST(forge_AsmScd, BlockEndsAtFunctionEdgesAssembleBack) {
     EXPECT_EQ(*again, chunk) << *dis;
   }
 }
+
+}  // namespace
+}  // namespace dh
