@@ -64,7 +64,7 @@ void BM_ComposeInventoryPage(benchmark::State& state) {
   render::MenuAnimationState animation;
   const game::Inventory carried = game::NewInventory();
   for (auto _ : state) {
-    render::composeInventoryImage(page, p.menu, p.items, menu, 1.0 / 60.0, animation, carried);
+    render::composeInventoryImage(page, p.menu, p.items, menu, 1.0 / 60.0, animation, carried.Slots());
     benchmark::DoNotOptimize(page.imageData.Pix.data());
   }
 }
@@ -80,7 +80,7 @@ void BM_InventoryPagePixelsForUpload(benchmark::State& state) {
   render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
   gui::InventoryMenu menu = gui::NewInventoryMenu();
   render::MenuAnimationState animation;
-  render::composeInventoryImage(page, p.menu, p.items, menu, 1.0 / 60.0, animation, game::NewInventory());
+  render::composeInventoryImage(page, p.menu, p.items, menu, 1.0 / 60.0, animation, game::NewInventory().Slots());
   std::vector<uint16_t> pixels;
   for (auto _ : state) {
     page.GetPixelsForRendering(pixels);

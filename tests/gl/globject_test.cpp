@@ -18,11 +18,11 @@
 #include "fileio/datatree.hpp"
 #include "game/gamemain.hpp"
 #include "game/player.hpp"
-#include "gamestate.hpp"
+#include "program/gamesession.hpp"
+#include "program/maingame.hpp"
 #include "render/globject.hpp"
 #include "render/image16bit.hpp"
 #include "render/rendermain.hpp"
-#include "support/dataroot.hpp"
 #include "support/fakeinput.hpp"
 #include "support/glcontext.hpp"
 #include "world/aot.hpp"
@@ -178,15 +178,13 @@ class gl_RoomLoadSoak : public test::GLContextTest {
     if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge is not built in " << DH_BINARY_DIR;
     dir = std::make_unique<test::TempDir>("globject_soak");
     ASSERT_TRUE(test::ForgeDemo(dir->path())) << "forging the demo tree failed";
-    root = std::make_unique<test::ScopedDataRoot>(dir->path());
+    data = fileio::DataTree{dir->path()};
     atStart = CountLive();
 
     testing::internal::CaptureStdout();
     renderDef = render::initRendererWithShaders(kWidth, kHeight, kVertexShader, kFragmentShader);
-    gameDef = game::NewGame();
-    gameDef.Player = std::make_shared<game::Player>(
-        game::NewPlayer(game::GetStartPosition({gameDef.StageId, gameDef.RoomId})));
-    mainGame = NewMainGameStateInput(*renderDef, gameDef);
+    session = program::NewGameSession();
+    mainGame = program::NewMainGameStateInput(*renderDef, session, data);
     testing::internal::GetCapturedStdout();
     // Every draw call of a frame is made, into a small corner: filling the whole window on a
     // software driver would make the frames, not the loads, the bulk of the test's time.
@@ -196,9 +194,8 @@ class gl_RoomLoadSoak : public test::GLContextTest {
   }
 
   void TearDown() override {
-    mainGame = MainGameStateInput{};
+    mainGame = program::MainGameStateInput{};
     renderDef.reset();
-    root.reset();
     dir.reset();
     GLContextTest::TearDown();
   }
@@ -207,18 +204,18 @@ class gl_RoomLoadSoak : public test::GLContextTest {
   // frame drawn at each camera; then a new menu page shown. Returns what the loads printed.
   std::string Round(int round) {
     testing::internal::CaptureStdout();
-    MainGameRender& render = *mainGame.MainGameRender;
+    program::MainGameRender& render = *mainGame.MainGameRender;
     for (int64_t room : kDemoRooms) {
       // As a door does: the old room's zones go before the next room is loaded.
       if (gameDef.GameWorld) gameDef.GameWorld->AotManager = std::make_shared<world::AotManager>(world::NewAotManager());
       gameDef.StageId = 1;
       gameDef.RoomId = room;
       gameDef.CameraId = 0;
-      loadRoomState(mainGame);
+      program::loadRoomState(mainGame);
       const size_t cameras = gameDef.GameWorld->GameRoom->CameraPositionData.size();
       for (size_t camera = 0; camera < cameras; ++camera) {
         gameDef.CameraId = static_cast<int64_t>(camera);
-        loadCameraState(mainGame);
+        program::loadCameraState(mainGame);
         render.PlayerEntity->UpdatePlayerEntity(*gameDef.Player);
         renderDef->RenderFrame(render.PlayerEntity.get(), render.CameraSwitchDebugEntity, render.DebugEntities,
                                kFrame);
@@ -234,10 +231,11 @@ class gl_RoomLoadSoak : public test::GLContextTest {
   }
 
   std::unique_ptr<test::TempDir> dir;
-  std::unique_ptr<test::ScopedDataRoot> root;
+  fileio::DataTree data;
   std::unique_ptr<render::RenderDef> renderDef;
-  game::GameDef gameDef;
-  MainGameStateInput mainGame;
+  program::GameSession session;
+  game::GameDef& gameDef = session.Game;
+  program::MainGameStateInput mainGame;
   LiveCounts atStart{};
 };
 
@@ -274,7 +272,7 @@ TEST_F(gl_RoomLoadSoak, RepeatedRoomAndCameraLoadsKeepLiveObjectsAndMemoryFlat) 
       << residentAfterLast << " bytes";
 
   // At the end of a run every object the game made goes with its owner.
-  mainGame = MainGameStateInput{};
+  mainGame = program::MainGameStateInput{};
   renderDef.reset();
   EXPECT_EQ(CountLive(), atStart) << Describe(CountLive()) << " still live, " << Describe(atStart) << " before";
 }
