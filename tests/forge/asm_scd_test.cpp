@@ -265,7 +265,9 @@ TEST(forge_AsmScd, BlockEndsAtFunctionEdgesAssembleBack) {
     const std::vector<uint8_t> chunk = test::Hex(c.chunk);
     auto dis = forge::DisassembleSCD(chunk);
     ASSERT_TRUE(dis.ok()) << dis.error().message;
-    if (*c.label) EXPECT_NE(dis->find(std::string(c.label) + ":"), std::string::npos) << *dis;
+    if (*c.label) {
+      EXPECT_NE(dis->find(std::string(c.label) + ":"), std::string::npos) << *dis;
+    }
     auto again = forge::AssembleSCD(*dis, "disassembly");
     ASSERT_TRUE(again.ok()) << again.error().message << "\n" << *dis;
     EXPECT_EQ(*again, chunk) << *dis;
