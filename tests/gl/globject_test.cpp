@@ -170,6 +170,12 @@ int64_t ResidentBytes() {
   return -1;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 class gl_RoomLoadSoak : public test::GLContextTest {
  protected:
   void SetUp() override {
@@ -266,10 +272,14 @@ TEST_F(gl_RoomLoadSoak, RepeatedRoomAndCameraLoadsKeepLiveObjectsAndMemoryFlat) 
     ASSERT_EQ(now, afterFirst) << "round " << round << ": " << Describe(now) << " live, after the first round "
                                << Describe(afterFirst);
   }
-  const int64_t residentAfterLast = ResidentBytes();
-  EXPECT_LE(residentAfterLast - residentAfterFirst, kAllowedGrowth)
-      << "resident memory after round 1: " << residentAfterFirst << " bytes, after round " << kRounds << ": "
-      << residentAfterLast << " bytes";
+  // AddressSanitizer keeps freed memory in its quarantine (256 MB by default) instead of giving it
+  // back, so resident memory says nothing about leaks there; its leak checker covers that build.
+  if (!kAddressSanitizer) {
+    const int64_t residentAfterLast = ResidentBytes();
+    EXPECT_LE(residentAfterLast - residentAfterFirst, kAllowedGrowth)
+        << "resident memory after round 1: " << residentAfterFirst << " bytes, after round " << kRounds << ": "
+        << residentAfterLast << " bytes";
+  }
 
   // At the end of a run every object the game made goes with its owner.
   mainGame = program::MainGameStateInput{};
