@@ -46,6 +46,26 @@ std::vector<int16_t> normalise(const std::vector<double>& wave, double peak) {
   return pcm;
 }
 
+// The loop turned so that it starts where its first ADPCM block is quietest: the engine decodes
+// the first block from silence, which a block of small values follows exactly, so the jump from
+// the last sample back to the first stays as small as every other step.
+std::vector<int16_t> quietStart(const std::vector<int16_t>& loop) {
+  const size_t n = loop.size();
+  size_t best = 0;
+  int bestPeak = 1 << 16;
+  for (size_t i = 0; i < n; ++i) {
+    int peak = 0;
+    for (size_t k = 0; k < 28 && peak < bestPeak; ++k) peak = std::max(peak, std::abs(int{loop[(i + k) % n]}));
+    if (peak < bestPeak) {
+      bestPeak = peak;
+      best = i;
+    }
+  }
+  std::vector<int16_t> out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = loop[(best + i) % n];
+  return out;
+}
+
 // Periodic over the loop, so that slow swells return to where they began.
 double swell(double t, double cycles, double phase) {
   return std::sin(2.0 * kPi * cycles * t / (static_cast<double>(kLoopSamples) / kSampleRate) + phase);
@@ -102,7 +122,7 @@ std::vector<double> clockTicks() {
   return loopOf([&](int, double t) {
     const double second = t - std::floor(t);
     const bool isTick = static_cast<int>(std::floor(t)) % 2 == 0;
-    const double u = second - 0.5;  // beats fall on the half seconds, away from the loop's seam
+    const double u = second - 0.5;  // beats fall on the half seconds, clear of the cross-faded start
     const double click = u >= 0.0 ? noise.Next() * std::exp(-u / 0.0015) : 0.0;
     const double ring = (isTick ? tick.Step(click) : tock.Step(click)) * 0.04 + body.Step(click) * 0.01;
     return ring + 0.5 * click + 0.01 * hiss.Step(hissNoise.Next());
@@ -141,9 +161,9 @@ const std::vector<std::string>& AmbienceNames() {
 }
 
 std::vector<int16_t> SynthesiseAmbience(const std::string& name) {
-  if (name == "draught") return normalise(draught(), 0.45);
-  if (name == "water") return normalise(water(), 0.4);
-  if (name == "clock") return normalise(clockTicks(), 0.5);
+  if (name == "draught") return quietStart(normalise(draught(), 0.45));
+  if (name == "water") return quietStart(normalise(water(), 0.4));
+  if (name == "clock") return quietStart(normalise(clockTicks(), 0.5));
   return {};
 }
 

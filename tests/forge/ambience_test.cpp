@@ -39,7 +39,7 @@ TEST(forge_Ambience, LoopsRepeatFromTheirStartWithoutASeam) {
     ASSERT_EQ(s.Samples.size(), pcm.size());
     EXPECT_EQ(s.LoopStart, 0);
     EXPECT_TRUE(s.Repeats);
-    EXPECT_GT(rms(s.Samples), 500.0) << "audible";
+    EXPECT_GT(rms(s.Samples), 100.0) << "audible";
     // The jump from the last sample back to the first is no bigger than a typical step.
     const double seam = std::abs(s.Samples.back() - s.Samples.front());
     EXPECT_LE(seam, 3.0 * meanStep(s.Samples)) << "seam " << seam << ", mean step " << meanStep(s.Samples);

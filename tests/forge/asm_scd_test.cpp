@@ -140,7 +140,7 @@ TEST(forge_AsmScd, MessageSoundAndItemOperandsByName) {
   // Values are checked against their bytes, and the raw form takes every byte or none.
   const std::pair<const char*, const char*> bad[] = {
       {"MessageOn Message=256", "Message = 256 does not fit 8 bits"},
-      {"SeOn X=40000", "X = 40000 does not fit 16 bits"},
+      {"SeOn X=70000", "X = 70000 does not fit 16 bits"},
       {"SceItemLost Item=4", "SceItemLost has no operand 'Item' (operands: ItemId)"},
       {"MessageOn Bytes=1,2", "Bytes takes 5 values, got 2"},
       {"MessageOn Bytes=1,0,0,0,0 Message=2", "MessageOn: Bytes= stands alone"},

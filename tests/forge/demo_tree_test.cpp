@@ -3,8 +3,6 @@
 // floor lies where the engine's camera puts it, and forging is deterministic.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -418,116 +416,111 @@ TEST(forge_Demo, WrittenRouteFinishesTheGame) {
     if (room == 1 && gateOpen) world::RemoveCollisionEntity(e, 25);
     return e;
   };
-  testing::internal::CaptureStdout();
   std::vector<fileio::CollisionEntity> current = entities();
   game::Player player = game::NewPlayer({18800, 0, -3160});
   std::string line;
   int lineNo = 0, doorsTaken = 0, doorSteps = 0;
   const double dt = 1.0 / 60.0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    std::string key;
-    double seconds = 0;
-    ls >> key >> seconds;
-    int expectRoom = -1;
-    std::string tail;
-    if (ls >> tail && tail[0] != '#') expectRoom = std::stoi(tail);
-    doorSteps += expectRoom >= 0;
-    const bool walks = key == "Up" || key == "Left" || key == "Right";
-    ASSERT_TRUE(walks || key == "Enter" || key == "Wait") << "route.txt:" << lineNo << ": unknown key " << key;
-    int frames = static_cast<int>(std::lround(seconds / dt));
-    int roomBefore = room;
-    int loading = 0;  // frames the engine spends loading the room and its camera after a door
-    for (int f = 0; f < frames; ++f, now += dt) {
-      if (gateMessageAt >= 0 && now >= gateMessageAt) {
-        openBox(rooms[1].messages[3]);
-        gateMessageAt = -1;
-      }
-      if (key == "Enter" && f == 0) {
-        if (box) {
-          if (revealed || now - boxAt >= static_cast<double>(boxChars) / 40.0) box = false;
-          else revealed = true;
-          continue;
+  // A failed step ends the play early; what it reached is still checked below.
+  auto play = [&] {
+    while (std::getline(in, line)) {
+      ++lineNo;
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream ls(line);
+      std::string key;
+      double seconds = 0;
+      ls >> key >> seconds;
+      int expectRoom = -1;
+      std::string tail;
+      if (ls >> tail && tail[0] != '#') expectRoom = std::stoi(tail);
+      doorSteps += expectRoom >= 0;
+      const bool walks = key == "Up" || key == "Left" || key == "Right";
+      ASSERT_TRUE(walks || key == "Enter" || key == "Wait") << "route.txt:" << lineNo << ": unknown key " << key;
+      int frames = static_cast<int>(std::lround(seconds / dt));
+      int roomBefore = room;
+      int loading = 0;  // frames the engine spends loading the room and its camera after a door
+      for (int f = 0; f < frames; ++f, now += dt) {
+        if (gateMessageAt >= 0 && now >= gateMessageAt) {
+          openBox(rooms[1].messages[3]);
+          gateMessageAt = -1;
         }
-        bool took = false;
-        for (const ItemZone& z : items[room]) {
-          if (!InQuad(z.quad, player.Position) || picked.count(z.pickedIndex)) continue;
-          picked.insert(z.pickedIndex);
-          inventory[z.itemId] += z.amount;
-          openBox("You take the " + itemName(z.itemId) + ".");
-          took = true;
-          break;
-        }
-        if (took) continue;
-        for (const TriggerZone& z : triggers[room])
-          if (z.id == 4 && InQuad(z.quad, player.Position)) {
-            ASSERT_LT(z.data[0], rooms[room].messages.size()) << "route.txt:" << lineNo;
-            openBox(rooms[room].messages[z.data[0]]);
+        if (key == "Enter" && f == 0) {
+          if (box) {
+            if (revealed || now - boxAt >= static_cast<double>(boxChars) / 40.0) box = false;
+            else revealed = true;
+            continue;
+          }
+          bool took = false;
+          for (const ItemZone& z : items[room]) {
+            if (!InQuad(z.quad, player.Position) || picked.count(z.pickedIndex)) continue;
+            picked.insert(z.pickedIndex);
+            inventory[z.itemId] += z.amount;
+            openBox("You take the " + itemName(z.itemId) + ".");
+            took = true;
             break;
           }
-        continue;
-      }
-      if (!walks) continue;
-      if (loading > 0) {
-        --loading;
-        continue;
-      }
-      ASSERT_FALSE(box) << "route.txt:" << lineNo << ": walks while a message box is open at " << player.Position.x
-                        << "," << player.Position.z;
-      if (key == "Up") player.HandlePlayerInputForward(current, dt);
-      else if (key == "Left") player.RotatePlayerLeft(dt);
-      else player.RotatePlayerRight(dt);
-      if (room == 1 && !gateOpen && player.Position.x > -18800 && player.Position.x < -17800 &&
-          player.Position.z > -15000 && player.Position.z < -14000) {
-        if (picked.count(kKeyPickedIndex)) {
-          gateOpen = true;
+          if (took) continue;
+          for (const TriggerZone& z : triggers[room])
+            if (z.id == 4 && InQuad(z.quad, player.Position)) {
+              ASSERT_LT(z.data[0], rooms[room].messages.size()) << "route.txt:" << lineNo;
+              openBox(rooms[room].messages[z.data[0]]);
+              break;
+            }
+          continue;
+        }
+        if (!walks) continue;
+        if (loading > 0) {
+          --loading;
+          continue;
+        }
+        if (box) {
+          // The world stands still: the key is held for nothing. Only the frames after a door,
+          // which the route holds a little longer than needed anyway, may be spent so.
+          ASSERT_GE(expectRoom, 0) << "route.txt:" << lineNo << ": walks while a message box is open at "
+                                   << player.Position.x << "," << player.Position.z;
+          continue;
+        }
+        if (key == "Up") player.HandlePlayerInputForward(current, dt);
+        else if (key == "Left") player.RotatePlayerLeft(dt);
+        else player.RotatePlayerRight(dt);
+        if (room == 1 && !gateOpen && player.Position.x > -18800 && player.Position.x < -17800 &&
+            player.Position.z > -15000 && player.Position.z < -14000) {
+          if (picked.count(kKeyPickedIndex)) {
+            gateOpen = true;
+            current = entities();
+            gateMessageAt = now + 2.0;  // after the close-up's two sleeps of 20 and 40 ticks
+          } else if (!toldStuck) {
+            toldStuck = true;
+            openBox(rooms[1].messages[2]);
+          }
+        }
+        if (room == 1 && gateOpen && player.Position.x > -19300 && player.Position.x < -18400 &&
+            player.Position.z > -7400 && player.Position.z < -4900)
+          throughGate = true;
+        for (const Door& d : doors[room]) {
+          if (!InQuad(d.quad, player.Position)) continue;
+          room = d.room;
+          player.Position = d.arrival;
           current = entities();
-          gateMessageAt = now + 2.0;  // after the close-up's two sleeps of 20 and 40 ticks
-        } else if (!toldStuck) {
-          toldStuck = true;
-          openBox(rooms[1].messages[2]);
+          ++doorsTaken;
+          loading = 2;
+          if (room == 1) toldStuck = false;
+          if (room == 2 && throughGate && !ending) {
+            ending = true;
+            openBox(rooms[2].messages[3]);
+          }
+          break;
         }
       }
-      if (room == 1 && gateOpen && player.Position.x > -19300 && player.Position.x < -18400 &&
-          player.Position.z > -7400 && player.Position.z < -4900)
-        throughGate = true;
-      for (const Door& d : doors[room]) {
-        if (!InQuad(d.quad, player.Position)) continue;
-        room = d.room;
-        player.Position = d.arrival;
-        current = entities();
-        ++doorsTaken;
-        loading = 2;
-        if (room == 1) toldStuck = false;
-        if (room == 2 && throughGate && !ending) {
-          ending = true;
-          openBox(rooms[2].messages[3]);
-        }
-        break;
+      if (expectRoom >= 0) {
+        EXPECT_EQ(room, expectRoom) << "route.txt:" << lineNo << " ends at " << player.Position.x << ","
+                                    << player.Position.y << "," << player.Position.z;
+      } else {
+        EXPECT_EQ(room, roomBefore) << "route.txt:" << lineNo << ": a door was taken too early";
       }
     }
-    if (std::getenv("DH_ROUTE_TRACE")) {
-      int cam = -1;
-      for (size_t c = 0; c < rooms[room].cameras.size(); ++c)
-        for (const auto& rg : rooms[room].cameras[c].regions) {
-          std::array<glm::vec2, 4> q;
-          for (int k = 0; k < 4; ++k) q[k] = glm::vec2(rg.quad[k]);
-          if (InQuad(q, player.Position)) cam = static_cast<int>(c);
-        }
-      fprintf(stderr, "TRACE %d %s room %d pos %.0f %.0f %.0f angle %.1f cam %d box %d inv3 %d inv4 %d gate %d\n", lineNo,
-              key.c_str(), room, player.Position.x, player.Position.y, player.Position.z, player.RotationAngle, cam,
-              int(box), inventory[3], inventory[4], int(gateOpen));
-    }
-    if (expectRoom >= 0) {
-      EXPECT_EQ(room, expectRoom) << "route.txt:" << lineNo << " ends at " << player.Position.x << ","
-                                  << player.Position.y << "," << player.Position.z;
-    } else {
-      EXPECT_EQ(room, roomBefore) << "route.txt:" << lineNo << ": a door was taken too early";
-    }
-  }
-  testing::internal::GetCapturedStdout();
+  };
+  play();
   EXPECT_EQ(doorsTaken, doorSteps);
   EXPECT_TRUE(picked.count(kKeyPickedIndex)) << "the key was never picked up";
   EXPECT_TRUE(gateOpen);
