@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "content/font.hpp"
+#include "content/items.hpp"
 #include "content/menus.hpp"
 #include "content/models.hpp"
 #include "content/preview.hpp"
@@ -29,6 +31,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kRoomFiles[] = {"room1000.json", "room1010.json", "room1020.json"};
+
+// The inventory page's description box leaves this much width for the text.
+constexpr int kItemDescriptionWidth = 190;
 
 // The camera's mask picture: 4-bit, palette entry 0 transparent, entry 1 opaque. Only the
 // transparency matters to the engine: it redraws the background's own colours through it.
@@ -105,6 +110,40 @@ base::Result<DemoTree> BuildDemoTree(const DemoOptions& options) {
   files[fileio::datatree::kRoomBackgrounds] = WriteBINArchive(roomcut);
   files[fileio::datatree::kPlayerModel] = BuildPlayerModel();
   files[fileio::datatree::kCommonSprites] = WriteESP({FlameEffect(7), FlameEffect(12)});
+
+  // The text font and the item table: the engine draws texts and item names only when both are
+  // in the tree.
+  const TIMIndexed font = BuildFontSheet();
+  files[kFontSheetFile] = EncodeTIM(font);
+  {
+    std::vector<ItemEntry> items;
+    std::string itemError;
+    if (!LoadItemTable((content / "items.json").string(), &items, &itemError)) return base::Error(itemError);
+    if (items.empty()) {
+      return base::Error((content / "items.json").string() + ":0: the item table lists no item");
+    }
+    for (const ItemEntry& item : items) {
+      if (FontTextLines(font, item.description, kItemDescriptionWidth) > 2) {
+        return base::Error(fmt::format("{}:0: the description of item type {} takes more than two lines of the inventory's box",
+                             (content / "items.json").string(), item.type));
+      }
+    }
+    files[kItemTableFile] = WriteItemTable(items);
+  }
+  if (options.preview) {
+    // The sheet four times over on a dark ground: ink, shadow and the empty cells' grid.
+    std::vector<std::vector<uint16_t>> rows(static_cast<size_t>(font.Height), std::vector<uint16_t>(static_cast<size_t>(font.Width)));
+    for (int y = 0; y < font.Height; ++y)
+      for (int x = 0; x < font.Width; ++x) {
+        const uint8_t i = font.Indices[static_cast<size_t>(y) * font.Width + x];
+        const bool grid = (x / kFontCellWidth + y / kFontCellHeight) % 2 == 0;
+        rows[y][x] = i != 0 ? font.Palettes[0][i] : static_cast<uint16_t>(grid ? (8 | 12 << 5 | 20 << 10) : (5 | 8 << 5 | 14 << 10));
+      }
+    std::string path = (fs::path(options.outDir) / "preview" / "font.png").string();
+    fs::create_directories(fs::path(path).parent_path());
+    auto st = WritePNG(path, PreviewFromPixels16(rows, 4));
+    if (!st) return st.error();
+  }
 
   DH_ASSIGN_OR_RETURN(const MenuFiles menus, BuildMenuFiles());
   files[fileio::datatree::kTitleBackground] = menus.titleBackground;

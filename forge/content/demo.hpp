@@ -16,6 +16,10 @@ struct DemoOptions {
   bool preview = false;    // also write PNG previews under OUTDIR/preview
 };
 
+// The optional files of the data tree that the forge writes: the text font and the item table.
+inline constexpr const char* kFontSheetFile = "data/Common/DATP/font.tim";
+inline constexpr const char* kItemTableFile = "data/Common/DATP/items.msg";
+
 // The forged files, path relative to OUTDIR -> bytes. Fails with "FILE:LINE: message".
 struct DemoTree {
   std::map<std::string, std::vector<uint8_t>> files;

@@ -210,7 +210,7 @@ Img titleBackground() {
   return img;
 }
 
-Img saveBackground(const Font& serif, const Font& sans) {
+Img saveBackground(const Font& serif) {
   Img img(320, 240);
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 320; ++x) {
@@ -220,13 +220,11 @@ Img saveBackground(const Font& serif, const Font& sans) {
     }
   drawTextCentred(img, serif, 22, 0, 10, 320, 40, "JOURNAL", {235, 210, 160}, {10, 5, 5});
   img.fill(60, 42, 260, 44, {180, 140, 80});
-  for (int k = 0; k < 3; ++k) {
-    int y0 = 58 + k * 58;
-    img.fill(40, y0, 280, y0 + 46, {18, 12, 10});
-    img.outline(40, y0, 280, y0 + 46, {180, 140, 80});
-    drawText(img, sans, 11, 50, y0 + 6, "ENTRY " + std::to_string(k + 1), {220, 200, 160});
-    drawText(img, sans, 10, 50, y0 + 24, k == 0 ? "Entrance hall - 00:12:40" : "- empty -", {170, 150, 120});
-  }
+  // The frame the slot list is drawn in; what the slots hold is the program's to write, so the
+  // picture names no saved game.
+  img.fill(40, 58, 280, 220, {18, 12, 10});
+  img.outline(40, 58, 280, 220, {180, 140, 80});
+  img.outline(43, 61, 277, 217, {90, 70, 40});
   return img;
 }
 
@@ -261,6 +259,17 @@ void drawIcon(Img& sheet, int type, const Font& sans) {
     sheet.fill(cx + 9, cy + 8, cx + 31, cy + 24, {170, 120, 50});
     sheet.fill(cx + 9, cy + 8, cx + 31, cy + 11, {210, 170, 80});
     for (int k = 0; k < 4; ++k) sheet.fill(cx + 12 + k * 5, cy + 4, cx + 15 + k * 5, cy + 9, {200, 180, 90});
+  } else if (type == 4) {  // brass key
+    const RGB brass{220, 180, 70}, dark{90, 70, 30};
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const float dx = x - 5.5f, dy = y - 5.5f, d = dx * dx + dy * dy;
+        if (d < 36 && d > 9) sheet.fill(cx + 6 + x, cy + 9 + y, cx + 7 + x, cy + 10 + y, brass);
+      }
+    sheet.fill(cx + 18, cy + 14, cx + 35, cy + 17, brass);  // shaft
+    sheet.fill(cx + 28, cy + 17, cx + 31, cy + 22, brass);  // bit
+    sheet.fill(cx + 32, cy + 17, cx + 35, cy + 21, brass);
+    sheet.fill(cx + 18, cy + 16, cx + 35, cy + 17, dark);
   } else if (type == 47) {  // lantern
     sheet.fill(cx + 15, cy + 6, cx + 25, cy + 24, {240, 190, 80});
     sheet.outline(cx + 14, cy + 5, cx + 26, cy + 25, {60, 50, 40}, 2);
@@ -333,7 +342,7 @@ base::Result<MenuFiles> BuildMenuFiles() {
   }
 
   // ---- Save screen ----
-  Img save = saveBackground(serif, sans);
+  Img save = saveBackground(serif);
   out->saveBackground = adtOf(save);
   out->previews.push_back({"menu_save", save.rows()});
 

@@ -206,7 +206,11 @@ void parseRoom(RoomDesc& r, const json& j) {
   r.itemModels = j.value("itemModels", std::vector<std::string>{});
   r.effects = j.value("effects", std::vector<std::string>{});
   r.messages = j.value("messages", std::vector<std::string>{});
-  if (j.contains("sound")) r.stepSounds = j["sound"].at("steps").get<std::vector<std::string>>();
+  if (j.contains("sound")) {
+    r.stepSounds = j["sound"].at("steps").get<std::vector<std::string>>();
+    r.ambience = j["sound"].value("ambience", std::string{});
+    r.soundEffects = j["sound"].value("effects", std::vector<std::string>{});
+  }
   for (const json& f : j.value("floorSounds", json::array())) {
     // A surface named in the bank's list, or a program number as it is.
     int sound = 0;

@@ -93,6 +93,10 @@ struct RoomDesc {
   // Footstep surfaces of the room's sound bank, one program each in this order: a floor area's
   // sound is the program number of its surface.
   std::vector<std::string> stepSounds;
+  // After the footsteps: the room's looping ambience (when named), then its one-shot effects, one
+  // program each in this order.
+  std::string ambience;
+  std::vector<std::string> soundEffects;
   std::string initScript, mainScript;               // file names in forge/content/scripts
 };
 

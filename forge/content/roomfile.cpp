@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "content/ambience.hpp"
+#include "content/font.hpp"
 #include "content/footsteps.hpp"
 #include "content/models.hpp"
 #include "fileio/rdt_scd.hpp"
@@ -147,6 +149,16 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
       return base::Error(fmt::format("{}:0: message \"{}\" has a character the game's text table lacks: '{}'", room.path, m, m[bad]));
     }
   }
+  // A message is read in the box over the picture: at most three of its five lines, so that it
+  // leaves the scene visible and fits one page.
+  const TIMIndexed font = BuildFontSheet();
+  for (size_t k = 0; k < room.messages.size(); ++k) {
+    const int lines = FontTextLines(font, room.messages[k], kMessageBoxTextWidth);
+    if (lines > 3) {
+      return base::Error(fmt::format("{}:0: message {} takes {} lines of the message box, at most 3: \"{}\"", room.path, k, lines,
+                           room.messages[k]));
+    }
+  }
   r.Messages = room.messages;
   for (size_t k = 0; k < room.effects.size(); ++k) {
     if (room.effects[k] != "flame") {
@@ -155,20 +167,40 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
     r.Effects.push_back(FlameEffect(static_cast<uint8_t>(7 + k)));
     r.EffectImages.push_back(flameSheet());
   }
-  // Sound bank: one program per footstep surface, its one tone playing that surface's step
-  // (sample k + 1 of the size table) at its centre note.
-  for (size_t k = 0; k < room.stepSounds.size(); ++k) {
-    std::vector<int16_t> pcm = SynthesiseFootstep(room.stepSounds[k]);
-    if (pcm.empty()) {
-      return base::Error(fmt::format("{}:0: unknown footstep surface \"{}\"", room.path, room.stepSounds[k]));
+  // Sound bank: one program per footstep surface, then the ambience and the effects; each
+  // program's one tone plays its own sample (sample k + 1 of the size table) at its centre note.
+  struct BankSound {
+    std::vector<int16_t> pcm;
+    bool loop = false;
+    uint8_t volume = 110;
+  };
+  std::vector<BankSound> bank;
+  for (const std::string& surface : room.stepSounds) {
+    bank.push_back({SynthesiseFootstep(surface)});
+    if (bank.back().pcm.empty()) {
+      return base::Error(fmt::format("{}:0: unknown footstep surface \"{}\"", room.path, surface));
     }
+  }
+  if (!room.ambience.empty()) {
+    bank.push_back({SynthesiseAmbience(room.ambience), true, 100});
+    if (bank.back().pcm.empty()) {
+      return base::Error(fmt::format("{}:0: unknown ambience \"{}\"", room.path, room.ambience));
+    }
+  }
+  for (const std::string& effect : room.soundEffects) {
+    bank.push_back({SynthesiseEffect(effect), false, 120});
+    if (bank.back().pcm.empty()) {
+      return base::Error(fmt::format("{}:0: unknown sound effect \"{}\"", room.path, effect));
+    }
+  }
+  for (size_t k = 0; k < bank.size(); ++k) {
     fileio::VABProgram prog;
     prog.Tones = 1;
     prog.Volume = 127;
     prog.Pan = 64;
     r.Sounds.Programs.push_back(prog);
     fileio::VABTone t;
-    t.Volume = 110;
+    t.Volume = bank[k].volume;
     t.Pan = 64;
     t.Center = 60;
     t.NoteMin = 0;
@@ -180,7 +212,7 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
     t.Program = static_cast<int16_t>(k);
     t.Vag = static_cast<int16_t>(k + 1);
     r.Sounds.Tones.push_back({t});
-    r.Sounds.Samples.push_back(EncodeSPUADPCM(pcm));
+    r.Sounds.Samples.push_back(EncodeSPUADPCM(bank[k].pcm, bank[k].loop));
   }
   for (const std::string& m : room.itemModels) {
     ItemModel model;

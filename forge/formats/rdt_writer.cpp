@@ -88,6 +88,24 @@ std::vector<uint8_t> EncodeMessage(const std::string& text) {
   return out;
 }
 
+char MessageCharacter(int code) { return code >= 0 && code < 0x60 ? kMessageChars[code] : '\0'; }
+
+std::vector<uint8_t> WriteMessageChunk(const std::vector<std::string>& messages) {
+  if (messages.empty()) base::Fatal("RDT writer: a message chunk needs at least one message");
+  std::vector<std::vector<uint8_t>> texts;
+  for (const auto& m : messages) texts.push_back(EncodeMessage(m));
+  size_t offset = 2 * texts.size();
+  std::vector<uint8_t> out;
+  for (const auto& t : texts) {
+    if (offset > 0xFFFF) base::Fatal("RDT writer: messages exceed the 16-bit offset table");
+    fileio::EncodeRecord(static_cast<uint16_t>(offset), out);
+    offset += t.size();
+  }
+  if (texts.back().size() > 200) base::Fatal("RDT writer: the last message is longer than the 200 bytes the engine reads");
+  for (const auto& t : texts) out.insert(out.end(), t.begin(), t.end());
+  return out;
+}
+
 std::vector<uint8_t> WriteRDT(const RDTRoom& room) {
   if (room.Cameras.size() > 255 || room.Items.size() > 255) base::Fatal("RDT writer: at most 255 cameras and 255 item models");
   if (room.SwitchZones.size() > 100) base::Fatalf("RDT writer: {} switch zones, the engine reads at most 100", room.SwitchZones.size());
@@ -150,18 +168,8 @@ std::vector<uint8_t> WriteRDT(const RDTRoom& room) {
   if (!room.Messages.empty()) {
     align4(out);
     o.OffsetLang1 = here(out);
-    std::vector<std::vector<uint8_t>> texts;
-    for (const auto& m : room.Messages) texts.push_back(EncodeMessage(m));
-    size_t offset = 2 * texts.size();
-    std::vector<uint8_t> table;
-    for (const auto& t : texts) {
-      if (offset > 0xFFFF) base::Fatal("RDT writer: messages exceed the 16-bit offset table");
-      fileio::EncodeRecord(static_cast<uint16_t>(offset), table);
-      offset += t.size();
-    }
-    if (texts.back().size() > 200) base::Fatal("RDT writer: the last message is longer than the 200 bytes the engine reads");
-    out.insert(out.end(), table.begin(), table.end());
-    for (const auto& t : texts) out.insert(out.end(), t.begin(), t.end());
+    std::vector<uint8_t> chunk = WriteMessageChunk(room.Messages);
+    out.insert(out.end(), chunk.begin(), chunk.end());
   }
 
   align4(out);

@@ -71,6 +71,13 @@ fileio::SCAElement MakeSCAElement(int16_t x, int16_t z, uint16_t width, uint16_t
 // '\n' as the line break (0xFC), ending with 0xFE. Characters outside the set end the program.
 std::vector<uint8_t> EncodeMessage(const std::string& text);
 
+// The character of a message code below 0x60; '\0' for the codes without one of their own.
+char MessageCharacter(int code);
+
+// A message chunk: the u16 offset table (its first entry is its size), then the messages, each
+// ending with 0xFE. Room files carry one; the item table is one on its own.
+std::vector<uint8_t> WriteMessageChunk(const std::vector<std::string>& messages);
+
 std::vector<uint8_t> WriteRDT(const RDTRoom& room);
 
 }  // namespace dh::forge

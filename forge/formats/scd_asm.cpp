@@ -24,6 +24,32 @@ struct InstrDesc {
   int blockBase = -1;
 };
 
+// Instructions whose bytes have no record but do have a meaning in the game: their operands by
+// name for authors (the raw `Bytes=` form is still read). Reserved bytes are written only when
+// they are not 0.
+const std::vector<std::pair<uint8_t, std::vector<Field>>>& namedOperands() {
+  static const std::vector<std::pair<uint8_t, std::vector<Field>>> named = {
+      {fileio::OP_MESSAGE_ON, {{"Message", 1, 1, false, 1}, {"Reserved", 2, 1, false, 4}}},
+      {fileio::OP_SE_ON,
+       {{"Program", 1, 1, false, 1},
+        {"Volume", 2, 1, false, 1},
+        {"Reserved", 3, 1, false, 1},
+        {"X", 4, 2, true, 1},
+        {"Y", 6, 2, true, 1},
+        {"Z", 8, 2, true, 1},
+        {"Reserved2", 10, 1, false, 2}}},
+      {fileio::OP_SCE_ITEM_LOST, {{"ItemId", 1, 1, false, 1}}},
+  };
+  return named;
+}
+
+bool hasNamedOperands(uint8_t opcode) {
+  const auto& named = namedOperands();
+  return std::any_of(named.begin(), named.end(), [&](const auto& n) { return n.first == opcode; });
+}
+
+bool isReservedField(std::string_view name) { return name.substr(0, 8) == "Reserved"; }
+
 // The engine's instruction table, with the operand fields of each instruction's record; bytes
 // that no record field covers are written as one Bytes or Extra list.
 const std::array<InstrDesc, 256>& instructionTable() {
@@ -44,6 +70,7 @@ const std::array<InstrDesc, 256>& instructionTable() {
         d.fields.push_back({"Bytes", 1, 1, false, size_t{e.Length} - 1});
       }
     }
+    for (const auto& [opcode, fields] : namedOperands()) t[opcode].fields = fields;
     return t;
   }();
   return table;
@@ -262,6 +289,20 @@ class Assembler {
       return out;
     }
     const InstrDesc& d = instructionTable()[l.opcode];
+    if (hasNamedOperands(l.opcode) && !l.operands.empty() && l.operands[0].substr(0, 6) == "Bytes=") {
+      // The raw form these instructions had before their operands were named.
+      if (l.operands.size() > 1) return fail(l.number, fmt::format("{}: Bytes= stands alone", d.name));
+      auto parts = splitList(l.operands[0].substr(6));
+      if (static_cast<int>(parts.size()) != d.length - 1)
+        return fail(l.number, fmt::format("Bytes takes {} values, got {}", d.length - 1, parts.size()));
+      out.push_back(l.opcode);
+      for (auto t : parts) {
+        auto n = parseNumber(t);
+        if (!n || *n < 0 || *n > 255) return fail(l.number, fmt::format("Bytes: '{}' is not a byte", t));
+        out.push_back(static_cast<uint8_t>(*n));
+      }
+      return out;
+    }
     std::vector<std::vector<int64_t>> values(d.fields.size());
     for (size_t i = 0; i < d.fields.size(); ++i)
       values[i].assign(d.fields[i].Count, defaultValue(l.opcode, d.fields[i]));
@@ -403,7 +444,8 @@ base::Result<std::string> DisassembleSCD(std::span<const uint8_t> chunk) {
         for (size_t k = 0; k < fd.Count; ++k) vals.push_back(fileio::RecordFieldValue(bytes, fd, k));
         if (fd.Name == "BlockLength" && target) continue;
         bool allDefault = std::all_of(vals.begin(), vals.end(), [&](int64_t v) { return v == defaultValue(bytes[0], fd); });
-        if (allDefault && (fd.Name == "Dummy" || fd.Name == "Bytes" || fd.Name == "Extra")) continue;
+        if (allDefault && (fd.Name == "Dummy" || fd.Name == "Bytes" || fd.Name == "Extra" || isReservedField(fd.Name)))
+          continue;
         std::string text;
         for (size_t k = 0; k < vals.size(); ++k) {
           if (k) text += ",";

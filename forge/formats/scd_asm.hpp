@@ -19,6 +19,12 @@
 // are 0 (a Sleep's Dummy defaults to the Sleeping opcode it must hold). Instructions without a
 // record take their operand bytes as Bytes=1,2,...; bytes after a record (Calc's last byte) as
 // Extra=... `.bytes 1,2,3` places raw bytes. Numbers are decimal or 0x hex.
+//
+// Three instructions without a record have named operands (their Bytes= form is still read):
+//   MessageOn Message=N                       room message N (byte 1); bytes 2-5 Reserved=0,0,0,0
+//   SeOn Program=P Volume=V X=x Y=y Z=z       bank program P once at (x, y, z), volume 0-127 (0:
+//                                             127); byte 3 Reserved, bytes 10-11 Reserved2
+//   SceItemLost ItemId=T                      takes every item of type T from the inventory
 #include <cstdint>
 #include <span>
 #include <string>

@@ -28,7 +28,7 @@ int decodeNibble(int nibble, int shift, int filter, int& s1, int& s2) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeSPUADPCM(const std::vector<int16_t>& pcm) {
+std::vector<uint8_t> EncodeSPUADPCM(const std::vector<int16_t>& pcm, bool loop) {
   std::vector<uint8_t> out;
   int s1 = 0, s2 = 0;
   const size_t blocks = std::max<size_t>(1, (pcm.size() + kBlockSamples - 1) / kBlockSamples);
@@ -73,7 +73,10 @@ std::vector<uint8_t> EncodeSPUADPCM(const std::vector<int16_t>& pcm) {
     s1 = bestS1;
     s2 = bestS2;
     out.push_back(static_cast<uint8_t>(bestShift | bestFilter << 4));
-    out.push_back(b + 1 == blocks ? 0x01 : 0x00);  // end flag on the last block
+    uint8_t flags = b + 1 == blocks ? 0x01 : 0x00;  // end flag on the last block
+    if (loop && b == 0) flags |= 0x04;              // the loop starts at the first block
+    if (loop && b + 1 == blocks) flags |= 0x02;     // and the end jumps back to it
+    out.push_back(flags);
     for (int i = 0; i < kBlockSamples; i += 2)
       out.push_back(static_cast<uint8_t>(bestNibbles[i] | bestNibbles[i + 1] << 4));
   }

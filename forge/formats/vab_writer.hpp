@@ -11,8 +11,9 @@ namespace dh::forge {
 // Encodes 16-bit PCM as SPU ADPCM: 16-byte blocks of 28 samples (a shift/filter byte, a flag
 // byte, 14 bytes of 4-bit values). The last block carries the end flag. Each block takes the
 // filter and shift with the smallest squared error, decoding as it goes so that the prediction
-// history matches what the SPU will see.
-std::vector<uint8_t> EncodeSPUADPCM(const std::vector<int16_t>& pcm);
+// history matches what the SPU will see. A looping sample also flags its first block as the loop
+// start and its last block to repeat from there.
+std::vector<uint8_t> EncodeSPUADPCM(const std::vector<int16_t>& pcm, bool loop = false);
 // The SPU's decoding of such blocks (for checks and previews).
 std::vector<int16_t> DecodeSPUADPCM(const std::vector<uint8_t>& adpcm);
 

@@ -105,6 +105,53 @@ TEST(forge_AsmScd, OperandsGoToTheirRecordFields) {
   EXPECT_EQ(m.at(38), test::Hex("36 01 02 03 04 05 06 07 08 09 0A 0B"));
 }
 
+// MessageOn, SeOn and SceItemLost have no record, but their bytes have a meaning in the game:
+// they are written by name, land on the bytes the game reads, and come back by name; the raw
+// Bytes= form still assembles to the same instruction.
+TEST(forge_AsmScd, MessageSoundAndItemOperandsByName) {
+  struct Case {
+    const char* text;      // as written and as the disassembler writes it back
+    const char* bytes;     // the instruction
+    const char* raw;       // the same instruction in the raw form
+  };
+  const Case cases[] = {
+      {"MessageOn Message=3", "2B 03 00 00 00 00", "MessageOn Bytes=3,0,0,0,0"},
+      {"MessageOn Message=255 Reserved=1,2,3,4", "2B FF 01 02 03 04", "MessageOn Bytes=255,1,2,3,4"},
+      {"SeOn Program=3 Volume=120 X=-18300 Y=-1500 Z=6150", "36 03 78 00 84 B8 24 FA 06 18 00 00",
+       "SeOn Bytes=3,120,0,0x84,0xB8,0x24,0xFA,0x06,0x18,0,0"},
+      {"SeOn Program=1 Volume=0 Reserved=9 X=0 Y=0 Z=0 Reserved2=7,8", "36 01 00 09 00 00 00 00 00 00 07 08",
+       "SeOn Bytes=1,0,9,0,0,0,0,0,0,7,8"},
+      {"SceItemLost ItemId=4", "62 04", "SceItemLost Bytes=4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<uint8_t> named = assemble(std::string("func f\n  ") + c.text + "\n  EvtEnd\n");
+    const std::vector<uint8_t> raw = assemble(std::string("func f\n  ") + c.raw + "\n  EvtEnd\n");
+    std::vector<uint8_t> expected = test::Hex("02 00");
+    const std::vector<uint8_t> ins = test::Hex(c.bytes);
+    expected.insert(expected.end(), ins.begin(), ins.end());
+    expected.push_back(fileio::OP_EVT_END);
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(raw, expected);
+    auto text = forge::DisassembleSCD(named);
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(*text, std::string("func f0\n  ") + c.text + "\n  EvtEnd\n");
+  }
+  // Values are checked against their bytes, and the raw form takes every byte or none.
+  const std::pair<const char*, const char*> bad[] = {
+      {"MessageOn Message=256", "Message = 256 does not fit 8 bits"},
+      {"SeOn X=70000", "X = 70000 does not fit 16 bits"},
+      {"SceItemLost Item=4", "SceItemLost has no operand 'Item' (operands: ItemId)"},
+      {"MessageOn Bytes=1,2", "Bytes takes 5 values, got 2"},
+      {"MessageOn Bytes=1,0,0,0,0 Message=2", "MessageOn: Bytes= stands alone"},
+  };
+  for (const auto& [source, message] : bad) {
+    auto r = forge::AssembleSCD(std::string("func f\n  ") + source + "\n", "test.s");
+    ASSERT_FALSE(r.ok()) << source;
+    EXPECT_EQ(r.error().message, std::string("test.s:2: ") + message);
+  }
+}
+
 TEST(forge_AsmScd, BadSourcesNameFileAndLine) {
   struct Case {
     const char* source;

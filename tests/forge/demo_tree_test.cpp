@@ -5,22 +5,27 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "audio/soundbank.hpp"
 #include "base/log.hpp"
 #include "content/demo.hpp"
+#include "content/items.hpp"
 #include "content/room.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
+#include "fileio/adpcm.hpp"
 #include "fileio/esp.hpp"
 #include "fileio/pld.hpp"
 #include "fileio/rdt.hpp"
 #include "fileio/rdt_scd.hpp"
+#include "fileio/rdt_msg.hpp"
 #include "fileio/record.hpp"
 #include "fileio/scd_instructions.hpp"
 #include "fileio/tim.hpp"
+#include "fileio/vab.hpp"
 #include "formats/scd_asm.hpp"
 #include "support/bytes.hpp"
 #include "game/floorsound.hpp"
@@ -106,6 +111,62 @@ std::vector<Door> Doors(const RoomDesc& room) {
     }
   }
   return doors;
+}
+
+// Every instruction of a room's script (init or main), decoded from the assembled source.
+std::vector<std::vector<uint8_t>> ScriptInstructions(const std::string& file) {
+  std::vector<std::vector<uint8_t>> out;
+  auto text = fileio::ReadWholeFile(kContent + "/scripts/" + file);
+  EXPECT_TRUE(text.ok()) << file;
+  if (!text.ok()) return out;
+  auto chunk = AssembleSCD(std::string(text->begin(), text->end()), file);
+  EXPECT_TRUE(chunk.ok()) << (chunk.ok() ? "" : chunk.error().message);
+  if (!chunk.ok()) return out;
+  auto scd = fileio::LoadRDT_SCDStream(test::WindowOf(*chunk), static_cast<int64_t>(chunk->size()));
+  EXPECT_TRUE(scd.ok());
+  for (const auto& [addr, bytes] : scd->ScriptData.Instructions.ToMap()) out.push_back(bytes);
+  return out;
+}
+
+struct ItemZone {
+  std::array<glm::vec2, 4> quad;
+  int itemId, amount, pickedIndex;
+};
+
+struct TriggerZone {
+  std::array<glm::vec2, 4> quad;
+  int id, floor;
+  std::array<uint8_t, 6> data;
+};
+
+std::vector<ItemZone> Items(const RoomDesc& room) {
+  std::vector<ItemZone> items;
+  for (const auto& bytes : ScriptInstructions(room.initScript)) {
+    if (bytes[0] == fileio::OP_ITEM_AOT_SET) {
+      auto d = fileio::DecodeScriptInstruction<fileio::ScriptInstrItemAotSet>(bytes);
+      glm::vec2 o(d.X, d.Z);
+      items.push_back({{o, o + glm::vec2(d.Width, 0), o + glm::vec2(d.Width, d.Depth), o + glm::vec2(0, d.Depth)},
+                       d.ItemId, d.Amount, d.ItemPickedIndex});
+    } else if (bytes[0] == fileio::OP_ITEM_AOT_SET4P) {
+      auto d = fileio::DecodeScriptInstruction<fileio::ScriptInstrItemAotSet4p>(bytes);
+      items.push_back({{glm::vec2(d.X1, d.Z1), glm::vec2(d.X2, d.Z2), glm::vec2(d.X3, d.Z3), glm::vec2(d.X4, d.Z4)},
+                       d.ItemId, d.Amount, d.ItemPickedIndex});
+    }
+  }
+  return items;
+}
+
+// The generic trigger zones (AotSet) anywhere in the init script, the gate's own zone included.
+std::vector<TriggerZone> Triggers(const RoomDesc& room) {
+  std::vector<TriggerZone> zones;
+  for (const auto& bytes : ScriptInstructions(room.initScript)) {
+    if (bytes[0] != fileio::OP_AOT_SET) continue;
+    auto d = fileio::DecodeScriptInstruction<fileio::ScriptInstrAotSet>(bytes);
+    glm::vec2 o(d.X, d.Z);
+    zones.push_back({{o, o + glm::vec2(d.Width, 0), o + glm::vec2(d.Width, d.Depth), o + glm::vec2(0, d.Depth)}, d.Id,
+                     d.Floor, d.Data});
+  }
+  return zones;
 }
 
 bool InQuad(const std::array<glm::vec2, 4>& q, glm::vec3 p) {
@@ -270,9 +331,6 @@ TEST(forge_Demo, FloorIsPaintedWhereTheEngineCameraSeesIt) {
   }
 }
 
-// The written route (forge/content/route.txt), replayed with the engine's own movement at 60
-// frames per second: each door leads where the route says, and the switch plate opens the gate
-// as the gallery's script does (its ScaIdSet removes collision shape 25).
 TEST(forge_Demo, EveryWalkableSpotHasAFloorSoundThatPlays) {
   std::set<std::vector<int16_t>> distinct;
   for (const RoomDesc& room : Rooms()) {
@@ -305,10 +363,19 @@ TEST(forge_Demo, EveryWalkableSpotHasAFloorSoundThatPlays) {
   EXPECT_GE(distinct.size(), 3u) << "stone, wood and carpet";
 }
 
-TEST(forge_Demo, WrittenRouteVisitsEveryDoor) {
+// The written route (forge/content/route.txt), played at 60 frames per second with the engine's
+// own movement and collision and the game's rules for the rest: each door leads where the route
+// says; Enter reads the thing or takes the item under the player; a message box stops the world
+// until Enter has shown it whole and closed it (40 characters a second); the switch plate raises
+// the gate only once the study's key is held (the gallery's script: its ScaIdSet removes shape 25,
+// and its message follows the two-second close-up); passing the raised gate into the study shows
+// the ending.
+TEST(forge_Demo, WrittenRouteFinishesTheGame) {
   std::vector<RoomDesc> rooms = Rooms();
   std::vector<std::vector<fileio::CollisionEntity>> shapes;
   std::vector<std::vector<Door>> doors;
+  std::vector<std::vector<ItemZone>> items;
+  std::vector<std::vector<TriggerZone>> triggers;
   for (const RoomDesc& r : rooms) {
     std::string name = "data/Pl0/RDP/ROOM10" + std::to_string(r.room) + "0.RDT";
     const auto& bytes = Forged().files.at(name);
@@ -316,69 +383,254 @@ TEST(forge_Demo, WrittenRouteVisitsEveryDoor) {
     ASSERT_TRUE(rdt.ok());
     shapes.push_back(rdt->CollisionData.CollisionEntities);
     doors.push_back(Doors(r));
+    items.push_back(Items(r));
+    triggers.push_back(Triggers(r));
   }
+  std::vector<ItemEntry> table;
+  std::string error;
+  ASSERT_TRUE(LoadItemTable(kContent + "/items.json", &table, &error)) << error;
+  auto itemName = [&](int type) {
+    for (const ItemEntry& e : table)
+      if (e.type == type) return e.name;
+    return "item " + std::to_string(type);
+  };
+  constexpr int kKeyPickedIndex = 2;  // the study's key; the gallery's plate tests this bit
   std::ifstream in(kContent + "/route.txt");
   ASSERT_TRUE(in.good());
   int room = 0;
-  bool gateOpen = false;
+  bool gateOpen = false, toldStuck = false, throughGate = false, ending = false;
+  std::set<int> picked;
+  std::map<int, int> inventory;
+  // The message box: open from `boxAt` (seconds) with `boxChars` characters; `revealed` once an
+  // Enter has shown the rest at once.
+  bool box = false, revealed = false;
+  double boxAt = 0, now = 0, gateMessageAt = -1;
+  size_t boxChars = 0;
+  auto openBox = [&](const std::string& text) {
+    box = true;
+    revealed = false;
+    boxAt = now;
+    boxChars = text.size();
+  };
   auto entities = [&] {
     auto e = shapes[room];
     if (room == 1 && gateOpen) world::RemoveCollisionEntity(e, 25);
     return e;
   };
-  testing::internal::CaptureStdout();
   std::vector<fileio::CollisionEntity> current = entities();
   game::Player player = game::NewPlayer({18800, 0, -3160});
   std::string line;
-  int lineNo = 0, doorsTaken = 0;
+  int lineNo = 0, doorsTaken = 0, doorSteps = 0;
   const double dt = 1.0 / 60.0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream ls(line);
-    std::string key;
-    double seconds = 0;
-    ls >> key >> seconds;
-    int expectRoom = -1;
-    std::string tail;
-    if (ls >> tail && tail[0] != '#') expectRoom = std::stoi(tail);
-    int frames = static_cast<int>(std::lround(seconds / dt));
-    int roomBefore = room;
-    int loading = 0;  // frames the engine spends loading the room and its camera after a door
-    for (int f = 0; f < frames; ++f) {
-      if (loading > 0) {
-        --loading;
-        continue;
+  // A failed step ends the play early; what it reached is still checked below.
+  auto play = [&] {
+    while (std::getline(in, line)) {
+      ++lineNo;
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream ls(line);
+      std::string key;
+      double seconds = 0;
+      ls >> key >> seconds;
+      int expectRoom = -1;
+      std::string tail;
+      if (ls >> tail && tail[0] != '#') expectRoom = std::stoi(tail);
+      doorSteps += expectRoom >= 0;
+      const bool walks = key == "Up" || key == "Left" || key == "Right";
+      ASSERT_TRUE(walks || key == "Enter" || key == "Wait") << "route.txt:" << lineNo << ": unknown key " << key;
+      int frames = static_cast<int>(std::lround(seconds / dt));
+      int roomBefore = room;
+      int loading = 0;  // frames the engine spends loading the room and its camera after a door
+      for (int f = 0; f < frames; ++f, now += dt) {
+        if (gateMessageAt >= 0 && now >= gateMessageAt) {
+          openBox(rooms[1].messages[3]);
+          gateMessageAt = -1;
+        }
+        if (key == "Enter" && f == 0) {
+          if (box) {
+            if (revealed || now - boxAt >= static_cast<double>(boxChars) / 40.0) box = false;
+            else revealed = true;
+            continue;
+          }
+          bool took = false;
+          for (const ItemZone& z : items[room]) {
+            if (!InQuad(z.quad, player.Position) || picked.count(z.pickedIndex)) continue;
+            picked.insert(z.pickedIndex);
+            inventory[z.itemId] += z.amount;
+            openBox("You take the " + itemName(z.itemId) + ".");
+            took = true;
+            break;
+          }
+          if (took) continue;
+          for (const TriggerZone& z : triggers[room])
+            if (z.id == 4 && InQuad(z.quad, player.Position)) {
+              ASSERT_LT(z.data[0], rooms[room].messages.size()) << "route.txt:" << lineNo;
+              openBox(rooms[room].messages[z.data[0]]);
+              break;
+            }
+          continue;
+        }
+        if (!walks) continue;
+        if (loading > 0) {
+          --loading;
+          continue;
+        }
+        if (box) {
+          // The world stands still: the key is held for nothing. Only the frames after a door,
+          // which the route holds a little longer than needed anyway, may be spent so.
+          ASSERT_GE(expectRoom, 0) << "route.txt:" << lineNo << ": walks while a message box is open at "
+                                   << player.Position.x << "," << player.Position.z;
+          continue;
+        }
+        if (key == "Up") player.HandlePlayerInputForward(current, dt);
+        else if (key == "Left") player.RotatePlayerLeft(dt);
+        else player.RotatePlayerRight(dt);
+        if (room == 1 && !gateOpen && player.Position.x > -18800 && player.Position.x < -17800 &&
+            player.Position.z > -15000 && player.Position.z < -14000) {
+          if (picked.count(kKeyPickedIndex)) {
+            gateOpen = true;
+            current = entities();
+            gateMessageAt = now + 2.0;  // after the close-up's two sleeps of 20 and 40 ticks
+          } else if (!toldStuck) {
+            toldStuck = true;
+            openBox(rooms[1].messages[2]);
+          }
+        }
+        if (room == 1 && gateOpen && player.Position.x > -19300 && player.Position.x < -18400 &&
+            player.Position.z > -7400 && player.Position.z < -4900)
+          throughGate = true;
+        for (const Door& d : doors[room]) {
+          if (!InQuad(d.quad, player.Position)) continue;
+          room = d.room;
+          player.Position = d.arrival;
+          current = entities();
+          ++doorsTaken;
+          loading = 2;
+          if (room == 1) toldStuck = false;
+          if (room == 2 && throughGate && !ending) {
+            ending = true;
+            openBox(rooms[2].messages[3]);
+          }
+          break;
+        }
       }
-      if (key == "Up") player.HandlePlayerInputForward(current, dt);
-      else if (key == "Left") player.RotatePlayerLeft(dt);
-      else if (key == "Right") player.RotatePlayerRight(dt);
-      else FAIL() << "route.txt:" << lineNo << ": unknown key " << key;
-      if (room == 1 && player.Position.x > -18800 && player.Position.x < -17800 && player.Position.z > -15000 &&
-          player.Position.z < -14000) {
-        gateOpen = true;
-        current = entities();
-      }
-      for (const Door& d : doors[room]) {
-        if (!InQuad(d.quad, player.Position)) continue;
-        room = d.room;
-        player.Position = d.arrival;
-        current = entities();
-        ++doorsTaken;
-        loading = 2;
-        break;
+      if (expectRoom >= 0) {
+        EXPECT_EQ(room, expectRoom) << "route.txt:" << lineNo << " ends at " << player.Position.x << ","
+                                    << player.Position.y << "," << player.Position.z;
+      } else {
+        EXPECT_EQ(room, roomBefore) << "route.txt:" << lineNo << ": a door was taken too early";
       }
     }
-    if (expectRoom >= 0) {
-      EXPECT_EQ(room, expectRoom) << "route.txt:" << lineNo << " ends at " << player.Position.x << ","
-                                  << player.Position.y << "," << player.Position.z;
-    } else {
-      EXPECT_EQ(room, roomBefore) << "route.txt:" << lineNo << ": a door was taken too early";
+  };
+  play();
+  EXPECT_EQ(doorsTaken, doorSteps);
+  EXPECT_TRUE(picked.count(kKeyPickedIndex)) << "the key was never picked up";
+  EXPECT_TRUE(gateOpen);
+  EXPECT_TRUE(ending) << "the route does not pass the gate into the study";
+  EXPECT_EQ(inventory[4], 1) << "the brass key";
+  EXPECT_EQ(inventory[3], 2) << "both emeralds, stacked";
+}
+
+// A message chunk read the way the engine's reader walks it: the offset table, then each message
+// up to the next offset, the last one up to its 0xFE; the texts as the character table gives them.
+std::vector<std::string> ReadMessageChunk(const std::vector<uint8_t>& chunk) {
+  std::vector<std::string> out;
+  auto u16 = [&](size_t at) { return static_cast<size_t>(chunk.at(at) | chunk.at(at + 1) << 8); };
+  const size_t count = u16(0) / 2;
+  for (size_t k = 0; k < count; ++k) {
+    const size_t from = u16(2 * k);
+    size_t to = k + 1 < count ? u16(2 * k + 2) : from;
+    if (k + 1 == count)
+      while (to < chunk.size() && chunk[to] != 0xFE) ++to;
+    std::vector<uint8_t> bytes(chunk.begin() + static_cast<std::ptrdiff_t>(from), chunk.begin() + static_cast<std::ptrdiff_t>(to));
+    std::string text;
+    for (const std::string& c : fileio::convertBytesToText(bytes)) text += c;
+    out.push_back(text);
+  }
+  return out;
+}
+
+TEST(forge_Demo, ItemTableNamesEveryItemTheGameHolds) {
+  const auto& f = Forged().files;
+  ASSERT_TRUE(f.count(kItemTableFile));
+  const std::vector<std::string> messages = ReadMessageChunk(f.at(kItemTableFile));
+  std::vector<ItemEntry> table;
+  std::string error;
+  ASSERT_TRUE(LoadItemTable(kContent + "/items.json", &table, &error)) << error;
+  ASSERT_EQ(messages.size() % 2, 0u);
+  for (const ItemEntry& e : table) {
+    ASSERT_LT(2 * static_cast<size_t>(e.type) + 1, messages.size()) << e.type;
+    // The reader keeps each message's closing 0xFE, which converts to nothing.
+    EXPECT_EQ(messages[2 * e.type], e.name);
+    EXPECT_EQ(messages[2 * e.type + 1], e.description);
+  }
+  EXPECT_EQ(messages[2 * 5], "Item 5") << "a type the table skips reads as the engine's own fallback";
+  EXPECT_EQ(messages[2 * 5 + 1], "");
+  // What a new game starts with (knife, cartridges, lantern) and everything the rooms hold.
+  std::set<int> held = {1, 2, 47};
+  for (const RoomDesc& room : Rooms())
+    for (const ItemZone& z : Items(room)) held.insert(z.itemId);
+  for (int type : held) {
+    ASSERT_LT(2 * static_cast<size_t>(type), messages.size()) << type;
+    EXPECT_NE(messages[2 * type], "Item " + std::to_string(type)) << "item type " << type << " has no name";
+    EXPECT_FALSE(messages[2 * type + 1].empty()) << "item type " << type << " has no description";
+  }
+}
+
+// What the scripts ask of a room exists in it: the messages that MessageOn and the examine zones
+// (AotSet Id 4, message in data byte 0) show, the looping ambience that SceBgmControl starts and
+// the one-shot program that SeOn plays; item picked bits are unique across the game.
+TEST(forge_Demo, ScriptsNameMessagesAndSoundsTheirRoomHas) {
+  std::map<int, std::string> pickedBits;
+  int ambiences = 0, effects = 0, examines = 0;
+  for (const RoomDesc& room : Rooms()) {
+    const std::string name = "data/Pl0/RDP/ROOM10" + std::to_string(room.room) + "0.RDT";
+    const auto& bytes = Forged().files.at(name);
+    auto rdt = fileio::LoadRDT(test::WindowOf(bytes), static_cast<int64_t>(bytes.size()));
+    ASSERT_TRUE(rdt.ok()) << name;
+    auto sample = [&](int program) -> std::optional<fileio::ADPCMSample> {
+      const auto& h = rdt->SoundBank.Header;
+      if (program >= h.Header.ProgramCount) return std::nullopt;
+      const auto* body = fileio::FindVABSampleBody(rdt->SoundBank, h.Tones[static_cast<size_t>(program) * fileio::kVABTonesPerProgram].Vag);
+      if (!body) return std::nullopt;
+      return fileio::DecodeSPUADPCM(*body);
+    };
+    int started = 0;
+    for (const std::string& file : {room.initScript, room.mainScript}) {
+      for (const auto& ins : ScriptInstructions(file)) {
+        if (ins[0] == fileio::OP_MESSAGE_ON) {
+          EXPECT_LT(ins[1], room.messages.size()) << file << ": MessageOn Message=" << int{ins[1]};
+        } else if (ins[0] == fileio::OP_AOT_SET) {
+          auto z = fileio::DecodeScriptInstruction<fileio::ScriptInstrAotSet>(ins);
+          if (z.Id != 4) continue;
+          ++examines;
+          EXPECT_LT(z.Data[0], room.messages.size()) << file << ": examine zone Aot=" << int{z.Aot};
+        } else if (ins[0] == fileio::OP_SCE_BGM_CONTROL) {
+          auto b = fileio::DecodeScriptInstruction<fileio::ScriptInstrSceBgmControl>(ins);
+          if (b.Operation != 1) continue;
+          ++started;
+          auto s = sample(b.Id);
+          ASSERT_TRUE(s.has_value()) << file << ": ambience program " << int{b.Id};
+          EXPECT_TRUE(s->Repeats) << file << ": ambience program " << int{b.Id} << " does not loop";
+          EXPECT_EQ(s->LoopStart, 0);
+          EXPECT_GT(b.LeftVolume, 0);
+        } else if (ins[0] == fileio::OP_SE_ON) {
+          ++effects;
+          auto s = sample(ins[1]);
+          ASSERT_TRUE(s.has_value()) << file << ": SeOn program " << int{ins[1]};
+          EXPECT_FALSE(s->Repeats) << file << ": SeOn plays a loop";
+        }
+      }
+    }
+    EXPECT_EQ(started, 1) << room.name << " starts one ambience when it loads";
+    ambiences += started;
+    for (const ItemZone& z : Items(room)) {
+      auto [it, fresh] = pickedBits.emplace(z.pickedIndex, room.name);
+      EXPECT_TRUE(fresh) << "ItemPickedIndex " << z.pickedIndex << " in " << room.name << " and " << it->second;
     }
   }
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(doorsTaken, 6);
-  EXPECT_TRUE(gateOpen);
+  EXPECT_EQ(ambiences, 3);
+  EXPECT_GE(effects, 1) << "the gate";
+  EXPECT_GE(examines, 6);
 }
 
 TEST(forge_Demo, MasksUseBothRecordFormsAndSeveralGroups) {
