@@ -77,6 +77,13 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
          o.Volume = static_cast<int>(*n);
          return std::nullopt;
        }},
+      {"--text-speed",
+       [&](const std::string& v) -> std::optional<base::Error> {
+         auto speed = gui::ParseTextSpeed(v);
+         if (!speed) return bad("--text-speed", v, "a number of characters a second above 0, or instant");
+         o.TextSpeed = *speed;
+         return std::nullopt;
+       }},
       {"--record", fileName(o.RecordFile, "--record: the file name is empty")},
       {"--replay", fileName(o.ReplayFile, "--replay: the file name is empty")},
       {"--screenshot-at",
@@ -129,7 +136,7 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
 std::string UsageText() {
   return fmt::format(
       "Usage: duskhaven [--data DIR] [--fullscreen] [--vsync on|off] [--max-fps N]\n"
-      "                 [--mute] [--volume 0..100]\n"
+      "                 [--mute] [--volume 0..100] [--text-speed N|instant]\n"
       "                 [--record FILE] [--replay FILE] [--screenshot-at FRAME:FILE.png]...\n"
       "                 [--exit-after-replay] [--help] [--version]\n"
       "\n"
@@ -141,6 +148,9 @@ std::string UsageText() {
       "  --max-fps N           at most N frames per second, 0 for no cap (default: {})\n"
       "  --mute                start with the sound off (M switches it on and off in the game)\n"
       "  --volume N            sound loudness from 0 to 100 percent (default: 100)\n"
+      "  --text-speed N|instant\n"
+      "                        characters a second a message box reveals, or instant\n"
+      "                        (default: 40); Enter shows the rest at once\n"
       "  --record FILE         write every frame's time and held actions to FILE\n"
       "  --replay FILE         play a recording back, with its frame times, then hand over to\n"
       "                        the keyboard; prints the game state when it ends\n"

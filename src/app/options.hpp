@@ -8,6 +8,7 @@
 
 #include "base/result.hpp"
 #include "client/framepacing.hpp"
+#include "gui/messagebox.hpp"
 
 namespace dh::app {
 
@@ -32,6 +33,8 @@ struct ProgramOptions {
   // Sound: start muted (M unmutes), and the loudness in percent.
   bool Mute = false;
   int Volume = 100;
+  // How fast a message box reveals its text (--text-speed N or instant).
+  gui::TextSpeed TextSpeed;
   bool Help = false;
   bool Version = false;
 };

@@ -26,7 +26,7 @@ TEST(app_Options, NoOptionsKeepTheDefaults) {
 TEST(app_Options, EveryOptionInBothSpellings) {
   auto o = ParseOptions({"--data", "/games/a", "--fullscreen", "--vsync=off", "--max-fps", "0", "--record=r.txt",
                          "--replay", "p.txt", "--screenshot-at", "10:a.png", "--screenshot-at=3:dir/B.PNG",
-                         "--exit-after-replay", "--mute", "--volume", "0"});
+                         "--exit-after-replay", "--mute", "--volume", "0", "--text-speed", "12.5"});
   ASSERT_TRUE(o.ok()) << o.error().message;
   EXPECT_EQ(o->DataDir, "/games/a");
   EXPECT_TRUE(o->Fullscreen);
@@ -38,9 +38,13 @@ TEST(app_Options, EveryOptionInBothSpellings) {
   EXPECT_TRUE(o->ExitAfterReplay);
   EXPECT_TRUE(o->Mute);
   EXPECT_EQ(o->Volume, 0);
+  EXPECT_DOUBLE_EQ(o->TextSpeed.CharactersPerSecond, 12.5);
+  EXPECT_FALSE(o->TextSpeed.Instant);
 
-  auto later = ParseOptions({"--max-fps", "30", "--max-fps", "10000", "--vsync", "on", "--volume=100"});
+  auto later = ParseOptions(
+      {"--max-fps", "30", "--max-fps", "10000", "--vsync", "on", "--volume=100", "--text-speed=instant"});
   ASSERT_TRUE(later.ok());
+  EXPECT_TRUE(later->TextSpeed.Instant);
   EXPECT_EQ(later->Volume, 100);
   EXPECT_EQ(later->MaxFps, 10000);
   EXPECT_TRUE(later->Vsync);
@@ -81,6 +85,8 @@ TEST(app_Options, BadInputSaysWhatIsWrong) {
       {{"--volume", "-1"}, "--volume: \"-1\" is not"},
       {{"--volume", "loud"}, "--volume: \"loud\" is not"},
       {{"--volume"}, "--volume needs a value"},
+      {{"--text-speed", "0"}, "--text-speed: \"0\" is not a number of characters a second above 0, or instant"},
+      {{"--text-speed", "fast"}, "--text-speed: \"fast\" is not"},
       {{"--mute=yes"}, "unknown option --mute=yes"},
       {{"--exit-after-replay"}, "--exit-after-replay needs --replay FILE"},
   };
