@@ -98,11 +98,12 @@ base::Result<RDTOutput> LoadRDT(const Window& source, int64_t fileLength) {
 
   if (header.NumModels > 0) DH_TRY(Within("item models", loadItemModels(file, fileLength, header, offsets, out)));
 
-  // The messages are only checked; a message chunk cut short must not keep the room from loading.
-  // Offsets out of order are another matter: the room ends there.
+  // A message chunk cut short must not keep the room from loading: the room then has no
+  // messages. Offsets out of order are another matter: the room ends there.
   if (offsets.OffsetLang1 != 0) {
     auto messages = LoadRDT_MSGStream(chunkToEnd(file, fileLength, offsets.OffsetLang1), fileLength);
     if (!messages && messages.error().Complete()) return messages.error().In("MSG chunk");
+    if (messages) out.Messages = std::move(*messages);
   }
 
   auto script = [&](const char* which, uint32_t offset) {

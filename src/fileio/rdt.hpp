@@ -52,6 +52,9 @@ struct RDTOutput {
   // The room's sound bank and the floor areas whose footsteps play from it.
   VABOutput SoundBank;
   FLROutput FloorSoundData;
+  // The room's message texts in the game's character coding, without their closing 0xFE; none
+  // when the room has no message chunk or it was cut short.
+  std::vector<std::vector<uint8_t>> Messages;
 };
 
 // Reads a room file of fileLength bytes from offset 0 of source. Chunk read errors are read

@@ -1,5 +1,6 @@
 #include "fileio/rdt_msg.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
@@ -40,7 +41,17 @@ std::vector<std::string> convertBytesToText(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-base::Status LoadRDT_MSGStream(const Window& source, int64_t fileLength) {
+namespace {
+
+// A message as the game keeps it: up to its end byte.
+std::vector<uint8_t> upToEnd(const std::vector<uint8_t>& bytes) {
+  const auto end = std::find(bytes.begin(), bytes.end(), kMSGEndByte);
+  return {bytes.begin(), end};
+}
+
+}  // namespace
+
+base::Result<std::vector<std::vector<uint8_t>>> LoadRDT_MSGStream(const Window& source, int64_t fileLength) {
   StreamReader reader(source.Sub(0, fileLength));
 
   // The first offset is also the table's size in bytes: entries are read while the table bytes
@@ -55,12 +66,13 @@ base::Status LoadRDT_MSGStream(const Window& source, int64_t fileLength) {
   }
 
   // Messages follow one another; they are read in a row rather than looked up by offset.
+  std::vector<std::vector<uint8_t>> messages;
   std::vector<uint8_t> message;
   for (size_t i = 0; i + 1 < offsets.size(); ++i) {
     if (offsets[i] >= offsets[i + 1]) return base::Unrecoverable("MSG offsets are not sorted");
     const uint16_t length = static_cast<uint16_t>(offsets[i + 1] - offsets[i]);
     DH_TRY(reader.ReadBytes(message, length));
-    (void)convertBytesToText(message);
+    messages.push_back(upToEnd(message));
   }
 
   message.clear();
@@ -70,8 +82,8 @@ base::Status LoadRDT_MSGStream(const Window& source, int64_t fileLength) {
     message.push_back(b);
     if (b == kMSGEndByte) break;
   }
-  (void)convertBytesToText(message);
-  return {};
+  messages.push_back(upToEnd(message));
+  return messages;
 }
 
 }  // namespace dh::fileio

@@ -99,7 +99,7 @@ TEST(fileio_RdtMsg, CharacterCoding) {
                    "'", "-", "a", "z", "_", "_"}));
 }
 
-base::Status readMSG(const std::vector<uint8_t>& bytes, size_t offset = 0) {
+base::Result<std::vector<std::vector<uint8_t>>> readMSG(const std::vector<uint8_t>& bytes, size_t offset = 0) {
   // Like the room loader: a window from the chunk to the end of the file, the file's length.
   Window file = test::WindowOf(bytes);
   const auto off = static_cast<int64_t>(offset);
@@ -134,7 +134,7 @@ TEST(fileio_RdtMsg, TableMessagesAndTheLastMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    base::Status st = readMSG(test::Hex(c.hex));
+    auto st = readMSG(test::Hex(c.hex));
     if (c.error == nullptr) {
       EXPECT_TRUE(st.ok()) << st.error().message;
     } else {
@@ -142,6 +142,21 @@ TEST(fileio_RdtMsg, TableMessagesAndTheLastMessage) {
       EXPECT_EQ(st.error().message, c.error);
     }
   }
+}
+
+TEST(fileio_RdtMsg, MessagesAreKeptUpToTheirEndByte) {
+  using Messages = std::vector<std::vector<uint8_t>>;
+  // The middle messages end at the next offset; bytes after an end byte inside them are dropped.
+  auto three = readMSG(test::Hex("06 00 0a 00 0d 00  24 45 fc 01  3d fe 3f  24 45 fe 99"));
+  ASSERT_TRUE(three.ok()) << three.error().message;
+  EXPECT_EQ(*three, (Messages{test::Hex("24 45 fc 01"), test::Hex("3d"), test::Hex("24 45")}));
+  // A last message without an end byte keeps its 200 bytes.
+  std::string twoHundred;
+  for (int i = 0; i < 200; ++i) twoHundred += "41 ";
+  auto capped = readMSG(test::Hex("02 00 " + twoHundred + "41"));
+  ASSERT_TRUE(capped.ok());
+  ASSERT_EQ(capped->size(), 1u);
+  EXPECT_EQ(capped->at(0).size(), 200u);
 }
 
 TEST(fileio_RdtMsg, OffsetsThatDoNotIncreaseAreUnrecoverable) {
@@ -163,7 +178,7 @@ TEST(fileio_RdtMsg, ChunkInsideTheFileIsReadFromItsOffset) {
   EXPECT_TRUE(readMSG(bytes, 3).ok());
   // The window ends at the end of the file even though the length given is the file's length.
   bytes.pop_back();
-  base::Status st = readMSG(bytes, 3);
+  auto st = readMSG(bytes, 3);
   ASSERT_FALSE(st.ok());
   EXPECT_EQ(st.error().message, "EOF");
 }
