@@ -39,6 +39,14 @@ base::Error bad(const std::string& option, const std::string& value, const std::
 
 base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) {
   ProgramOptions o;
+  // --at may come before --start-room; it is joined to it at the end.
+  bool atGiven = false;
+  struct {
+    bool HasPosition;
+    float X, Y, Z;
+    bool HasAngle;
+    float Angle;
+  } at{};
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") o.Help = true;
     if (a == "--version") o.Version = true;
@@ -84,6 +92,51 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
          o.TextSpeed = *speed;
          return std::nullopt;
        }},
+      {"--start-room",
+       [&](const std::string& v) -> std::optional<base::Error> {
+         std::vector<std::string> parts;
+         for (size_t from = 0;;) {
+           const size_t colon = v.find(':', from);
+           parts.push_back(v.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+           if (colon == std::string::npos) break;
+           from = colon + 1;
+         }
+         std::vector<int64_t> n;
+         for (const std::string& p : parts) {
+           const auto whole = parseWhole(p, 0, 255);
+           if (!whole) break;
+           n.push_back(*whole);
+         }
+         if ((parts.size() != 2 && parts.size() != 3) || n.size() != parts.size() || n[0] < 1) {
+           return bad("--start-room", v, "STAGE:ROOM or STAGE:ROOM:CAMERA (stage from 1, room and camera from 0, at most 255)");
+         }
+         StartRoom start = o.Start.value_or(StartRoom{});
+         start.Stage = n[0];
+         start.Room = n[1];
+         start.Camera = n.size() == 3 ? n[2] : 0;
+         o.Start = start;
+         return std::nullopt;
+       }},
+      {"--at",
+       [&](const std::string& v) -> std::optional<base::Error> {
+         std::vector<float> n;
+         size_t from = 0;
+         for (;;) {
+           const size_t comma = v.find(',', from);
+           const std::string part = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+           float value = 0;
+           const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+           if (part.empty() || ec != std::errc() || end != part.data() + part.size()) return bad("--at", v, "X,Y,Z or X,Y,Z,ANGLE");
+           n.push_back(value);
+           if (comma == std::string::npos) break;
+           from = comma + 1;
+         }
+         if (n.size() != 3 && n.size() != 4) return bad("--at", v, "X,Y,Z or X,Y,Z,ANGLE");
+         atGiven = true;
+         at = {true, n[0], n[1], n[2], n.size() == 4, n.size() == 4 ? n[3] : 0.0f};
+         return std::nullopt;
+       }},
+      {"--save-dir", fileName(o.SaveDir, "--save-dir: the folder name is empty")},
       {"--record", fileName(o.RecordFile, "--record: the file name is empty")},
       {"--replay", fileName(o.ReplayFile, "--replay: the file name is empty")},
       {"--screenshot-at",
@@ -130,6 +183,15 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
     if (auto error = option->second(value)) return *error;
   }
   if (o.ExitAfterReplay && o.ReplayFile.empty()) return base::Error("--exit-after-replay needs --replay FILE");
+  if (atGiven) {
+    if (!o.Start) return base::Error("--at needs --start-room STAGE:ROOM");
+    o.Start->HasPosition = true;
+    o.Start->X = at.X;
+    o.Start->Y = at.Y;
+    o.Start->Z = at.Z;
+    o.Start->HasAngle = at.HasAngle;
+    o.Start->Angle = at.Angle;
+  }
   return o;
 }
 
@@ -137,6 +199,7 @@ std::string UsageText() {
   return fmt::format(
       "Usage: duskhaven [--data DIR] [--fullscreen] [--vsync on|off] [--max-fps N]\n"
       "                 [--mute] [--volume 0..100] [--text-speed N|instant]\n"
+      "                 [--start-room STAGE:ROOM[:CAMERA] [--at X,Y,Z[,ANGLE]]] [--save-dir DIR]\n"
       "                 [--record FILE] [--replay FILE] [--screenshot-at FRAME:FILE.png]...\n"
       "                 [--exit-after-replay] [--help] [--version]\n"
       "\n"
@@ -151,6 +214,12 @@ std::string UsageText() {
       "  --text-speed N|instant\n"
       "                        characters a second a message box reveals, or instant\n"
       "                        (default: 40); Enter shows the rest at once\n"
+      "  --start-room STAGE:ROOM[:CAMERA]\n"
+      "                        skip the title and start a new game in that room, numbered as in\n"
+      "                        its file name (1:2 is ROOM1020.RDT; camera 0 when not given), at\n"
+      "                        the room's start position\n"
+      "  --at X,Y,Z[,ANGLE]    with --start-room: start there instead, facing ANGLE degrees\n"
+      "  --save-dir DIR        keep saved games in DIR instead of the user's data folder\n"
       "  --record FILE         write every frame's time and held actions to FILE\n"
       "  --replay FILE         play a recording back, with its frame times, then hand over to\n"
       "                        the keyboard; prints the game state when it ends\n"

@@ -3,6 +3,7 @@
 // working directory, in a window, paced to the display and at most client::kDefaultMaxFps frames
 // a second.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@ struct ScreenshotAt {
   bool operator==(const ScreenshotAt&) const = default;
 };
 
+// Where --start-room puts the player: stage and room, the camera (0 when not given), and with
+// --at a position and angle (degrees) instead of the room's start position.
+struct StartRoom {
+  int64_t Stage = 0;
+  int64_t Room = 0;
+  int64_t Camera = 0;
+  bool HasPosition = false;
+  float X = 0, Y = 0, Z = 0;
+  bool HasAngle = false;
+  float Angle = 0;
+  bool operator==(const StartRoom&) const = default;
+};
+
 struct ProgramOptions {
   std::string DataDir;  // empty: the working directory
   bool Fullscreen = false;
@@ -35,6 +49,10 @@ struct ProgramOptions {
   int Volume = 100;
   // How fast a message box reveals its text (--text-speed N or instant).
   gui::TextSpeed TextSpeed;
+  // --start-room STAGE:ROOM[:CAMERA] [--at X,Y,Z[,ANGLE]]: no title, straight into that room.
+  std::optional<StartRoom> Start;
+  // --save-dir DIR: the saves' folder instead of the one under the user's data folder.
+  std::string SaveDir;
   bool Help = false;
   bool Version = false;
 };

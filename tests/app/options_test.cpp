@@ -50,6 +50,20 @@ TEST(app_Options, EveryOptionInBothSpellings) {
   EXPECT_TRUE(later->Vsync);
 }
 
+TEST(app_Options, StartRoomWithOrWithoutAPlace) {
+  auto plain = ParseOptions({"--start-room", "1:2"});
+  ASSERT_TRUE(plain.ok()) << plain.error().message;
+  EXPECT_EQ(plain->Start, (StartRoom{1, 2, 0}));
+  // --at may come first; the angle is optional.
+  auto placed = ParseOptions({"--at=-19500,0,19800.5,90", "--start-room=1:2:1", "--save-dir", "s"});
+  ASSERT_TRUE(placed.ok()) << placed.error().message;
+  EXPECT_EQ(placed->Start, (StartRoom{1, 2, 1, true, -19500, 0, 19800.5f, true, 90}));
+  EXPECT_EQ(placed->SaveDir, "s");
+  auto noAngle = ParseOptions({"--start-room", "1:0", "--at", "1,2,3"});
+  ASSERT_TRUE(noAngle.ok());
+  EXPECT_EQ(noAngle->Start, (StartRoom{1, 0, 0, true, 1, 2, 3, false, 0}));
+}
+
 TEST(app_Options, HelpAndVersionWinOverAnythingElse) {
   auto help = ParseOptions({"--bogus", "--help"});
   ASSERT_TRUE(help.ok());
@@ -85,6 +99,14 @@ TEST(app_Options, BadInputSaysWhatIsWrong) {
       {{"--volume", "-1"}, "--volume: \"-1\" is not"},
       {{"--volume", "loud"}, "--volume: \"loud\" is not"},
       {{"--volume"}, "--volume needs a value"},
+      {{"--start-room", "0:1"}, "--start-room: \"0:1\" is not STAGE:ROOM or STAGE:ROOM:CAMERA"},
+      {{"--start-room", "1"}, "is not STAGE:ROOM"},
+      {{"--start-room", "1:2:3:4"}, "is not STAGE:ROOM"},
+      {{"--start-room", "1:x"}, "is not STAGE:ROOM"},
+      {{"--start-room", "1:2", "--at", "1,2"}, "--at: \"1,2\" is not X,Y,Z or X,Y,Z,ANGLE"},
+      {{"--start-room", "1:2", "--at", "1,,2"}, "is not X,Y,Z"},
+      {{"--at", "1,2,3"}, "--at needs --start-room STAGE:ROOM"},
+      {{"--save-dir", ""}, "--save-dir: the folder name is empty"},
       {{"--text-speed", "0"}, "--text-speed: \"0\" is not a number of characters a second above 0, or instant"},
       {{"--text-speed", "fast"}, "--text-speed: \"fast\" is not"},
       {{"--mute=yes"}, "unknown option --mute=yes"},
