@@ -13,7 +13,7 @@ route="${1:-$root/forge/content/route.txt}"
 # steps where the route changes camera are held that many frames longer. STEP:FRAMES, steps
 # counted from 1 in route.txt's order. A step can be checked on its own: cut the replay after it
 # (head -n LINES) and read the final line of `duskhaven --replay CUT --exit-after-replay`.
-camera_frames="${ROUTE_CAMERA_FRAMES-1:1 7:1 15:1 19:1 24:2 34:1 36:1 42:1 44:1 50:1}"
+camera_frames="${ROUTE_CAMERA_FRAMES-1:1 7:1 15:1 19:1 24:2 29:2 34:1 36:1 42:1 44:1 50:1}"
 
 awk -v camera_frames="$camera_frames" '
   # 1/60 s, written so that it reads back as the same double.

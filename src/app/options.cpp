@@ -85,6 +85,13 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
          o.Volume = static_cast<int>(*n);
          return std::nullopt;
        }},
+      {"--ambience-volume",
+       [&](const std::string& v) -> std::optional<base::Error> {
+         const auto n = parseWhole(v, 0, kMaxVolume);
+         if (!n) return bad("--ambience-volume", v, fmt::format("a whole number from 0 to {}", kMaxVolume));
+         o.AmbienceVolume = static_cast<int>(*n);
+         return std::nullopt;
+       }},
       {"--text-speed",
        [&](const std::string& v) -> std::optional<base::Error> {
          auto speed = gui::ParseTextSpeed(v);
@@ -198,7 +205,8 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
 std::string UsageText() {
   return fmt::format(
       "Usage: duskhaven [--data DIR] [--fullscreen] [--vsync on|off] [--max-fps N]\n"
-      "                 [--mute] [--volume 0..100] [--text-speed N|instant]\n"
+      "                 [--mute] [--volume 0..100] [--ambience-volume 0..100]\n"
+      "                 [--text-speed N|instant]\n"
       "                 [--start-room STAGE:ROOM[:CAMERA] [--at X,Y,Z[,ANGLE]]] [--save-dir DIR]\n"
       "                 [--record FILE] [--replay FILE] [--screenshot-at FRAME:FILE.png]...\n"
       "                 [--exit-after-replay] [--help] [--version]\n"
@@ -211,6 +219,8 @@ std::string UsageText() {
       "  --max-fps N           at most N frames per second, 0 for no cap (default: {})\n"
       "  --mute                start with the sound off (M switches it on and off in the game)\n"
       "  --volume N            sound loudness from 0 to 100 percent (default: 100)\n"
+      "  --ambience-volume N   the rooms' ambience loudness from 0 to 100 percent of the\n"
+      "                        other sounds (default: 100)\n"
       "  --text-speed N|instant\n"
       "                        characters a second a message box reveals, or instant\n"
       "                        (default: 40); Enter shows the rest at once\n"

@@ -47,6 +47,8 @@ struct ProgramOptions {
   // Sound: start muted (M unmutes), and the loudness in percent.
   bool Mute = false;
   int Volume = 100;
+  // The room ambiences' loudness in percent of the rest (--ambience-volume).
+  int AmbienceVolume = 100;
   // How fast a message box reveals its text (--text-speed N or instant).
   gui::TextSpeed TextSpeed;
   // --start-room STAGE:ROOM[:CAMERA] [--at X,Y,Z[,ANGLE]]: no title, straight into that room.

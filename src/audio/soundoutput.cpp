@@ -175,7 +175,9 @@ void SoundOutput::stopVoice(Voice& voice) {
 }
 
 void SoundOutput::applyVoiceGain(const Voice& voice, float factor) {
-  if (voice.Source != 0) alSourcef(voice.Source, AL_GAIN, voice.ProgramGain * voice.Volume * factor);
+  if (voice.Source != 0) {
+    alSourcef(voice.Source, AL_GAIN, voice.ProgramGain * voice.Volume * ambienceLevel_ * factor);
+  }
 }
 
 void SoundOutput::StartAmbience(int program, float volume) {
@@ -211,6 +213,12 @@ void SoundOutput::SetAmbienceVolume(float volume) {
   applyVoiceGain(ambience_, 1.0f);
 }
 
+void SoundOutput::SetAmbienceLevel(float level) {
+  ambienceLevel_ = std::clamp(level, 0.0f, 1.0f);
+  applyVoiceGain(ambience_, 1.0f);
+  applyVoiceGain(fading_, fading_.Program < 0 ? 1.0f : static_cast<float>(fading_.FadeLeft / kAmbienceFadeSeconds));
+}
+
 void SoundOutput::FadeOutAmbience() {
   stopVoice(fading_);
   if (ambience_.Program < 0) return;
@@ -233,12 +241,13 @@ int SoundOutput::AmbienceProgram() const { return ambience_.Program; }
 bool SoundOutput::AmbienceFading() const { return fading_.Program >= 0; }
 
 float SoundOutput::AmbienceGain() const {
-  return ambience_.Program < 0 ? 0.0f : ambience_.ProgramGain * ambience_.Volume;
+  return ambience_.Program < 0 ? 0.0f : ambience_.ProgramGain * ambience_.Volume * ambienceLevel_;
 }
 
 float SoundOutput::FadingGain() const {
   if (fading_.Program < 0) return 0.0f;
-  return fading_.ProgramGain * fading_.Volume * static_cast<float>(fading_.FadeLeft / kAmbienceFadeSeconds);
+  return fading_.ProgramGain * fading_.Volume * ambienceLevel_ *
+         static_cast<float>(fading_.FadeLeft / kAmbienceFadeSeconds);
 }
 
 void SoundOutput::applyGain() { alListenerf(AL_GAIN, muted_ ? 0.0f : volume_); }

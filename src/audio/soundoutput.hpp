@@ -59,6 +59,10 @@ class SoundOutput {
   // The ambience fades to silence over kAmbienceFadeSeconds of Update and then stops; a new one
   // may start at once beside it. A fade still running is cut short.
   void FadeOutAmbience();
+  // How loud ambiences play beside the steps and effects, 0..1 (1 at start): the player's own
+  // setting, on top of what the scripts ask.
+  void SetAmbienceLevel(float level);
+  float AmbienceLevel() const { return ambienceLevel_; }
   // Advances the fade by the frame's time.
   void Update(double seconds);
   // The program looping as the ambience (not counting one fading out), or -1.
@@ -104,6 +108,7 @@ class SoundOutput {
   Voice ambience_;
   Voice fading_;
   float volume_ = 1.0f;
+  float ambienceLevel_ = 1.0f;
   bool muted_ = false;
 };
 

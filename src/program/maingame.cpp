@@ -5,14 +5,18 @@
 #include <fmt/format.h>
 
 #include "audio/soundbank.hpp"
+#include "audio/soundcommands.hpp"
 #include "audio/soundoutput.hpp"
 #include "base/log.hpp"
 #include "fileio/esp.hpp"
 #include "fileio/rdt.hpp"
+#include "game/inventory.hpp"
+#include "game/sceneinstructions.hpp"
 #include "program/debugdump.hpp"
 #include "render/cameramask.hpp"
 #include "render/itemmesh.hpp"
 #include "render/sprite.hpp"
+#include "render/text.hpp"
 #include "render/texture.hpp"
 #include "script/roomstart.hpp"
 
@@ -77,7 +81,79 @@ void loadRoomSounds(MainGameSound& sound, const fileio::RDTOutput& rdt, const st
   const audio::RoomStepSounds steps = audio::ResolveRoomStepSounds(rdt.SoundBank, sound.FloorAreas);
   // Once per room load: the footsteps of those areas stay silent.
   for (const std::string& problem : steps.Problems) base::Warnf("Warning: {}: {}", fileName, problem);
-  sound.Output->SetRoomSounds(steps.Sounds);
+  // The room left behind fades out while the new one's scripts may start their own ambience.
+  sound.Output->FadeOutAmbience();
+  // Every program of the bank, the steps among them: the room's scripts may play any of them.
+  sound.Output->SetRoomSounds(audio::ResolveBankSounds(rdt.SoundBank));
+}
+
+// A taken item's model stays out of the picture until the room is loaded again.
+void hideItemSlot(MainGameRender& render, int64_t modelIndex) {
+  auto& slots = render.RenderDef->ItemGroupEntity->ModelObjectData;
+  if (modelIndex >= 0 && modelIndex < static_cast<int64_t>(slots.size()) && slots[static_cast<size_t>(modelIndex)]) {
+    slots[static_cast<size_t>(modelIndex)]->Hidden = true;
+  }
+}
+
+// The room scripts' text, sound and inventory instructions, carried out on this game.
+class RoomEvents final : public script::GameEvents {
+ public:
+  explicit RoomEvents(MainGameStateInput& input) : input_(input) {}
+
+  void MessageOn(std::span<const uint8_t> instruction) override {
+    if (const auto index = game::MessageOnIndex(instruction)) input_.Text.ShowRoomMessage(*index);
+  }
+  void SeOn(std::span<const uint8_t> instruction) override {
+    if (input_.Sound.Output == nullptr) return;
+    if (const auto effect = audio::ReadSeOn(instruction)) {
+      input_.Sound.Output->PlayEffect(effect->Program, effect->Position, effect->Volume);
+    }
+  }
+  void SceBgmControl(const fileio::ScriptInstrSceBgmControl& instruction) override {
+    if (input_.Sound.Output != nullptr) audio::ApplyAmbience(*input_.Sound.Output, audio::ReadSceBgmControl(instruction));
+  }
+  void SceItemLost(std::span<const uint8_t> instruction) override {
+    if (const auto type = game::SceItemLostType(instruction)) input_.Session->Inventory.RemoveType(*type);
+  }
+  bool ItemPicked(int64_t itemPickedIndex) override {
+    // Read without the interpreter's accessor, which reports (and records) bits it has not seen.
+    const auto& arrays = input_.Session->ScriptValues.BitArrays;
+    const auto array = arrays.find(game::kPickedItemsBitArray);
+    if (array == arrays.end()) return false;
+    const auto bit = array->second.find(itemPickedIndex);
+    return bit != array->second.end() && bit->second != 0;
+  }
+  void HideItemModel(int64_t modelIndex) override { hideItemSlot(*input_.MainGameRender, modelIndex); }
+
+ private:
+  MainGameStateInput& input_;
+};
+
+// Enter held after being up, once the shared debounce allows; a held Enter restarts the debounce
+// as it always has, but acts only on the frame it went down.
+bool confirmPressed(const client::InputSource& keys, GameStateManager& manager, bool& wasHeld) {
+  const bool held = keys.IsActive(client::ActionConfirm);
+  const bool fresh = held && !wasHeld;
+  wasHeld = held;
+  if (!held || !manager.CanUpdateGameState()) return false;
+  manager.UpdateLastTimeChangeState();
+  return fresh;
+}
+
+void pickUpItem(MainGameStateInput& input, size_t zoneIndex) {
+  game::GameDef& gameDef = input.Game();
+  world::AotManager& zones = *gameDef.GameWorld->AotManager;
+  const world::AotItem zone = zones.Items[zoneIndex];
+  const game::PickUpResult result = input.Session->Inventory.PickUp(zone.ItemId, zone.Amount);
+  if (result.Kind != game::PickUpKind::Full) {
+    input.ScriptDef->SetBitArray(game::kPickedItemsBitArray, zone.ItemPickedIndex, 1);
+    hideItemSlot(*input.MainGameRender, zone.Md1ModelId);
+    zones.Items.erase(zones.Items.begin() + static_cast<std::ptrdiff_t>(zoneIndex));
+    // The taken zone's outline goes with it.
+    input.MainGameRender->DebugEntities = render::BuildAllDebugEntities(*gameDef.GameWorld);
+  }
+  const std::string line = game::PickUpMessage(result, input.Text.ItemName(zone.ItemId), zone.ItemId, zone.Amount);
+  input.Text.Show(fileio::EncodeMSGText(line));
 }
 
 // Steps are heard from the current camera; set once per camera load (its id is checked by then).
@@ -107,20 +183,20 @@ void writeDebugDumpOfRoom(const game::GameDef& gameDef) {
   writeDebugDump(dump);
 }
 
-// Movement keys, then Enter (restarts the shared debounce) and Tab (inventory).
-void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys, GameStateManager& manager) {
+// Movement keys, then Tab (inventory). While the world waits the player stands still, as with no
+// key held.
+void handleMainGameInput(game::GameDef& gameDef, const client::InputSource& keys, GameStateManager& manager,
+                         bool worldWaits) {
   const double frameSeconds = keys.GetTimeSinceLastFrame();
   game::MovementInput movement;
-  movement.Forward = keys.IsActive(client::ActionPlayerForward);
-  movement.Backward = keys.IsActive(client::ActionPlayerBackward);
-  movement.RotateLeft = keys.IsActive(client::ActionPlayerRotateLeft);
-  movement.RotateRight = keys.IsActive(client::ActionPlayerRotateRight);
-  game::ApplyMovementInput(*gameDef.Player, gameDef.GameWorld->GameRoom->CollisionEntities, movement, frameSeconds);
-
-  // Enter does nothing in the game itself, but it still holds off the next state change.
-  if (keys.IsActive(client::ActionConfirm) && manager.CanUpdateGameState()) {
-    manager.UpdateLastTimeChangeState();
+  if (!worldWaits) {
+    movement.Forward = keys.IsActive(client::ActionPlayerForward);
+    movement.Backward = keys.IsActive(client::ActionPlayerBackward);
+    movement.RotateLeft = keys.IsActive(client::ActionPlayerRotateLeft);
+    movement.RotateRight = keys.IsActive(client::ActionPlayerRotateRight);
   }
+  game::ApplyMovementInput(*gameDef.Player, gameDef.GameWorld->GameRoom->CollisionEntities, movement, frameSeconds);
+  if (worldWaits) return;
   if (keys.IsActive(client::ActionInventory) && manager.CanUpdateGameState()) {
     manager.UpdateGameState(Screen::Inventory);
     manager.UpdateLastTimeChangeState();
@@ -136,12 +212,16 @@ void handleDebugOverlayKey(MainGameRender& render, const client::InputSource& ke
 
 // Plays a footstep when the walking player puts a foot down, from the floor area under the
 // player's feet, heard from the current camera; M pressed (held after being up) mutes or unmutes.
-// Nothing happens without a sound output.
-void handleFootsteps(MainGameSound& sound, const game::GameDef& gameDef, const client::InputSource& keys) {
+// The ambience's fade goes on. Nothing happens without a sound output; no step starts while the
+// world waits.
+void handleFootsteps(MainGameSound& sound, const game::GameDef& gameDef, const client::InputSource& keys,
+                     bool worldWaits) {
   if (sound.Output == nullptr) return;
   if (pressedThisFrame(keys, client::ActionToggleMute, sound.MuteKeyHeld)) {
     sound.Output->SetMuted(!sound.Output->Muted());
   }
+  sound.Output->Update(keys.GetTimeSinceLastFrame());
+  if (worldWaits) return;
 
   const game::Player& player = *gameDef.Player;
   if (!sound.Steps.Advance(player.PoseNumber, keys.GetTimeSinceLastFrame())) return;
@@ -170,10 +250,11 @@ std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef, 
 }
 
 MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, GameSession& session,
-                                         const fileio::DataTree& data) {
+                                         const fileio::DataTree& data, gui::TextSpeed textSpeed) {
   MainGameStateInput input;
   input.Session = &session;
   input.Data = data;
+  input.Text = LoadGameText(data, textSpeed);
   input.ScriptDef = std::make_unique<script::ScriptDef>(session.ScriptValues);
   input.MainGameRender = NewMainGameRender(renderDef, data);
   // Two foot contacts per loop of the forward walk.
@@ -182,6 +263,24 @@ MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, GameSessi
   input.Sound.Steps =
       game::FootstepClock(game::StepSecondsForWalkCycle(walkFrames, render::kAnimationFrameMilliseconds / 1000.0));
   return input;
+}
+
+void AttachGameEvents(MainGameStateInput& input) {
+  input.Events = std::make_unique<RoomEvents>(input);
+  input.ScriptDef->SetGameEvents(input.Events.get());
+}
+
+void interactWithZone(MainGameStateInput& input) {
+  const game::GameDef& gameDef = input.Game();
+  const world::AotManager& zones = *gameDef.GameWorld->AotManager;
+  const glm::vec3 position = gameDef.Player->Position;
+  if (const auto item = zones.FindItemNearPlayer(position)) {
+    pickUpItem(input, *item);
+    return;
+  }
+  if (const auto thing = zones.FindAotTriggerOfKind(position, world::kAotIdExamine)) {
+    input.Text.ShowRoomMessage(zones.AotTriggers[*thing].Data[0]);
+  }
 }
 
 void initScriptOnRoomLoad(script::ScriptDef& scriptDef, game::GameDef& gameDef, script::RenderHooks* hooks,
@@ -201,6 +300,8 @@ void loadRoomState(MainGameStateInput& input) {
   // The render lists and the floor sounds are taken before the parsed file is handed over to the
   // game definition.
   loadRoomSounds(input.Sound, *rdt, fileName);
+  input.Text.RoomMessages = std::move(rdt->Messages);
+  input.Text.RoomFile = fileName;
   render::RenderRoom renderRoom = render::NewRenderRoom(*rdt);
   gameDef.LoadRoom(std::move(*rdt));
   render.RenderRoom = std::move(renderRoom);
@@ -209,6 +310,10 @@ void loadRoomState(MainGameStateInput& input) {
   items.ItemTextureData = render.RenderRoom.ItemTextureData;
   items.ItemModelData = render.RenderRoom.ItemModelData;
   render.RenderDef->SpriteGroupEntity = render::NewSpriteGroupEntity(render.RenderRoom.SpriteData, fileName);
+  // Items taken in the room left behind are hidden only there; this room's init script hides its own.
+  for (auto& slot : items.ModelObjectData) {
+    if (slot) slot->Hidden = false;
+  }
 
   initScriptOnRoomLoad(*input.ScriptDef, gameDef, render.ScriptRenderHooks.get(), input.NewGame);
   input.NewGame = false;
@@ -240,17 +345,30 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager) {
   if constexpr (debugDumpEnabled) {
     if (keys.IsActive(client::ActionDebugDump)) writeDebugDumpOfRoom(gameDef);
   }
+  GameText& text = input.Text;
+  text.Box.Update(frameSeconds);
   render.PlayerEntity->UpdatePlayerEntity(*gameDef.Player);
   // The picture shows where everything stood before this frame's keys.
   const render::DebugEntityList noOverlays;
   const bool overlays = render.ShowDebugOverlays;
   render.RenderDef->RenderFrame(render.PlayerEntity.get(), overlays ? render.CameraSwitchDebugEntity : nullptr,
                                 overlays ? render.DebugEntities : noOverlays, frameSeconds);
+  if (text.Paused() && text.Font) {
+    render::ComposeMessageBox(text.Overlay, text.Box, *text.Font);
+    render.RenderDef->RenderOverlay(text.Overlay);
+  }
 
-  handleMainGameInput(gameDef, keys, manager);
+  const bool worldWaits = text.Paused();
+  const bool confirm = confirmPressed(keys, manager, input.ConfirmHeld);
+  handleMainGameInput(gameDef, keys, manager, worldWaits);
   handleDebugOverlayKey(render, keys);
   // Sound only listens to the frame: it changes nothing of the game's state.
-  handleFootsteps(input.Sound, gameDef, keys);
+  handleFootsteps(input.Sound, gameDef, keys, worldWaits);
+  if (worldWaits) {
+    if (confirm) text.Box.Confirm();
+    return;
+  }
+  if (confirm) interactWithZone(input);
   // Both run every frame; when a switch zone and a door match together, the door's room load wins
   // because it is written last.
   gameDef.HandleCameraSwitch(gameDef.Player->Position);

@@ -12,6 +12,7 @@
 #include "game/floorsound.hpp"
 #include "game/gamemain.hpp"
 #include "program/gamesession.hpp"
+#include "program/gametext.hpp"
 #include "program/screens.hpp"
 #include "render/debugentity.hpp"
 #include "render/playerentity.hpp"
@@ -71,15 +72,29 @@ struct MainGameStateInput {
   std::unique_ptr<script::ScriptDef> ScriptDef;
   std::unique_ptr<program::MainGameRender> MainGameRender;
   MainGameSound Sound;
+  // The font, item names, the message box and the room's messages.
+  GameText Text;
+  // The game's side of the text, sound and inventory instructions (AttachGameEvents); the
+  // interpreter refers to it.
+  std::unique_ptr<script::GameEvents> Events;
   // The next room load is the first of a new game, which starts with two script values cleared.
   bool NewGame = true;
+  // Enter acts once per press: whether it was held the frame before.
+  bool ConfirmHeld = false;
 
   game::GameDef& Game() const { return Session->Game; }
 };
 
 // An interpreter on the session's flags and variables, and the render bundle.
 MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, GameSession& session,
-                                         const fileio::DataTree& data);
+                                         const fileio::DataTree& data, gui::TextSpeed textSpeed = {});
+// Gives the room scripts' text, sound and inventory instructions their effect in this game (and
+// makes picked-up items stay gone). The input must stay where it is from then on.
+void AttachGameEvents(MainGameStateInput& input);
+
+// Enter in the game, on a fresh press: takes the item whose zone the player stands in, else shows
+// the message of the thing to look at (generic zone of kind 4) the player stands in.
+void interactWithZone(MainGameStateInput& input);
 
 // One main-game step, chosen by the game definition's StateStatus: load the room, load the
 // camera, or run one game frame. Every step counts towards the play time.
@@ -97,9 +112,10 @@ void initScriptOnRoomLoad(script::ScriptDef& scriptDef, game::GameDef& gameDef, 
 // outline of the camera's switch zones.
 void loadCameraState(MainGameStateInput& input);
 
-// One game frame: the debug dump (when built in and its key is held), draw, the player's keys,
-// camera switch zones, doors, the event trigger zone under the player, one pass of the room
-// script.
+// One game frame: the debug dump (when built in and its key is held), draw (with the message box
+// over the picture), the player's keys, camera switch zones, doors, the event trigger zone under
+// the player, one pass of the room script. While a message box is open the world waits: the
+// player stands still and only Enter (the box) and the sound and overlay keys act.
 void runGameLoop(MainGameStateInput& input, GameStateManager& manager);
 // Starts the event named by the generic trigger zone (kind 5) the player stands in, if any.
 void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef);

@@ -12,6 +12,7 @@
 #include "render/menusave.hpp"
 #include "render/rendermain.hpp"
 #include "render/surface2d.hpp"
+#include "render/text.hpp"
 
 namespace dh::program {
 
@@ -156,6 +157,20 @@ void handleLoadSave(render::RenderDef* renderDef, render::Image16Bit& page, cons
   }
 }
 
+// The description box: the name, count and description of the item under the item cursor, when
+// the game has a font and an item table.
+static void describeItemUnderCursor(InventoryStateInput& input) {
+  if (input.Text == nullptr || !input.Text->Font || !input.Text->Items) return;
+  const int64_t slot = input.InventoryMenu.Status_InventoryMainCursor;
+  if (slot < 0 || slot >= static_cast<int64_t>(game::kInventorySlots)) return;
+  const game::InventoryItem& item = input.Items->Slot(static_cast<size_t>(slot));
+  if (item.Id == 0) return;
+  const fileio::ItemTable& table = *input.Text->Items;
+  const fileio::MSGBytes* description = table.Description(item.Id);
+  render::DrawItemDescription(*input.Page, *input.Text->Font, table.NameOrDefault(item.Id), item.Num,
+                              description != nullptr ? *description : fileio::MSGBytes{});
+}
+
 void handleInventory(InventoryStateInput& input, GameStateManager& manager) {
   gui::InventoryMenu& menu = input.InventoryMenu;
   const client::InputSource& keys = *manager.Input;
@@ -186,6 +201,7 @@ void handleInventory(InventoryStateInput& input, GameStateManager& manager) {
   }
   render::composeInventoryImage(*input.Page, input.InventoryMenuImages, input.InventoryItemImages, menu,
                                 keys.GetTimeSinceLastFrame(), input.Animation, input.Items->Slots());
+  describeItemUnderCursor(input);
   upload(input.RenderDef, *input.Page);
   drawSolid(input.RenderDef);
 }

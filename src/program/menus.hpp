@@ -10,6 +10,7 @@
 #include "game/inventory.hpp"
 #include "gui/inventorymenu.hpp"
 #include "gui/menu.hpp"
+#include "program/gametext.hpp"
 #include "program/screens.hpp"
 #include "render/image16bit.hpp"
 #include "render/menuplayerhealth.hpp"
@@ -47,6 +48,9 @@ struct InventoryStateInput {
   render::MenuAnimationState Animation;
   // What the page lists: the game in progress's inventory (not owned).
   const game::Inventory* Items = nullptr;
+  // With a font and an item table, the description box names the slot under the item cursor and
+  // describes it (not owned; none: the box stays empty).
+  const GameText* Text = nullptr;
 };
 
 // Loads the inventory's two picture archives once for the whole run. Missing or unreadable files,

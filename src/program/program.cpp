@@ -31,11 +31,19 @@ std::string Launch::ScreenshotPath(std::chrono::system_clock::time_point when) c
   return UserPath((fs::path("screenshots") / client::ScreenshotFileName(when)).string());
 }
 
-std::string ReplayEndLine(int64_t frame, const GameStateManager& manager, const game::GameDef& gameDef) {
+std::string ReplayEndLine(int64_t frame, const GameStateManager& manager, const GameSession& session) {
+  const game::GameDef& gameDef = session.Game;
   const game::Player& player = *gameDef.Player;
-  return fmt::format("Replay finished frame {} state {} room {} camera {} position {} {} {} angle {}", frame,
+  // The inventory's slots that hold something, in slot order, as type:count.
+  std::string items;
+  for (const game::InventoryItem& slot : session.Inventory.Slots()) {
+    if (slot.Id == 0) continue;
+    items += fmt::format("{}{}:{}", items.empty() ? "" : ",", slot.Id, slot.Num);
+  }
+  return fmt::format("Replay finished frame {} state {} room {} camera {} position {} {} {} angle {} items {}", frame,
                      static_cast<int64_t>(manager.CurrentState), gameDef.GetRoomFilename(), gameDef.CameraId,
-                     player.Position.x, player.Position.y, player.Position.z, player.RotationAngle);
+                     player.Position.x, player.Position.y, player.Position.z, player.RotationAngle,
+                     items.empty() ? "none" : items);
 }
 
 Program::Program(Launch launch, client::WindowHandler& window)
@@ -49,22 +57,26 @@ Program::Program(Launch launch, client::WindowHandler& window)
 
   session_ = NewGameSession();
   manager_ = NewGameStateManager(window_);
-  mainGame_ = NewMainGameStateInput(*renderDef_, session_, data_);
+  mainGame_ = NewMainGameStateInput(*renderDef_, session_, data_, launch_.Options.TextSpeed);
   // Title menu (4 options), special menu (2 options) and the inventory with its two archives.
   title_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 4);
   special_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 2);
   inventory_ = NewInventoryStateInput(renderDef_.get(), menuPage_, data_, session_.Inventory);
+  inventory_.Text = &mainGame_.Text;
 
   // Sound is extra: without a device the game runs as it would, silently, after saying so once.
   auto sound = audio::SoundOutput::Open(static_cast<float>(launch_.Options.Volume) / app::kMaxVolume,
                                         launch_.Options.Mute);
   if (sound.ok()) {
     sound_ = std::move(*sound);
+    sound_->SetAmbienceLevel(static_cast<float>(launch_.Options.AmbienceVolume) / app::kMaxVolume);
     mainGame_.Sound.Output = sound_.get();
   } else {
     fmt::print("Sound disabled: {}\n", sound.error().message);
     std::fflush(stdout);
   }
+  // The main game stays where it is from here on: the interpreter refers to its events.
+  AttachGameEvents(mainGame_);
   registerScreens();
 }
 
@@ -96,7 +108,7 @@ void Program::afterFrame() {
     if (shot.Frame == frames.FrameNumber()) client::SaveScreenshot(launch_.UserPath(shot.Path), window_.ReadPixels());
   }
   if (frames.ReplayEndedThisFrame()) {
-    fmt::print("{}\n", ReplayEndLine(frames.FrameNumber(), manager_, session_.Game));
+    fmt::print("{}\n", ReplayEndLine(frames.FrameNumber(), manager_, session_));
     std::fflush(stdout);
     if (launch_.Options.ExitAfterReplay) window_.Close();
   }

@@ -85,6 +85,7 @@ class Program {
 };
 
 // One line that pins down where a replay left the game, compared across runs.
-std::string ReplayEndLine(int64_t frame, const GameStateManager& manager, const game::GameDef& gameDef);
+// Ends with " items TYPE:COUNT,..." for the inventory's filled slots in slot order ("none").
+std::string ReplayEndLine(int64_t frame, const GameStateManager& manager, const GameSession& session);
 
 }  // namespace dh::program

@@ -24,6 +24,9 @@ struct SceneMD1Entity {
   std::vector<float> VertexBuffer;  // model layout, 8 floats per vertex; empty until placed
   glm::vec3 ModelPosition{0.0f};
   float RotationAngle = 0.0f;  // degrees about Y
+  // Taken by the player: not drawn, whatever the room script places in the slot, until the next
+  // room load.
+  bool Hidden = false;
   GlVertexArray VertexArrayObject;
   GlBuffer VertexBufferObject;
 };

@@ -169,7 +169,7 @@ void RenderDef::RenderFrame(PlayerEntity* player, const std::shared_ptr<DebugEnt
 
   RenderBackground();
   for (const auto& slot : ItemGroupEntity->ModelObjectData) {
-    if (slot) RenderStaticEntity(*slot, kRenderTypeItem);
+    if (slot && !slot->Hidden) RenderStaticEntity(*slot, kRenderTypeItem);
   }
   // Set after the items on purpose: items are lit with the value of the previous frame, as the
   // game has always done (black in the very first frame).

@@ -28,6 +28,7 @@ struct ScriptInstrSceEsprOn;
 namespace dh::render {
 
 struct SpriteGroupEntity;
+struct Image16Bit;
 struct PlayerEntity;
 struct DebugEntity;
 
@@ -77,6 +78,8 @@ struct RenderDef {
   std::unique_ptr<SceneEntity> BackgroundImageEntity;
   std::unique_ptr<SceneEntity> CameraMaskEntity;
   std::unique_ptr<render::ItemGroupEntity> ItemGroupEntity;
+  // The 2D layer over the game picture (the message box); made on its first use.
+  std::unique_ptr<Surface2D> Overlay;
 
   // One main-game frame: background and masks, item models, the player (advancing its animation),
   // the camera-switch overlay, the room's debug overlays, then the room's sprite effects. A missing
@@ -99,6 +102,9 @@ struct RenderDef {
   // Draws a 2D surface's full-screen quad with the current `gameState`; sets no `renderType`
   // and no matrix. A missing surface or one without vertices draws nothing.
   void RenderSurface2D(const Surface2D* surface);
+  // Draws a 320 x 240 picture over the frame drawn so far, stretched over the window like the
+  // menu pages; its transparent pixels (top bit clear) show the frame.
+  void RenderOverlay(const Image16Bit& picture);
   // Clear, then the video buffer with every texel opaque (the inventory).
   void RenderSolidVideoBuffer();
   // Clear, then the video buffer with alpha-0 texels left out (title, special and save pages).

@@ -31,6 +31,16 @@ void RenderDef::RenderSurface2D(const Surface2D* surface) {
                     surface->TextureId.Name(), surface->VertexBuffer);
 }
 
+void RenderDef::RenderOverlay(const Image16Bit& picture) {
+  if (!Overlay) Overlay = NewSurface2D();
+  Overlay->UpdateSurface(picture);
+  // Over everything drawn so far, whatever its depth.
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(ProgramShader.Name());
+  setUniformInt(ProgramShader.Name(), "gameState", static_cast<int>(DrawMode::Transparent2D));
+  RenderSurface2D(Overlay.get());
+}
+
 void RenderDef::RenderSolidVideoBuffer() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glUseProgram(ProgramShader.Name());

@@ -21,10 +21,14 @@
 
 #include "fileio/rdt_scd.hpp"
 #include "fileio/scd_instructions.hpp"
+#include "script/gameevents.hpp"
 #include "script/renderhooks.hpp"
 
 namespace dh::game {
 struct GameDef;
+}
+namespace dh::world {
+class AotManager;
 }
 
 namespace dh::script {
@@ -191,6 +195,11 @@ class ScriptDef {
   void SetInstructionBudget(int64_t budget) { instructionBudget_ = budget; }
   int64_t InstructionBudget() const { return instructionBudget_; }
 
+  // The game's side of the text, sound and inventory instructions; null (the default) leaves
+  // them without effect. Not owned.
+  void SetGameEvents(GameEvents* events) { events_ = events; }
+  GameEvents* Events() const { return events_; }
+
   // Prints the trace even when the build's trace switch is off (dhtool script --trace).
   void SetTraceEnabled(bool on) { traceEnabled_ = on; }
   bool TraceEnabled() const { return scriptDebugEnabled || traceEnabled_; }
@@ -272,6 +281,10 @@ class ScriptDef {
   int ScriptAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef);
   int ScriptDoorAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef);
   int ScriptItemAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  void dropPickedItemZone(world::AotManager& zones, int64_t itemPickedIndex, int64_t modelIndex);
+  int ScriptMessageOn(std::span<const uint8_t> instr);
+  int ScriptSeOn(std::span<const uint8_t> instr);
+  int ScriptSceItemLost(std::span<const uint8_t> instr);
 
   // --- trace ---
   // Prints text as a line on standard output when the script trace is built in.
@@ -296,6 +309,7 @@ class ScriptDef {
   std::array<std::shared_ptr<const DecodedProgram>, 2> decoded_{};
 
   ScriptThread* currentScriptThread_ = nullptr;
+  GameEvents* events_ = nullptr;
   double scriptTimeAccumulator_ = 0;
   int64_t instructionBudget_ = kScriptInstructionBudget;
   int64_t instructionsThisTick_ = 0;

@@ -88,7 +88,23 @@ int ScriptDef::ScriptSceEmSet(std::span<const uint8_t> instr) {
 }
 
 int ScriptDef::ScriptSceBgmControl(std::span<const uint8_t> instr) {
-  (void)DecodeScriptInstruction<ScriptInstrSceBgmControl>(instr);
+  const auto rec = DecodeScriptInstruction<ScriptInstrSceBgmControl>(instr);
+  if (events_ != nullptr) events_->SceBgmControl(rec);
+  return ScriptReturnContinue;
+}
+
+int ScriptDef::ScriptMessageOn(std::span<const uint8_t> instr) {
+  if (events_ != nullptr) events_->MessageOn(instr);
+  return ScriptReturnContinue;
+}
+
+int ScriptDef::ScriptSeOn(std::span<const uint8_t> instr) {
+  if (events_ != nullptr) events_->SeOn(instr);
+  return ScriptReturnContinue;
+}
+
+int ScriptDef::ScriptSceItemLost(std::span<const uint8_t> instr) {
+  if (events_ != nullptr) events_->SceItemLost(instr);
   return ScriptReturnContinue;
 }
 

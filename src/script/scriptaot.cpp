@@ -49,15 +49,28 @@ int ScriptDef::ScriptDoorAotSet4p(std::span<const uint8_t> instr, game::GameDef*
   return ScriptReturnContinue;
 }
 
+// An item taken earlier in the game never comes back: its zone is registered as always (the
+// same lines are printed) and then taken out again, and its model is hidden, whatever the
+// script places in that slot afterwards.
+void ScriptDef::dropPickedItemZone(world::AotManager& zones, int64_t itemPickedIndex, int64_t modelIndex) {
+  if (events_ == nullptr || !events_->ItemPicked(itemPickedIndex)) return;
+  zones.Items.pop_back();
+  events_->HideItemModel(modelIndex);
+}
+
 int ScriptDef::ScriptItemAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef) {
   const auto rec = decodeItem<ScriptInstrItemAotSet>(instr);
-  gameaccess::AotManager(gameDef, "ItemAotSet").AddItemAot(rec);
+  world::AotManager& zones = gameaccess::AotManager(gameDef, "ItemAotSet");
+  zones.AddItemAot(rec);
+  dropPickedItemZone(zones, rec.ItemPickedIndex, rec.Md1ModelId);
   return ScriptReturnContinue;
 }
 
 int ScriptDef::ScriptItemAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef) {
   const auto rec = decodeItem<ScriptInstrItemAotSet4p>(instr);
-  gameaccess::AotManager(gameDef, "ItemAotSet4P").AddItemAot4p(rec);
+  world::AotManager& zones = gameaccess::AotManager(gameDef, "ItemAotSet4P");
+  zones.AddItemAot4p(rec);
+  dropPickedItemZone(zones, rec.ItemPickedIndex, rec.Md1ModelId);
   return ScriptReturnContinue;
 }
 

@@ -291,6 +291,9 @@ struct DecodedProgram {
         {OP_AOT_SET4P, call<&ScriptDef::ScriptAotSet4p>, Fields},
         {OP_DOOR_AOT_SET4P, call<&ScriptDef::ScriptDoorAotSet4p>},
         {OP_ITEM_AOT_SET4P, call<&ScriptDef::ScriptItemAotSet4p>},
+        {OP_MESSAGE_ON, call<&ScriptDef::ScriptMessageOn>},
+        {OP_SE_ON, call<&ScriptDef::ScriptSeOn>},
+        {OP_SCE_ITEM_LOST, call<&ScriptDef::ScriptSceItemLost>},
     };
     static_assert(rowsAreInstructions(kRows), "an interpreter row names an opcode the bytecode does not define");
     static_assert(rowsAreUnique(kRows), "two interpreter rows for one opcode");

@@ -148,4 +148,18 @@ std::optional<AotObject> AotManager::GetAotTriggerNearPlayer(glm::vec3 position)
   return firstContaining(AotTriggers, position);
 }
 
+std::optional<size_t> AotManager::FindItemNearPlayer(glm::vec3 position) const {
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (IsPointInBounds(Items[i].Bounds, position)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> AotManager::FindAotTriggerOfKind(glm::vec3 position, uint8_t kind) const {
+  for (size_t i = 0; i < AotTriggers.size(); ++i) {
+    if (AotTriggers[i].Header.Id == kind && IsPointInBounds(AotTriggers[i].Bounds, position)) return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace dh::world

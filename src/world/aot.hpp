@@ -20,6 +20,9 @@ namespace dh::world {
 // Zone kinds (AotHeader::Id).
 inline constexpr uint8_t kAotIdDoor = 1;
 inline constexpr uint8_t kAotIdItem = 2;
+// A generic trigger of this kind is something to look at: Enter inside it shows the room message
+// its first data byte names.
+inline constexpr uint8_t kAotIdExamine = 4;
 inline constexpr uint8_t kAotIdEvent = 5;
 
 struct AotHeader {
@@ -91,6 +94,10 @@ class AotManager {
   // on the floor plan; height, Floor and Type play no part.
   std::optional<AotDoor> GetDoorNearPlayer(glm::vec3 position) const;
   std::optional<AotObject> GetAotTriggerNearPlayer(glm::vec3 position) const;
+  // Indexes into Items / AotTriggers of the first item zone, or the first generic trigger of that
+  // kind, whose outline strictly contains the position (what Enter acts on).
+  std::optional<size_t> FindItemNearPlayer(glm::vec3 position) const;
+  std::optional<size_t> FindAotTriggerOfKind(glm::vec3 position, uint8_t kind) const;
 };
 
 AotManager NewAotManager();

@@ -26,7 +26,7 @@ TEST(app_Options, NoOptionsKeepTheDefaults) {
 TEST(app_Options, EveryOptionInBothSpellings) {
   auto o = ParseOptions({"--data", "/games/a", "--fullscreen", "--vsync=off", "--max-fps", "0", "--record=r.txt",
                          "--replay", "p.txt", "--screenshot-at", "10:a.png", "--screenshot-at=3:dir/B.PNG",
-                         "--exit-after-replay", "--mute", "--volume", "0", "--text-speed", "12.5"});
+                         "--exit-after-replay", "--mute", "--volume", "0", "--text-speed", "12.5", "--ambience-volume=40"});
   ASSERT_TRUE(o.ok()) << o.error().message;
   EXPECT_EQ(o->DataDir, "/games/a");
   EXPECT_TRUE(o->Fullscreen);
@@ -39,6 +39,7 @@ TEST(app_Options, EveryOptionInBothSpellings) {
   EXPECT_TRUE(o->Mute);
   EXPECT_EQ(o->Volume, 0);
   EXPECT_DOUBLE_EQ(o->TextSpeed.CharactersPerSecond, 12.5);
+  EXPECT_EQ(o->AmbienceVolume, 40);
   EXPECT_FALSE(o->TextSpeed.Instant);
 
   auto later = ParseOptions(
@@ -107,6 +108,7 @@ TEST(app_Options, BadInputSaysWhatIsWrong) {
       {{"--start-room", "1:2", "--at", "1,,2"}, "is not X,Y,Z"},
       {{"--at", "1,2,3"}, "--at needs --start-room STAGE:ROOM"},
       {{"--save-dir", ""}, "--save-dir: the folder name is empty"},
+      {{"--ambience-volume", "101"}, "--ambience-volume: \"101\" is not a whole number from 0 to 100"},
       {{"--text-speed", "0"}, "--text-speed: \"0\" is not a number of characters a second above 0, or instant"},
       {{"--text-speed", "fast"}, "--text-speed: \"fast\" is not"},
       {{"--mute=yes"}, "unknown option --mute=yes"},

@@ -139,8 +139,12 @@ TEST(audio_SoundOutput, AmbienceLoopsAtTheListenerAndFadesToSilenceWhenTheRoomCh
 
   out.StartAmbience(9, 1.0f);
   EXPECT_EQ(out.AmbienceProgram(), -1) << "the room has no program 9";
+  // The player's ambience level scales what the scripts ask, and gives it back unchanged.
+  out.SetAmbienceLevel(0.25f);
   out.StartAmbience(4, 0.5f);
   EXPECT_EQ(out.AmbienceProgram(), 4);
+  EXPECT_FLOAT_EQ(out.AmbienceGain(), 0.125f);
+  out.SetAmbienceLevel(1.0f);
   EXPECT_FLOAT_EQ(out.AmbienceGain(), 0.5f);
   out.StartAmbience(4, 1.0f);  // the same program again only changes the volume
   EXPECT_FLOAT_EQ(out.AmbienceGain(), 1.0f);

@@ -261,17 +261,17 @@ TEST_F(e2e_Playback, ARecordingReplaysToTheSameFrames) {
   const std::string out = replay.Stdout();
   ASSERT_TRUE(std::regex_search(out, m,
                                 std::regex("Replay finished frame \\d+ state 1 room data/Pl0/RDP/ROOM1000.RDT camera "
-                                           "\\d+ position (\\S+) 0 (\\S+) angle 180\n")))
+                                           "\\d+ position (\\S+) 0 (\\S+) angle 180 items \\S+\n")))
       << out;
   // Facing west from the start at (18800, 0, -3160).
   EXPECT_LT(std::stod(m[1]), 18800.0 - 1000) << "the replayed player did not walk west";
   EXPECT_NEAR(std::stod(m[2]), -3160, 1);
 }
 
-// The demo's route (forge/content/route.replay) through all six doors, replayed twice at once:
-// the rooms load in the route's order, the player ends where the route ends, and both runs print
-// the same final line and save the same pictures.
-TEST_F(e2e_Playback, DemoRouteThroughAllSixDoorsIsTheSameEveryRun) {
+// The demo's route (forge/content/route.replay) played to the end of the game, replayed twice at
+// once: the rooms load in the route's order, the player ends in the study past the gate with the
+// key and both emeralds, and both runs print the same final line and save the same pictures.
+TEST_F(e2e_Playback, DemoRouteFinishesTheGameTheSameEveryRun) {
   const std::string route = DH_SOURCE_DIR "/forge/content/route.replay";
   std::vector<fs::path> runs = {dir->path() / "run1", dir->path() / "run2"};
   std::vector<std::unique_ptr<Program>> programs;
@@ -279,15 +279,15 @@ TEST_F(e2e_Playback, DemoRouteThroughAllSixDoorsIsTheSameEveryRun) {
     fs::create_directories(run);
     programs.push_back(std::make_unique<Program>(
         run, std::vector<std::string>{"--data", game.string(), "--replay", route, "--exit-after-replay", "--vsync",
-                                      "off", "--max-fps", "0", "--screenshot-at", "1500:shots/study.png",
-                                      "--screenshot-at", "2630:shots/end.png"}));
+                                      "off", "--max-fps", "0", "--screenshot-at", "820:shots/study.png",
+                                      "--screenshot-at", "3860:shots/end.png"}));
   }
   std::vector<std::string> finals;
   for (size_t i = 0; i < runs.size(); ++i) {
     ASSERT_EQ(programs[i]->Wait(600s), 0) << programs[i]->Stderr();
     const std::string out = programs[i]->Stdout();
     EXPECT_EQ(matches(out, "Loaded data/Pl0/RDP/ROOM(\\d+)\\.RDT\n"),
-              (std::vector<std::string>{"1000", "1010", "1020", "1000", "1020", "1010", "1000"}));
+              (std::vector<std::string>{"1000", "1020", "1000", "1010", "1020"}));
     const auto final = matches(out, "(Replay finished frame .*)\n");
     ASSERT_EQ(final.size(), 1u) << out;
     finals.push_back(final[0]);
@@ -296,15 +296,17 @@ TEST_F(e2e_Playback, DemoRouteThroughAllSixDoorsIsTheSameEveryRun) {
     }
   }
   EXPECT_EQ(finals[0], finals[1]);
-  // Through the gallery's east door into the entrance hall, arriving at (5600, 0, -3500).
+  // Through the raised gate into the study, arriving at (-25200, 0, 15600), with the starting
+  // items, the brass key (type 4) and both emeralds (type 3) in the slots after them.
   std::smatch m;
   ASSERT_TRUE(std::regex_match(finals[0], m,
-                               std::regex("Replay finished frame \\d+ state 1 room data/Pl0/RDP/ROOM1000\\.RDT "
-                                          "camera \\d+ position (\\S+) (\\S+) (\\S+) angle \\S+")))
+                               std::regex("Replay finished frame \\d+ state 1 room data/Pl0/RDP/ROOM1020\\.RDT "
+                                          "camera \\d+ position (\\S+) (\\S+) (\\S+) angle \\S+ items (\\S+)")))
       << finals[0];
-  EXPECT_NEAR(std::stod(m[1]), 5600, 400);
+  EXPECT_NEAR(std::stod(m[1]), -25200, 400);
   EXPECT_EQ(std::stod(m[2]), 0);
-  EXPECT_NEAR(std::stod(m[3]), -3500, 400);
+  EXPECT_NEAR(std::stod(m[3]), 15600, 400);
+  EXPECT_EQ(m[4], "2:18,1:1,4:1,3:2,47:1");
   for (const char* shot : {"shots/study.png", "shots/end.png"}) {
     const std::string a = ReadFileText(runs[0] / shot), b = ReadFileText(runs[1] / shot);
     EXPECT_FALSE(a.empty()) << shot;

@@ -160,7 +160,8 @@ TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingOrMutedAndEachFloorItsOwn
   const fs::path conf = dir->path() / "alsoft.conf";
   std::ofstream(conf) << "[general]\nchannels = mono\nsample-type = int16\nfrequency = 22050\n"
                       << "[wave]\nfile = " << wav.string() << "\n";
-  test::Program program(dir->path(), {}, DH_BINARY_DIR "/duskhaven",
+  // The hall's draught would fill the silences this test listens for: it plays unheard.
+  test::Program program(dir->path(), {"--ambience-volume", "0"}, DH_BINARY_DIR "/duskhaven",
                         {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}});
   ASSERT_TRUE(StartNewGame(program)) << program.Stdout() << program.Stderr();
   if (program.Stdout().find("Sound disabled: ") != std::string::npos) {
@@ -227,6 +228,48 @@ TEST_F(e2e_Sound, StepsWhileWalkingSilenceWhileStandingOrMutedAndEachFloorItsOwn
   const double carpet = Brightness(rec, envelope, walks[0].front(), walks[0].back() + 20, threshold);
   const double stone = Brightness(rec, envelope, walks[1].front(), walks[1].back() + 20, threshold);
   EXPECT_GT(stone, 3 * carpet) << "carpet " << carpet << ", stone " << stone;
+}
+
+// The hall's script starts its ambience, a draught that loops for as long as the player stands in
+// the hall; M silences it with everything else.
+TEST_F(e2e_Sound, TheHallsAmbienceLoopsWhileThePlayerStandsAndMuteSilencesIt) {
+  const fs::path wav = dir->path() / "out.wav";
+  const fs::path conf = dir->path() / "alsoft.conf";
+  std::ofstream(conf) << "[general]\nchannels = mono\nsample-type = int16\nfrequency = 22050\n"
+                      << "[wave]\nfile = " << wav.string() << "\n";
+  test::Program program(dir->path(), {}, DH_BINARY_DIR "/duskhaven",
+                        {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", conf.string()}});
+  ASSERT_TRUE(StartNewGame(program)) << program.Stdout() << program.Stderr();
+  if (program.Stdout().find("Sound disabled: ") != std::string::npos) {
+    GTEST_SKIP() << "OpenAL Soft's wave backend is not available here: " << program.Stdout();
+  }
+  std::this_thread::sleep_for(3s);
+  test::HoldKey("m");
+  std::this_thread::sleep_for(1500ms);
+  test::Shell("xdotool mousemove 512 384 keydown Escape sleep 0.3 keyup Escape");
+  ASSERT_EQ(program.Wait(20s), 0) << program.Stderr();
+
+  const Recording rec = ReadWav(wav);
+  ASSERT_GT(rec.Rate, 0) << "no readable recording in " << wav;
+  const std::vector<float> envelope = Envelope(rec);
+  ASSERT_GT(envelope.size(), size_t(kWindowsPerSecond) * 4) << "the recording is shorter than the run";
+  // After the first window the draught is clearly heard in (about -40 dB: a low wind, but far
+  // above a mixer's rounding), it never stops until the mute, a second and a half later or more.
+  const auto first = std::find_if(envelope.begin(), envelope.end(), [](float v) { return v > 0.01f; });
+  ASSERT_NE(first, envelope.end()) << "the ambience was never heard";
+  const size_t start = static_cast<size_t>(first - envelope.begin());
+  const size_t mutedFrom = envelope.size() - kWindowsPerSecond;
+  ASSERT_LT(start + 3 * kWindowsPerSecond / 2, mutedFrom) << "heard too late to judge";
+  float quietest = 1.0f, loudest = 0.0f;
+  for (size_t w = start + 10; w < start + 3 * kWindowsPerSecond / 2; ++w) {
+    quietest = std::min(quietest, envelope[w]);
+    loudest = std::max(loudest, envelope[w]);
+  }
+  EXPECT_GT(quietest, 0.0f) << "the ambience has a gap: it does not loop";
+  // The last second is muted: at most a trace of the gain's ramp down, far below the draught.
+  float mutedPeak = 0;
+  for (size_t w = mutedFrom; w < envelope.size(); ++w) mutedPeak = std::max(mutedPeak, envelope[w]);
+  EXPECT_LT(mutedPeak, 0.01f * loudest) << "muted, nothing is heard (the draught peaks at " << loudest << ")";
 }
 
 TEST_F(e2e_Sound, WithoutAnAudioDeviceTheGameSaysSoOnceAndPlays) {

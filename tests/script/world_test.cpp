@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "base/log.hpp"
@@ -199,6 +201,52 @@ TEST(script_World, DecodedOnlyInstructionsChangeNothing) {
   EXPECT_EQ(w.game.Player->Position, glm::vec3(1, 2, 3));
   EXPECT_TRUE(w.game.GameWorld->AotManager->AotTriggers.empty());
   EXPECT_TRUE(w.render.items.empty());
+}
+
+// What the game's handler was asked, in order, as the instruction's opcode and one operand.
+struct FakeEvents : GameEvents {
+  std::vector<std::pair<int, int>> calls;
+  std::vector<int64_t> picked;  // picked indexes that count as taken
+  std::vector<int64_t> hidden;
+  void MessageOn(std::span<const uint8_t> i) override { calls.push_back({i[0], i[1]}); }
+  void SeOn(std::span<const uint8_t> i) override { calls.push_back({i[0], i[1]}); }
+  void SceBgmControl(const fileio::ScriptInstrSceBgmControl& r) override { calls.push_back({r.Opcode, r.Operation}); }
+  void SceItemLost(std::span<const uint8_t> i) override { calls.push_back({i[0], i[1]}); }
+  bool ItemPicked(int64_t index) override { return std::find(picked.begin(), picked.end(), index) != picked.end(); }
+  void HideItemModel(int64_t model) override { hidden.push_back(model); }
+};
+
+// MessageOn, SeOn, SceBgmControl and SceItemLost reach the game's handler in script order; item
+// zones whose item was taken are registered (their lines printed) and dropped, their model hidden.
+TEST(script_World, TextSoundAndItemInstructionsReachTheGamesHandler) {
+  const Bytes messageOn = test::Hex("2b 05 00 00 00 00");
+  const Bytes seOn = test::Hex("36 03 78 00 10 00 20 00 30 00 00 00");
+  const Bytes bgm = test::Hex("51 02 01 00 64 64");
+  const Bytes itemLost = test::Hex("62 04");
+  // Item zones with picked indexes 3 (taken) and 4, models 5 and 6.
+  const Bytes taken = test::Hex("4e 00 02 00 00 00 00 00 00 00 e8 03 e8 03 2a 00 01 00 03 00 05 00");
+  const Bytes there = test::Hex("4e 01 02 00 00 00 00 00 00 00 e8 03 e8 03 2b 00 01 00 04 00 06 00");
+  const Bytes code = Cat({messageOn, seOn, bgm, itemLost, taken, there});
+
+  World plain;
+  const std::string before = plain.run(code);
+  EXPECT_EQ(plain.game.GameWorld->AotManager->Items.size(), 2u) << "without a handler nothing changes";
+
+  World w;
+  FakeEvents events;
+  events.picked = {3};
+  w.rig = std::make_unique<Rig>(std::vector<Bytes>{Cat({code, EvtEnd()})});
+  w.rig->game = &w.game;
+  w.rig->render = &w.render;
+  w.rig->def->SetGameEvents(&events);
+  w.rig->Start(0, 0);
+  const std::string out = CaptureOut([&] { w.rig->Tick(); });
+  EXPECT_EQ(out, before) << "the same lines are printed";
+  EXPECT_EQ(events.calls, (std::vector<std::pair<int, int>>{{0x2b, 5}, {0x36, 3}, {0x51, 1}, {0x62, 4}}));
+  const auto& items = w.game.GameWorld->AotManager->Items;
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].ItemId, 43);
+  EXPECT_EQ(events.hidden, std::vector<int64_t>{5});
 }
 
 TEST(script_World, WorldInstructionsWithoutAGameEndTheProgram) {

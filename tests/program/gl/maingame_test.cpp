@@ -16,6 +16,11 @@
 #include "fileio/bin.hpp"
 #include "game/gamemain.hpp"
 #include "game/player.hpp"
+#include "game/inventory.hpp"
+#include "gui/messagebox.hpp"
+#include "gui/textlayout.hpp"
+#include "fileio/msgtext.hpp"
+#include "world/aot.hpp"
 #include "program/maingame.hpp"
 #include "render/itemmesh.hpp"
 #include "render/playerentity.hpp"
@@ -429,6 +434,130 @@ TEST_F(program_MainGameState, CameraMissingFromTheRoomsListsEndsTheProgram) {
   } catch (const base::FatalError& e) {
     EXPECT_NE(std::string(e.what()).find("ROOM1000.RDT"), std::string::npos) << e.what();
   }
+}
+
+
+// The centre of the first zone in the list that the predicate picks.
+template <class Zone, class Pick>
+glm::vec3 CentreOf(const std::vector<Zone>& zones, Pick pick) {
+  auto zone = std::find_if(zones.begin(), zones.end(), pick);
+  if (zone == zones.end()) return glm::vec3{-100000.0f, 0.0f, -100000.0f};
+  const auto& v = zone->Bounds.Vertices;
+  const glm::vec3 c = (v[0] + v[1] + v[2] + v[3]) * 0.25f;
+  return {c.x, 0.0f, c.z};
+}
+
+// Enter at the portrait (a kind-4 zone) opens the box over the picture: what the window shows in
+// the box is the text layer the renderer composed, the world waits until Enter has shown the text
+// whole and closed the box, and then the player walks again.
+TEST_F(program_MainGameState, ExaminingShowsTheBoxOverThePictureAndTheWorldWaitsForIt) {
+  AttachGameEvents(mainGame);
+  EnterRoom();
+  ASSERT_TRUE(mainGame.Text.Font.has_value()) << "the demo has a font";
+  mainGame.MainGameRender->ShowDebugOverlays = false;
+  const auto& triggers = gameDef.GameWorld->AotManager->AotTriggers;
+  const glm::vec3 portrait =
+      CentreOf(triggers, [](const world::AotObject& z) { return z.Header.Id == world::kAotIdExamine && z.Data[0] == 0; });
+  gameDef.Player->Position = portrait;
+  // The portrait is in another camera's area: let that camera load first.
+  Step();
+  Step();
+  input.Advance(1.0);
+  input.Press(client::ActionConfirm);
+  Step();
+  input.Release(client::ActionConfirm);
+  ASSERT_TRUE(mainGame.Text.Box.IsOpen());
+  EXPECT_EQ(mainGame.Text.Box.VisibleGlyphs(), 0u) << "the text appears at its pace";
+
+  // Walking, the room script and the zones all wait; the text is revealed meanwhile.
+  const int64_t spinCounter = mainGame.ScriptDef->ScriptThreads[0].ProgramCounter;
+  input.Press(client::ActionPlayerForward);
+  for (int i = 0; i < 10; ++i) Step(0.1);
+  EXPECT_EQ(gameDef.Player->Position, portrait);
+  EXPECT_EQ(gameDef.Player->PoseNumber, game::kPoseStanding);
+  EXPECT_EQ(mainGame.ScriptDef->ScriptThreads[0].ProgramCounter, spinCounter) << "no script pass";
+  EXPECT_EQ(mainGame.Text.Box.VisibleGlyphs(), std::min<size_t>(40, mainGame.Text.Box.CurrentPage()->Glyphs.size()));
+
+  // The window's box area is the renderer's composed layer wherever that layer is opaque.
+  const auto rgba = ReadFramebufferRGBA();
+  int compared = 0;
+  for (int y = gui::kMessageBoxTop; y < gui::kMessageBoxBottom; ++y) {
+    for (int x = gui::kMessageBoxLeft; x < gui::kMessageBoxRight; ++x) {
+      const render::RGBA c = mainGame.Text.Overlay.At(x, y);
+      if (c.A == 0) continue;
+      const auto px = PixelAt(rgba, static_cast<int>(x * 3.2 + 1.6), kHeight - 1 - static_cast<int>(y * 3.2 + 1.6));
+      const int want[3] = {(c.R >> 3) * 255 / 31, (c.G >> 3) * 255 / 31, (c.B >> 3) * 255 / 31};
+      for (int k = 0; k < 3; ++k) ASSERT_NEAR(px[static_cast<size_t>(k)], want[k], 2) << x << "," << y;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 5000) << "the box was drawn";
+
+  // Enter shows the rest at once, the next closes the box (each after the shared debounce).
+  for (int press = 0; press < 2; ++press) {
+    input.Advance(1.0);
+    input.Press(client::ActionConfirm);
+    Step();
+    input.Release(client::ActionConfirm);
+    Step();
+  }
+  EXPECT_FALSE(mainGame.Text.Box.IsOpen());
+  Step(0.1);
+  EXPECT_NE(gameDef.Player->Position, portrait) << "the player walks again";
+}
+
+// Enter at the hall's emerald takes it: into the inventory's first free slot, its picked bit set,
+// its zone gone and its model hidden, with a message naming it. Back in the hall the zone stays
+// gone and the model hidden.
+TEST_F(program_MainGameState, TakingAnItemKeepsItTakenAcrossRoomLoads) {
+  AttachGameEvents(mainGame);
+  EnterRoom();
+  world::AotManager& zones = *gameDef.GameWorld->AotManager;
+  ASSERT_EQ(zones.Items.size(), 1u);
+  const world::AotItem emerald = zones.Items[0];
+  const size_t model = emerald.Md1ModelId;
+  gameDef.Player->Position = CentreOf(zones.Items, [](const world::AotItem&) { return true; });
+  input.Advance(1.0);
+  input.Press(client::ActionConfirm);
+  Step();
+  input.Release(client::ActionConfirm);
+
+  EXPECT_EQ(session.Inventory.Count(emerald.ItemId), emerald.Amount);
+  EXPECT_EQ(session.ScriptValues.BitArrays[game::kPickedItemsBitArray][emerald.ItemPickedIndex], 1);
+  EXPECT_TRUE(zones.Items.empty());
+  EXPECT_TRUE(renderDef->ItemGroupEntity->ModelObjectData[model]->Hidden);
+  ASSERT_TRUE(mainGame.Text.Box.IsOpen());
+  const auto name = mainGame.Text.ItemName(emerald.ItemId);
+  ASSERT_TRUE(name.has_value());
+  EXPECT_EQ(mainGame.Text.Box.CurrentPage()->Glyphs.size(),
+            gui::LayoutText(fileio::EncodeMSGText("You take the " + *name + "."), mainGame.Text.Font->Widths,
+                            {gui::kMessageTextWidth, gui::kMessageLinesPerPage})
+                .Pages[0]
+                .Glyphs.size());
+  mainGame.Text.Box.Clear();
+
+  // The room again, as a door would load it: the init script places the model, but it stays hidden.
+  gameDef.StateStatus = game::RoomLoadStep::LoadRoom;
+  gameDef.GameWorld->AotManager = std::make_shared<world::AotManager>();
+  const std::string out = EnterRoom();
+  EXPECT_NE(out.find("Loaded data/Pl0/RDP/ROOM1000.RDT"), std::string::npos);
+  EXPECT_TRUE(gameDef.GameWorld->AotManager->Items.empty());
+  EXPECT_TRUE(renderDef->ItemGroupEntity->ModelObjectData[model]->Hidden);
+  EXPECT_FALSE(renderDef->ItemGroupEntity->ModelObjectData[1]->Hidden) << "the other model is drawn";
+  EXPECT_EQ(session.Inventory.Count(emerald.ItemId), emerald.Amount) << "taken once";
+}
+
+// Without the instructions' handler (the tools' case) an item zone whose bit is set is kept, as
+// the interpreter has always done; the engine attaches it and the zone is dropped.
+TEST_F(program_MainGameState, PickedZonesAreDroppedOnlyWithTheGamesHandlerAttached) {
+  session.ScriptValues.BitArrays[game::kPickedItemsBitArray][0] = 1;
+  EnterRoom();
+  EXPECT_EQ(gameDef.GameWorld->AotManager->Items.size(), 1u);
+  AttachGameEvents(mainGame);
+  gameDef.StateStatus = game::RoomLoadStep::LoadRoom;
+  gameDef.GameWorld->AotManager = std::make_shared<world::AotManager>();
+  EnterRoom();
+  EXPECT_TRUE(gameDef.GameWorld->AotManager->Items.empty());
 }
 
 }  // namespace
