@@ -13,6 +13,7 @@
 #include "fileio/bin.hpp"
 #include "fileio/esp.hpp"
 #include "fileio/pld.hpp"
+#include "fileio/msgtext.hpp"
 #include "fileio/rdt.hpp"
 #include "fileio/streamreader.hpp"
 #include "fileio/tim.hpp"
@@ -125,6 +126,9 @@ void describeRoom(const std::string& path) {
   for (const auto& [name, script] : {std::pair{"init", &r.InitScriptData}, std::pair{"room", &r.RoomScriptData}}) {
     std::printf("  %s script: %zu functions, %zu instructions\n", name, script->ScriptData.StartProgramCounter.size(),
                 script->ScriptData.Instructions.Size());
+  }
+  for (size_t i = 0; i < r.Messages.size(); ++i) {
+    std::printf("  message %zu: %s\n", i, fileio::DecodeMSGText(r.Messages[i], fileio::MSGLineBreaks::Space).c_str());
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "fileio/esp.hpp"
 #include "fileio/pld.hpp"
+#include "fileio/msgtext.hpp"
 #include "fileio/rdt.hpp"
 #include "fileio/vab.hpp"
 #include "dhtool.hpp"
@@ -118,7 +119,15 @@ base::Result<Json> vabJson(const std::string& path) {
 
 }  // namespace
 
-std::string RoomJson(const std::string& path) { return text(OrFail(fileio::LoadRDTFile(path))); }
+std::string RoomJson(const std::string& path) {
+  const fileio::RDTOutput room = OrFail(fileio::LoadRDTFile(path));
+  Json j = room;
+  // The messages as readable text (line breaks as newlines), not as character codes.
+  Json messages = Json::array();
+  for (const auto& m : room.Messages) messages.push_back(fileio::DecodeMSGText(m));
+  j["Messages"] = messages;
+  return text(j);
+}
 
 std::string PlayerModelJson(const std::string& path) { return text(OrFail(fileio::LoadPLDFile(path))); }
 

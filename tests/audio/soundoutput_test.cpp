@@ -139,16 +139,18 @@ TEST(audio_SoundOutput, AmbienceLoopsAtTheListenerAndFadesToSilenceWhenTheRoomCh
 
   out.StartAmbience(9, 1.0f);
   EXPECT_EQ(out.AmbienceProgram(), -1) << "the room has no program 9";
-  // The player's ambience level scales what the scripts ask, and gives it back unchanged.
-  out.SetAmbienceLevel(0.25f);
   out.StartAmbience(4, 0.5f);
   EXPECT_EQ(out.AmbienceProgram(), 4);
-  EXPECT_FLOAT_EQ(out.AmbienceGain(), 0.125f);
-  out.SetAmbienceLevel(1.0f);
   EXPECT_FLOAT_EQ(out.AmbienceGain(), 0.5f);
   out.StartAmbience(4, 1.0f);  // the same program again only changes the volume
   EXPECT_FLOAT_EQ(out.AmbienceGain(), 1.0f);
   std::this_thread::sleep_for(600ms);
+  // The player's ambience level scales what the scripts ask, and gives it back unchanged (after
+  // the stretch of the recording judged below).
+  out.SetAmbienceLevel(0.25f);
+  EXPECT_FLOAT_EQ(out.AmbienceGain(), 0.25f);
+  out.SetAmbienceLevel(1.0f);
+  EXPECT_FLOAT_EQ(out.AmbienceGain(), 1.0f);
 
   // The room changes: its sounds go, the ambience fades on its own copy.
   out.FadeOutAmbience();
@@ -175,10 +177,11 @@ TEST(audio_SoundOutput, AmbienceLoopsAtTheListenerAndFadesToSilenceWhenTheRoomCh
   const auto first = std::find_if(env.begin(), env.end(), [](float v) { return v > 0.05f; });
   ASSERT_NE(first, env.end()) << "the ambience was never heard";
   const size_t start = static_cast<size_t>(first - env.begin());
-  // Loud without a gap for 0.4 s (four times the sample's length): it loops.
+  // Loud without a gap for 0.4 s (four times the sample's length): it loops. The first windows
+  // may still hold the start at half volume, raised at once.
   ASSERT_LT(start + 40, env.size());
   const float steady = env[start + 20];
-  for (size_t w = start; w < start + 40; ++w) EXPECT_GT(env[w], 0.5f * steady) << "window " << w;
+  for (size_t w = start + 5; w < start + 40; ++w) EXPECT_GT(env[w], 0.5f * steady) << "window " << w;
   // It fades rather than stopping: levels between full and silence, then silence at the end.
   const size_t between = static_cast<size_t>(
       std::count_if(env.begin() + static_cast<std::ptrdiff_t>(start), env.end(),

@@ -240,6 +240,12 @@ TEST_F(tools_Dhtool, ForgedDemoTreeValidatesAndEveryViewReadsIt) {
   auto json = nlohmann::ordered_json::parse(r.out);
   EXPECT_EQ(json.begin().key(), "Header");
   EXPECT_EQ(json["RIDOutput"]["CameraPositions"].size(), json["Header"]["NumCameras"].get<size_t>());
+  // The room's messages as text, in both views.
+  const std::string portrait = json["Messages"].at(0).get<std::string>();
+  EXPECT_NE(portrait.find("portrait"), std::string::npos) << portrait;
+  r = dhtool("info " + room);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n  message 0: " + portrait.substr(0, 20)), std::string::npos) << r.out;
 
   // Every problem is reported, not only the first.
   fs::remove(dir_ / "demo/data/Pl0/PLD/PL00.PLD");

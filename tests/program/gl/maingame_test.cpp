@@ -560,5 +560,44 @@ TEST_F(program_MainGameState, PickedZonesAreDroppedOnlyWithTheGamesHandlerAttach
   EXPECT_TRUE(gameDef.GameWorld->AotManager->Items.empty());
 }
 
+// The gallery's switch plate: without the brass key it says the gate is stuck and the gate stays
+// (its collision shape 25 stays); with the key (its picked bit) the gate rises, then the plate
+// says so.
+TEST_F(program_MainGameState, TheGateRisesOnlyForThePlayerWhoTookTheKey) {
+  AttachGameEvents(mainGame);
+  gameDef.RoomId = 1;
+  EnterRoom();
+  auto gateStands = [&] {
+    const auto& shapes = gameDef.GameWorld->GameRoom->CollisionEntities;
+    return std::any_of(shapes.begin(), shapes.end(), [](const fileio::CollisionEntity& e) { return e.ScaIndex == 25; });
+  };
+  ASSERT_TRUE(gateStands());
+  const auto& rooms = mainGame.Text.RoomMessages;
+  ASSERT_GE(rooms.size(), 4u);
+  auto glyphsOf = [&](size_t message) {
+    return gui::LayoutText(rooms[message], mainGame.Text.Font->Widths,
+                           {gui::kMessageTextWidth, gui::kMessageLinesPerPage})
+        .Pages[0]
+        .Glyphs.size();
+  };
+  // Stands on the plate until a message shows, then closes it.
+  auto standOnThePlate = [&]() -> size_t {
+    gameDef.Player->Position = {-18300, -1800, -14500};
+    for (int i = 0; i < 200 && !mainGame.Text.Box.IsOpen(); ++i) Step(0.05);
+    if (!mainGame.Text.Box.IsOpen()) return 0;
+    const size_t glyphs = mainGame.Text.Box.CurrentPage()->Glyphs.size();
+    mainGame.Text.Box.Clear();
+    gameDef.Player->Position = {-15000, -1800, -14500};
+    for (int i = 0; i < 5; ++i) Step(0.05);
+    return glyphs;
+  };
+  EXPECT_EQ(standOnThePlate(), glyphsOf(2)) << "the stuck gate";
+  EXPECT_TRUE(gateStands());
+  session.ScriptValues.BitArrays[game::kPickedItemsBitArray][2] = 1;
+  EXPECT_EQ(standOnThePlate(), glyphsOf(3)) << "the gate rises";
+  EXPECT_FALSE(gateStands());
+  EXPECT_EQ(session.ScriptValues.BitArrays[1][0], 1);
+}
+
 }  // namespace
 }  // namespace dh::program
