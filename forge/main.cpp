@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "content/build.hpp"
+#include "content/check.hpp"
 #include "content/demo.hpp"
+#include "content/newroom.hpp"
 #include "fileio/source.hpp"
 #include "formats/adt_writer.hpp"
 #include "formats/png_io.hpp"
@@ -119,6 +122,40 @@ int cmdDisasm(const Args& args) {
   return 0;
 }
 
+std::optional<std::pair<int, int>> parseStageRoom(const std::string& s) {
+  int stage = 0, room = 0;
+  char colon = 0, extra = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &stage, &colon, &room, &extra) != 3 || colon != ':') return std::nullopt;
+  return std::pair{stage, room};
+}
+
+int cmdNewRoom(const Args& args) {
+  dh::forge::NewRoomOptions o;
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--name" || args[i] == "--door-from") {
+      if (i + 1 >= args.size()) return fail("new-room: " + args[i] + " needs a value");
+      const std::string& v = args[++i];
+      if (args[i - 1] == "--name") {
+        o.name = v;
+      } else if (!(o.doorFrom = parseStageRoom(v))) {
+        return fail("new-room: --door-from needs STAGE:ROOM, got '" + v + "'");
+      }
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 3) return fail("new-room: expected CONTENT STAGE ROOM --name NAME (see new-room --help)");
+  o.contentDir = positional[0];
+  try {
+    o.stage = std::stoi(positional[1]);
+    o.room = std::stoi(positional[2]);
+  } catch (...) {
+    return fail("new-room: STAGE and ROOM are numbers");
+  }
+  return dh::forge::NewRoomCommand(o);
+}
+
 struct Command {
   const char* name;
   const char* usage;
@@ -138,6 +175,25 @@ const Command kCommands[] = {
      cmdTim},
     {"asm", "asm IN.s OUT.scd", "Assembles a script source into an SCD chunk. Errors read FILE:LINE: message.", cmdAsm},
     {"disasm", "disasm IN.scd", "Prints an SCD chunk as script source; asm of it gives the same bytes.", cmdDisasm},
+    {"check", "check CONTENT",
+     "Looks for what would go wrong in the game before forging: doors to rooms that do not exist or\n"
+     "arriving inside a shape or a door zone, floor no camera shows, rooms no door reaches, messages,\n"
+     "items and item models with nothing behind them, scripts that do not assemble. One line\n"
+     "FILE:LINE: message each; exit status 1 when any is an error (warnings say so and exit 0).",
+     dh::forge::CheckCommand},
+    {"build", "build CONTENT OUT",
+     "Forges the content folder CONTENT into OUT/data like demo, but only what changed since the\n"
+     "last build into OUT: a room whose description, scripts and background pictures are as they\n"
+     "were is not painted again, and a file that comes out the same is not written again.\n"
+     "OUT/.forge-build/ keeps what that takes (manifest.json and each camera's background).\n"
+     "Runs the checks of check first and stops on errors.",
+     dh::forge::BuildCommand},
+    {"new-room", "new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]",
+     "Adds a room to a content folder that works as it is: floor, walls, one camera with its\n"
+     "region, an init and a main script. With --door-from the room STAGE:ROOM gets a door to it\n"
+     "(painted on one of its walls) and the new room a door back. Files already there are never\n"
+     "replaced.",
+     cmdNewRoom},
     {"demo", "demo OUTDIR [--preview] [--content DIR]", "Forges the demo game from forge/content into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview. The content folder is --content DIR, else forge/content under the working folder, beside the program or in its installed share folder, else in the source tree it was built from.", dh::forge::DemoCommand},
 };
 
