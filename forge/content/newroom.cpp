@@ -192,7 +192,7 @@ std::string roomJson(const NewRoomOptions& o) {
     {{"name": "empty frame", "kind": "quad", "points": [[-800, -2200, {framez}], [800, -2200, {framez}], [800, -1000, {framez}], [-800, -1000, {framez}]], "material": "frame"}}
   ],
   "cameras": [
-    {{"name": "whole room", "from": [3700, -2800, 2700], "to": [-1500, -400, -1000], "distance": 16000,
+    {{"name": "whole room", "from": [3700, -2800, 2700], "to": [-1500, 0, -1000], "distance": 16000,
      "regions": [{{"floor": 0, "quad": [[{x0}, {z0}], [{x1}, {z0}], [{x1}, {z1}], [{x0}, {z1}]]}}]}}
   ],
   "itemModels": ["key", "book"],
