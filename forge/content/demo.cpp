@@ -218,24 +218,7 @@ std::string FindContentDir(const char* argv0) {
   return {};
 }
 
-int DemoCommand(const std::vector<std::string>& args) {
-  DemoOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--preview") {
-      options.preview = true;
-    } else if (args[i] == "--content" && i + 1 < args.size()) {
-      options.contentDir = args[++i];
-    } else if (options.outDir.empty()) {
-      options.outDir = args[i];
-    } else {
-      std::fprintf(stderr, "duskhaven-forge: demo: unexpected argument '%s'\n", args[i].c_str());
-      return 1;
-    }
-  }
-  if (options.outDir.empty()) {
-    std::fprintf(stderr, "duskhaven-forge: demo: expected OUTDIR (see demo --help)\n");
-    return 1;
-  }
+int RunDemo(DemoOptions options) {
   if (options.contentDir.empty()) options.contentDir = FindContentDir(nullptr);
   if (options.contentDir.empty()) {
     std::fprintf(stderr, "duskhaven-forge: demo: cannot find forge/content (run from the source tree or give --content DIR)\n");

@@ -46,7 +46,8 @@ std::vector<std::string> ListRoomFiles(const std::string& contentDir);
 // Finds forge/content from the working directory or the program's location.
 std::string FindContentDir(const char* argv0);
 
-// The subcommand: parses its arguments, forges, writes, prints one line per file.
-int DemoCommand(const std::vector<std::string>& args);
+// The subcommand once its arguments are read: finds the content folder when none is given,
+// checks it, forges, writes, prints one line per file.
+int RunDemo(DemoOptions options);
 
 }  // namespace dh::forge

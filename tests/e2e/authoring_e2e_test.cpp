@@ -111,6 +111,51 @@ TEST_F(e2e_Authoring, NewRoomIsCheckedBuiltAndEnteredByItsDoor) {
   EXPECT_NE(end.find("room data/Pl0/RDP/ROOM1030.RDT"), std::string::npos) << end;
 }
 
+// The forge's command line: the messages and exit statuses its users and scripts rely on.
+TEST(e2e_ForgeCommandLine, WrongArgumentsSayWhatIsWrong) {
+  if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built";
+  test::TempDir dir("forge_cli");
+  struct Case {
+    const char* args;
+    int status;
+    const char* output;  // the whole of standard output and standard error
+  };
+  const std::string usage =
+      "usage: duskhaven-forge COMMAND ARGS... (COMMAND --help for details)\ncommands:\n  adt IN OUT.adt\n"
+      "  tim IN.png OUT.tim [--bpp 4|8] [--palettes N]\n  asm IN.s OUT.scd\n  disasm IN.scd\n  check CONTENT\n"
+      "  build CONTENT OUT\n  new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]\n"
+      "  demo OUTDIR [--preview] [--content DIR]\n";
+  const Case cases[] = {
+      {"", 1, ""},
+      {"frob", 1, "duskhaven-forge: unknown command 'frob'\n"},
+      {"tim a.png", 1, "duskhaven-forge: tim: expected IN.png OUT.tim (see tim --help)\n"},
+      {"tim a.png b.tim --bpp", 1, "duskhaven-forge: tim: --bpp needs a value\n"},
+      {"tim a.png b.tim --bpp x", 1, "duskhaven-forge: tim: --bpp needs a number, got 'x'\n"},
+      {"tim a.png b.tim --bpp=3", 1, "duskhaven-forge: tim: --bpp must be 4 or 8, not 3\n"},
+      {"demo", 1, "duskhaven-forge: demo: expected OUTDIR (see demo --help)\n"},
+      {"demo a b", 1, "duskhaven-forge: demo: unexpected argument 'b'\n"},
+      {"demo out --bogus", 2,
+       "duskhaven-forge: demo: The following argument was not expected: --bogus\n"
+       "usage: duskhaven-forge demo OUTDIR [--preview] [--content DIR]\n"},
+      {"check", 1, "duskhaven-forge: check: expected CONTENT (see check --help)\n"},
+      {"new-room c 1 3 --name", 1, "duskhaven-forge: new-room: --name needs a value\n"},
+      {"new-room c 1 3 --name N --door-from 1", 1, "duskhaven-forge: new-room: --door-from needs STAGE:ROOM, got '1'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string out;
+    EXPECT_EQ(forge(dir.path(), c.args, &out), c.status);
+    // The usage follows the message when no command is known.
+    const bool withUsage = std::string(c.args).empty() || std::string(c.args) == "frob";
+    EXPECT_EQ(out, std::string(c.output) + (withUsage ? usage : ""));
+  }
+  std::string help;
+  EXPECT_EQ(forge(dir.path(), "--help", &help), 0);
+  EXPECT_EQ(help, usage);
+  EXPECT_EQ(forge(dir.path(), "build --help", &help), 0);
+  EXPECT_EQ(help.substr(0, 40), "usage: duskhaven-forge build CONTENT OUT");
+}
+
 // A room rendered "elsewhere": a box in front of the north wall, ray-cast here into a colour and
 // a 16-bit depth picture, the way a 3D program would render them with the engine's camera.
 struct RenderedFixture {
