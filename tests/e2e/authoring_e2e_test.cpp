@@ -13,6 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <fmt/format.h>
 
+#include "authoring.hpp"
 #include "demodata.hpp"
 #include "display.hpp"
 #include "formats/png_io.hpp"
@@ -25,39 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using test::forge;
+using test::kDemoContent;
+using test::play;
 using test::Program;
 using test::ReadFileText;
-
-const fs::path kDemoContent = fs::path(DH_SOURCE_DIR) / "forge" / "content";
-constexpr double kFrame = 1.0 / 60.0;
-
-void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-// The forge run in `dir`; its exit status, with what it printed in `output`.
-int forge(const fs::path& dir, const std::string& args, std::string* output = nullptr) {
-  const std::string log = (dir / "forge-out.txt").string();
-  const int status = std::system(("cd '" + dir.string() + "' && '" + test::kForgeProgram + "' " + args + " >'" + log + "' 2>&1").c_str());
-  if (output) *output = ReadFileText(log);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A replay: `idle` frames holding nothing, `forward` frames walking, `after` frames holding nothing.
-void writeReplay(const fs::path& p, int idle, int forward, int after) {
-  std::string text = "duskhaven-replay 1\n0\n";
-  for (int i = 0; i < idle + forward + after; ++i)
-    text += fmt::format("{}{}\n", kFrame, i >= idle && i < idle + forward ? " forward" : "");
-  writeText(p, text);
-}
-
-// The engine played to the end of a replay in `game`: the line it ends with.
-std::string play(const fs::path& game, std::vector<std::string> args) {
-  for (const char* a : {"--exit-after-replay", "--max-fps", "0", "--mute"}) args.push_back(a);
-  Program p(game, args);
-  EXPECT_EQ(p.Wait(60s), 0) << p.Stderr();
-  std::smatch m;
-  const std::string out = p.Stdout();
-  return std::regex_search(out, m, std::regex("Replay finished [^\n]*")) ? m.str() : "no end line in:\n" + out + p.Stderr();
-}
+using test::writeReplay;
+using test::writeText;
 
 class e2e_Authoring : public testing::Test {
  protected:
@@ -96,18 +71,9 @@ TEST_F(e2e_Authoring, NewRoomIsCheckedBuiltAndEnteredByItsDoor) {
 
   // Through the door: from where the new room's door puts the player back in the hall, facing
   // the hall's door zone, a short walk leads into the new room.
-  const std::string newInit = ReadFileText(content / "scripts/room1030_init.s");
-  const std::string hallInit = ReadFileText(content / "scripts/room1000_init.s");
-  std::smatch back, door;
-  ASSERT_TRUE(std::regex_search(newInit, back, std::regex(R"(NextX=(-?\d+) NextY=0 NextZ=(-?\d+) Stage=0 Room=0 Camera=(\d+))")));
-  ASSERT_TRUE(std::regex_search(hallInit, door, std::regex(R"(DoorAotSet Aot=\d+ Id=1 X=(-?\d+) Z=(-?\d+) Width=(\d+) Depth=(\d+) .*Room=3 )")));
-  const glm::vec2 arrival(std::stof(back[1]), std::stof(back[2]));
-  const glm::vec2 centre(std::stof(door[1]) + std::stof(door[3]) / 2, std::stof(door[2]) + std::stof(door[4]) / 2);
-  // Angle 0 faces +X; the facing vector is (cos a, -sin a) on the floor plan.
-  const float angle = glm::degrees(std::atan2(-(centre.y - arrival.y), centre.x - arrival.x));
-  writeReplay(game / "walk.replay", 10, 40, 20);
-  const std::string end = play(game, {"--start-room", "1:0:" + std::string(back[3]), "--at",
-                                      fmt::format("{},0,{},{}", arrival.x, arrival.y, angle), "--replay", "walk.replay"});
+  const test::HallDoor door = test::FindHallDoor(content, 3);
+  ASSERT_TRUE(door.found);
+  const std::string end = test::WalkThroughHallDoor(game, door);
   EXPECT_NE(end.find("room data/Pl0/RDP/ROOM1030.RDT"), std::string::npos) << end;
 }
 
