@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,11 @@ base::Result<ForgedRoom> ForgeRoom(const RoomDesc& room, const DemoOptions& opti
       std::string tmp = (fs::path(options.outDir) / pngName).string();
       fs::create_directories(fs::path(tmp).parent_path());
       DH_TRY(WritePNG(tmp, img));
+      // The depth a rendered background of this camera would carry: distance along the view axis
+      // in world units, 65535 where nothing is; an author compares a 3D program's depth pass to it.
+      Gray16Image depth{pic.frame.width, pic.frame.height, {}};
+      for (float d : pic.frame.depth) depth.Pixels.push_back(d < 65535.0f ? static_cast<uint16_t>(std::lround(d)) : uint16_t{65535});
+      DH_TRY(WritePNG16((fs::path(options.outDir) / fmt::format("preview/room{}{:02x}0_cam{}_depth.png", room.stage, room.room, c)).string(), depth));
     }
   }
   out.rdtName = fileio::datatree::RoomFile(room.stage, room.room);
