@@ -115,10 +115,17 @@ base::Result<BuildReport> BuildContent(const std::string& contentDir, const std:
   // The files no room owns change only with the item table (or a newer forge).
   const std::string common = fingerprint(content / "items.json");
   manifest["common"] = common;
+  bool commonThere = old.contains("commonFiles") && old.value("common", std::string()) == common;
+  for (const json& name : old.value("commonFiles", json::array()))
+    commonThere = commonThere && fs::exists(out / name.get<std::string>());
   DemoTree commonFiles;
-  if (old.value("common", std::string()) != common || !fs::exists(out / kFontSheetFile)) {
+  if (commonThere) {
+    manifest["commonFiles"] = old["commonFiles"];
+  } else {
     DH_TRY(ForgeCommonFiles(options, commonFiles));
     report.commonForged = true;
+    manifest["commonFiles"] = json::array();
+    for (const auto& [name, bytes] : commonFiles.files) manifest["commonFiles"].push_back(name);
     tree.files.merge(commonFiles.files);
   }
 

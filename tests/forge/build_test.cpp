@@ -103,6 +103,14 @@ TEST_F(forge_Build, RebuildsOnlyWhatChanged) {
   EXPECT_TRUE(again.filesWritten.empty());
   EXPECT_FALSE(again.commonForged);
 
+  // A file of the tree removed by hand is written again, and only that one.
+  fs::remove(out / kItemTableFile);
+  const BuildReport restored = build();
+  EXPECT_TRUE(restored.roomsForged.empty());
+  EXPECT_EQ(restored.filesWritten, std::vector<std::string>{kItemTableFile});
+  ASSERT_TRUE(fs::exists(out / kItemTableFile));
+  EXPECT_EQ(readText(out / kItemTableFile), before.at(kItemTableFile).bytes);
+
   // A script of the study changed: its room file alone is written; its pictures come out the same.
   replaceIn(content / "scripts/room1020_main.s", "Sleep Count=30", "Sleep Count=45");
   const BuildReport script = build();
@@ -110,6 +118,7 @@ TEST_F(forge_Build, RebuildsOnlyWhatChanged) {
   EXPECT_EQ(script.filesWritten, std::vector<std::string>{fileio::datatree::RoomFile(1, 2)});
   const auto afterScript = snapshot(out);
   for (const auto& [name, state] : before) {
+    if (name == kItemTableFile) continue;  // written again above
     if (name == fileio::datatree::RoomFile(1, 2)) {
       EXPECT_NE(afterScript.at(name).bytes, state.bytes);
       continue;
