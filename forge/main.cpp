@@ -1,15 +1,22 @@
 // duskhaven-forge: the authoring toolchain's command line. Each subcommand is one row of the
-// table below; adding a subcommand is adding a row.
+// table below (its options declared to CLI11, its arguments checked by its own function); adding a
+// subcommand is adding a row.
+#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "content/build.hpp"
+#include "content/check.hpp"
 #include "content/demo.hpp"
+#include "content/newroom.hpp"
 #include "fileio/source.hpp"
 #include "formats/adt_writer.hpp"
 #include "formats/png_io.hpp"
@@ -19,6 +26,14 @@
 namespace {
 
 using Args = std::vector<std::string>;
+
+// A subcommand's command line once CLI11 has read it: the plain arguments in order, the value of
+// each value option that was given, and the flags that were.
+struct Parsed {
+  Args positional;
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+};
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "duskhaven-forge: %s\n", message.c_str());
@@ -41,7 +56,8 @@ bool endsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-int cmdAdt(const Args& args) {
+int cmdAdt(const Parsed& parsed) {
+  const Args& args = parsed.positional;
   if (args.size() != 2) return fail("adt: expected IN OUT.adt (see adt --help)");
   std::vector<uint8_t> raw;
   if (endsWith(args[0], ".png") || endsWith(args[0], ".PNG")) {
@@ -62,23 +78,17 @@ int cmdAdt(const Args& args) {
   return 0;
 }
 
-int cmdTim(const Args& args) {
-  std::vector<std::string> files;
+int cmdTim(const Parsed& parsed) {
+  const Args& files = parsed.positional;
   int bpp = 8, palettes = 1;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--bpp" || args[i] == "--palettes") {
-      if (i + 1 >= args.size()) return fail("tim: " + args[i] + " needs a value");
-      int v = 0;
-      try {
-        v = std::stoi(args[i + 1]);
-      } catch (...) {
-        return fail("tim: " + args[i] + " needs a number, got '" + args[i + 1] + "'");
-      }
-      (args[i] == "--bpp" ? bpp : palettes) = v;
-      ++i;
-    } else {
-      files.push_back(args[i]);
+  for (const auto& [name, value] : parsed.values) {
+    int v = 0;
+    try {
+      v = std::stoi(value);
+    } catch (...) {
+      return fail("tim: " + name + " needs a number, got '" + value + "'");
     }
+    (name == "--bpp" ? bpp : palettes) = v;
   }
   if (files.size() != 2) return fail("tim: expected IN.png OUT.tim (see tim --help)");
   if (bpp != 4 && bpp != 8) return fail(fmt::format("tim: --bpp must be 4 or 8, not {}", bpp));
@@ -96,7 +106,8 @@ int cmdTim(const Args& args) {
   return 0;
 }
 
-int cmdAsm(const Args& args) {
+int cmdAsm(const Parsed& parsed) {
+  const Args& args = parsed.positional;
   if (args.size() != 2) return fail("asm: expected IN.s OUT.scd (see asm --help)");
   auto text = dh::fileio::ReadWholeFile(args[0]);
   if (!text) return fail(text.error().message);
@@ -109,7 +120,8 @@ int cmdAsm(const Args& args) {
   return 0;
 }
 
-int cmdDisasm(const Args& args) {
+int cmdDisasm(const Parsed& parsed) {
+  const Args& args = parsed.positional;
   if (args.size() != 1) return fail("disasm: expected IN.scd (see disasm --help)");
   auto bytes = dh::fileio::ReadWholeFile(args[0]);
   if (!bytes) return fail(bytes.error().message);
@@ -119,11 +131,56 @@ int cmdDisasm(const Args& args) {
   return 0;
 }
 
+std::optional<std::pair<int, int>> parseStageRoom(const std::string& s) {
+  int stage = 0, room = 0;
+  char colon = 0, extra = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &stage, &colon, &room, &extra) != 3 || colon != ':') return std::nullopt;
+  return std::pair{stage, room};
+}
+
+int cmdNewRoom(const Parsed& parsed) {
+  dh::forge::NewRoomOptions o;
+  const Args& positional = parsed.positional;
+  if (auto it = parsed.values.find("--name"); it != parsed.values.end()) o.name = it->second;
+  if (auto it = parsed.values.find("--door-from"); it != parsed.values.end() && !(o.doorFrom = parseStageRoom(it->second)))
+    return fail("new-room: --door-from needs STAGE:ROOM, got '" + it->second + "'");
+  if (positional.size() != 3) return fail("new-room: expected CONTENT STAGE ROOM --name NAME (see new-room --help)");
+  o.contentDir = positional[0];
+  try {
+    o.stage = std::stoi(positional[1]);
+    o.room = std::stoi(positional[2]);
+  } catch (...) {
+    return fail("new-room: STAGE and ROOM are numbers");
+  }
+  return dh::forge::NewRoomCommand(o);
+}
+
+int cmdCheck(const Parsed& parsed) { return dh::forge::CheckCommand(parsed.positional); }
+int cmdBuild(const Parsed& parsed) { return dh::forge::BuildCommand(parsed.positional); }
+
+int cmdDemo(const Parsed& parsed) {
+  dh::forge::DemoOptions options;
+  options.preview = parsed.flags.count("--preview") > 0;
+  if (auto it = parsed.values.find("--content"); it != parsed.values.end()) options.contentDir = it->second;
+  if (parsed.positional.size() > 1) {
+    std::fprintf(stderr, "duskhaven-forge: demo: unexpected argument '%s'\n", parsed.positional[1].c_str());
+    return 1;
+  }
+  if (parsed.positional.empty()) {
+    std::fprintf(stderr, "duskhaven-forge: demo: expected OUTDIR (see demo --help)\n");
+    return 1;
+  }
+  options.outDir = parsed.positional[0];
+  return dh::forge::RunDemo(options);
+}
+
 struct Command {
   const char* name;
   const char* usage;
   const char* help;
-  int (*run)(const Args&);
+  int (*run)(const Parsed&);
+  std::vector<const char*> valueOptions = {};  // each takes the next argument (or =VALUE)
+  std::vector<const char*> flagOptions = {};
 };
 
 const Command kCommands[] = {
@@ -135,15 +192,63 @@ const Command kCommands[] = {
      "Writes a palette-indexed TIM (default 8 bits per pixel, one palette). With N palettes the\n"
      "picture is cut into N vertical strips, each with its own palette; colours beyond a\n"
      "palette's size are reduced by median cut. Pixels with alpha below 128 become transparent (0).",
-     cmdTim},
+     cmdTim, {"--bpp", "--palettes"}},
     {"asm", "asm IN.s OUT.scd", "Assembles a script source into an SCD chunk. Errors read FILE:LINE: message.", cmdAsm},
     {"disasm", "disasm IN.scd", "Prints an SCD chunk as script source; asm of it gives the same bytes.", cmdDisasm},
-    {"demo", "demo OUTDIR [--preview] [--content DIR]", "Forges the demo game from forge/content into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview. The content folder is --content DIR, else forge/content under the working folder, beside the program or in its installed share folder, else in the source tree it was built from.", dh::forge::DemoCommand},
+    {"check", "check CONTENT",
+     "Looks for what would go wrong in the game before forging: doors to rooms that do not exist or\n"
+     "arriving inside a shape or a door zone, floor no camera shows, rooms no door reaches, messages,\n"
+     "items and item models with nothing behind them, scripts that do not assemble. One line\n"
+     "FILE:LINE: message each; exit status 1 when any is an error (warnings say so and exit 0).",
+     cmdCheck},
+    {"build", "build CONTENT OUT",
+     "Forges the content folder CONTENT into OUT/data like demo, but only what changed since the\n"
+     "last build into OUT: a room whose description, scripts and background pictures are as they\n"
+     "were is not painted again, and a file that comes out the same is not written again.\n"
+     "OUT/.forge-build/ keeps what that takes (manifest.json and each camera's background).\n"
+     "Runs the checks of check first and stops on errors.",
+     cmdBuild},
+    {"new-room", "new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]",
+     "Adds a room to a content folder that works as it is: floor, walls, one camera with its\n"
+     "region, an init and a main script. With --door-from the room STAGE:ROOM gets a door to it\n"
+     "(painted on one of its walls) and the new room a door back. Files already there are never\n"
+     "replaced.",
+     cmdNewRoom, {"--name", "--door-from"}},
+    {"demo", "demo OUTDIR [--preview] [--content DIR]", "Forges the demo game from forge/content into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview. The content folder is --content DIR, else forge/content under the working folder, beside the program or in its installed share folder, else in the source tree it was built from.", cmdDemo, {"--content"}, {"--preview"}},
 };
 
 void printUsage(std::FILE* to) {
   std::fprintf(to, "usage: duskhaven-forge COMMAND ARGS... (COMMAND --help for details)\ncommands:\n");
   for (const auto& c : kCommands) std::fprintf(to, "  %s\n", c.usage);
+}
+
+// Reads a subcommand's options with CLI11. Returns the exit status when the command line is
+// wrong: a value option without its value says so (status 1, as the commands' own argument
+// errors); anything else CLI11 refuses gives the reason and the usage (status 2).
+std::optional<int> parseCommand(const Command& c, const Args& args, Parsed& parsed) {
+  CLI::App app{"", c.name};
+  app.set_help_flag();
+  app.add_option("arguments", parsed.positional);
+  std::map<std::string, CLI::Option*> values;
+  std::map<std::string, bool> flags;
+  for (const char* name : c.valueOptions) values[name] = app.add_option(name, parsed.values[name]);
+  for (const char* name : c.flagOptions) app.add_flag(name, flags[name]);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ArgumentMismatch&) {
+    for (auto it = args.rbegin(); it != args.rend(); ++it)
+      if (values.count(*it)) return fail(std::string(c.name) + ": " + *it + " needs a value");
+    return fail(std::string(c.name) + ": an option needs a value");
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "duskhaven-forge: %s: %s\nusage: duskhaven-forge %s\n", c.name, e.what(), c.usage);
+    return 2;
+  }
+  for (const auto& [name, option] : values)
+    if (option->count() == 0) parsed.values.erase(name);
+  for (const auto& [name, set] : flags)
+    if (set) parsed.flags.insert(name);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -165,7 +270,9 @@ int main(int argc, char** argv) {
       std::printf("usage: duskhaven-forge %s\n\n%s\n", c.usage, c.help);
       return 0;
     }
-    return c.run(args);
+    Parsed parsed;
+    if (auto status = parseCommand(c, args, parsed)) return *status;
+    return c.run(parsed);
   }
   std::fprintf(stderr, "duskhaven-forge: unknown command '%s'\n", name.c_str());
   printUsage(stderr);

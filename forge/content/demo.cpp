@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "content/check.hpp"
 #include "content/font.hpp"
 #include "content/items.hpp"
 #include "content/menus.hpp"
@@ -30,7 +33,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kRoomFiles[] = {"room1000.json", "room1010.json", "room1020.json"};
+// The content folder is recognised by its first room.
+constexpr const char* kFirstRoomFile = "room1000.json";
 
 // The inventory page's description box leaves this much width for the text.
 constexpr int kItemDescriptionWidth = 190;
@@ -72,42 +76,69 @@ ESPEffect FlameEffect(uint8_t id) {
   return e;
 }
 
+base::Result<ForgedRoom> ForgeRoom(const RoomDesc& room, const DemoOptions& options) {
+  const fs::path content(options.contentDir);
+  ForgedRoom out;
+  RoomScene scene = BuildRoomScene(room);
+  std::vector<SwitchZone> zones = BuildSwitchZones(room);
+  std::vector<CameraMasks> masks;
+  for (size_t c = 0; c < room.cameras.size(); ++c) {
+    DH_ASSIGN_OR_RETURN(CameraPicture pic, CameraBackground(room, scene, c, options.contentDir));
+    const size_t entry = static_cast<size_t>((room.stage - 1) * 512 + room.room * 16) + c;
+    std::optional<std::vector<uint8_t>> mask;
+    if (!pic.masks.empty()) mask = maskTIM(pic.masks);
+    out.backgrounds[entry] = WriteRoomBackground(flatten(pic.pixels), mask);
+    masks.push_back(pic.masks);
+    if (options.preview) {
+      RGBAImage img = PreviewRoomCamera(room, c, pic, zones, RoomPreviewZones(room, content.string()));
+      std::string pngName = fmt::format("preview/room{}{:02x}0_cam{}.png", room.stage, room.room, c);
+      std::string tmp = (fs::path(options.outDir) / pngName).string();
+      fs::create_directories(fs::path(tmp).parent_path());
+      DH_TRY(WritePNG(tmp, img));
+      // The depth a rendered background of this camera would carry: distance along the view axis
+      // in world units, 65535 where nothing is; an author compares a 3D program's depth pass to it.
+      Gray16Image depth{pic.frame.width, pic.frame.height, {}};
+      for (float d : pic.frame.depth) depth.Pixels.push_back(d < 65535.0f ? static_cast<uint16_t>(std::lround(d)) : uint16_t{65535});
+      DH_TRY(WritePNG16((fs::path(options.outDir) / fmt::format("preview/room{}{:02x}0_cam{}_depth.png", room.stage, room.room, c)).string(), depth));
+    }
+  }
+  out.rdtName = fileio::datatree::RoomFile(room.stage, room.room);
+  DH_ASSIGN_OR_RETURN(out.rdt, BuildRoomFile(room, content.string(), masks));
+  return out;
+}
+
+std::vector<uint8_t> WriteRoomBackgrounds(const std::map<size_t, std::vector<uint8_t>>& entries) {
+  std::vector<std::vector<uint8_t>> roomcut;
+  for (const auto& [entry, bytes] : entries) {
+    if (roomcut.size() <= entry) roomcut.resize(entry + 1);
+    roomcut[entry] = bytes;
+  }
+  return WriteBINArchive(roomcut);
+}
+
 base::Result<DemoTree> BuildDemoTree(const DemoOptions& options) {
   const fs::path content(options.contentDir);
   std::vector<RoomDesc> rooms;
-  for (const char* name : kRoomFiles) {
+  for (const std::string& name : ListRoomFiles(options.contentDir)) {
     DH_ASSIGN_OR_RETURN(RoomDesc room, LoadRoomDesc((content / "rooms" / name).string()));
     rooms.push_back(std::move(room));
   }
   DemoTree tree;
-
   // Backgrounds and masks of every camera, at entry (stage - 1) * 512 + room * 16 + camera.
-  std::vector<std::vector<uint8_t>> roomcut;
-  std::map<std::string, std::vector<uint8_t>>& files = tree.files;
+  std::map<size_t, std::vector<uint8_t>> backgrounds;
   for (const RoomDesc& room : rooms) {
-    RoomScene scene = BuildRoomScene(room);
-    std::vector<SwitchZone> zones = BuildSwitchZones(room);
-    std::vector<CameraMasks> masks;
-    for (size_t c = 0; c < room.cameras.size(); ++c) {
-      CameraPicture pic = RenderRoomCamera(room, scene, c);
-      size_t entry = static_cast<size_t>((room.stage - 1) * 512 + room.room * 16) + c;
-      if (roomcut.size() <= entry) roomcut.resize(entry + 1);
-      std::optional<std::vector<uint8_t>> mask;
-      if (!pic.masks.empty()) mask = maskTIM(pic.masks);
-      roomcut[entry] = WriteRoomBackground(flatten(pic.pixels), mask);
-      masks.push_back(pic.masks);
-      if (options.preview) {
-        RGBAImage img = PreviewRoomCamera(room, c, pic, zones, RoomPreviewZones(room, content.string()));
-        std::string pngName = fmt::format("preview/room{}{:02x}0_cam{}.png", room.stage, room.room, c);
-        std::string tmp = (fs::path(options.outDir) / pngName).string();
-        fs::create_directories(fs::path(tmp).parent_path());
-        DH_TRY(WritePNG(tmp, img));
-      }
-    }
-    std::string rdtName = fileio::datatree::RoomFile(room.stage, room.room);
-    DH_ASSIGN_OR_RETURN(files[rdtName], BuildRoomFile(room, content.string(), masks));
+    DH_ASSIGN_OR_RETURN(ForgedRoom forged, ForgeRoom(room, options));
+    tree.files[forged.rdtName] = std::move(forged.rdt);
+    backgrounds.merge(forged.backgrounds);
   }
-  files[fileio::datatree::kRoomBackgrounds] = WriteBINArchive(roomcut);
+  tree.files[fileio::datatree::kRoomBackgrounds] = WriteRoomBackgrounds(backgrounds);
+  DH_TRY(ForgeCommonFiles(options, tree));
+  return tree;
+}
+
+base::Status ForgeCommonFiles(const DemoOptions& options, DemoTree& tree) {
+  const fs::path content(options.contentDir);
+  std::map<std::string, std::vector<uint8_t>>& files = tree.files;
   files[fileio::datatree::kPlayerModel] = BuildPlayerModel();
   files[fileio::datatree::kCommonSprites] = WriteESP({FlameEffect(7), FlameEffect(12)});
 
@@ -158,7 +189,18 @@ base::Result<DemoTree> BuildDemoTree(const DemoOptions& options) {
       DH_TRY(WritePNG(path, PreviewFromPixels16(page, 2)));
     }
   }
-  return tree;
+  return {};
+}
+
+std::vector<std::string> ListRoomFiles(const std::string& contentDir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::path(contentDir) / "rooms", ec)) {
+    const fs::path& p = entry.path();
+    if (entry.is_regular_file() && p.extension() == ".json") names.push_back(p.filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string FindContentDir(const char* argv0) {
@@ -178,34 +220,21 @@ std::string FindContentDir(const char* argv0) {
   candidates.push_back(DUSKHAVEN_SOURCE_CONTENT_DIR);
 #endif
   for (const fs::path& c : candidates)
-    if (fs::exists(c / "rooms" / kRoomFiles[0])) return c.string();
+    if (fs::exists(c / "rooms" / kFirstRoomFile)) return c.string();
   return {};
 }
 
-int DemoCommand(const std::vector<std::string>& args) {
-  DemoOptions options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--preview") {
-      options.preview = true;
-    } else if (args[i] == "--content" && i + 1 < args.size()) {
-      options.contentDir = args[++i];
-    } else if (options.outDir.empty()) {
-      options.outDir = args[i];
-    } else {
-      std::fprintf(stderr, "duskhaven-forge: demo: unexpected argument '%s'\n", args[i].c_str());
-      return 1;
-    }
-  }
-  if (options.outDir.empty()) {
-    std::fprintf(stderr, "duskhaven-forge: demo: expected OUTDIR (see demo --help)\n");
-    return 1;
-  }
+int RunDemo(DemoOptions options) {
   if (options.contentDir.empty()) options.contentDir = FindContentDir(nullptr);
   if (options.contentDir.empty()) {
     std::fprintf(stderr, "duskhaven-forge: demo: cannot find forge/content (run from the source tree or give --content DIR)\n");
     return 1;
   }
   auto start = std::chrono::steady_clock::now();
+  // What would go wrong in the game stops the forge before anything is written.
+  const std::vector<Finding> findings = CheckContent(options.contentDir);
+  for (const Finding& f : findings) std::fprintf(stderr, "%s\n", f.text.c_str());
+  if (HasErrors(findings)) return 1;
   const base::Result<DemoTree> tree = BuildDemoTree(options);
   if (!tree) {
     std::fprintf(stderr, "%s\n", tree.error().message.c_str());

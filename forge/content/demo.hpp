@@ -26,10 +26,28 @@ struct DemoTree {
 };
 base::Result<DemoTree> BuildDemoTree(const DemoOptions& options);
 
+struct RoomDesc;
+// One room's share of the tree: its room file and its cameras' entries of the background archive
+// (entry (stage - 1) * 512 + room * 16 + camera).
+struct ForgedRoom {
+  std::string rdtName;
+  std::vector<uint8_t> rdt;
+  std::map<size_t, std::vector<uint8_t>> backgrounds;
+};
+base::Result<ForgedRoom> ForgeRoom(const RoomDesc& room, const DemoOptions& options);
+// The background archive from every room's entries.
+std::vector<uint8_t> WriteRoomBackgrounds(const std::map<size_t, std::vector<uint8_t>>& entries);
+// What no room owns: the player model, the shared sprites, the font, the item table, the menus.
+base::Status ForgeCommonFiles(const DemoOptions& options, DemoTree& tree);
+
+// The room descriptions of a content folder: the names of rooms/*.json, sorted.
+std::vector<std::string> ListRoomFiles(const std::string& contentDir);
+
 // Finds forge/content from the working directory or the program's location.
 std::string FindContentDir(const char* argv0);
 
-// The subcommand: parses its arguments, forges, writes, prints one line per file.
-int DemoCommand(const std::vector<std::string>& args);
+// The subcommand once its arguments are read: finds the content folder when none is given,
+// checks it, forges, writes, prints one line per file.
+int RunDemo(DemoOptions options);
 
 }  // namespace dh::forge

@@ -187,6 +187,14 @@ void parseRoom(RoomDesc& r, const json& j) {
     cam.spec.to = vec3Of(c.at("to"), cam.line, "to");
     cam.spec.distanceToScreen = c.at("distance").get<uint16_t>();
     cam.cutOnly = c.value("cutOnly", false);
+    if (c.contains("background")) {
+      const json& b = c["background"];
+      cam.picture = b.at("picture").get<std::string>();
+      cam.depthPicture = b.at("depth").get<std::string>();
+      cam.depthScale = b.value("depthScale", 1.0f);
+      cam.dither = b.value("dither", true);
+      if (!(cam.depthScale > 0)) throw Fail{cam.line, "depthScale must be above 0"};
+    }
     for (const json& reg : c.value("regions", json::array())) {
       CameraRegion cr;
       cr.floor = reg.at("floor").get<int>();

@@ -61,6 +61,12 @@ struct RoomCamera {
   // A camera only scripts cut to: it has no floor region and no switch zones of its own, so the
   // view holds until the script cuts back.
   bool cutOnly = false;
+  // A background rendered elsewhere instead of the forge's painting: a 320 x 240 picture and a
+  // 16-bit grey depth picture of the same view (distance along the view axis = value x
+  // depthScale; 65535 = nothing there), paths relative to the content folder.
+  std::string picture, depthPicture;
+  float depthScale = 1.0f;
+  bool dither = true;
 };
 
 struct FloorSound {
@@ -118,6 +124,18 @@ struct CameraPicture {
   CameraMasks masks;
 };
 CameraPicture RenderRoomCamera(const RoomDesc& room, const RoomScene& scene, size_t camera);
+
+// The camera's background as the room file gets it: the forge's own painting, or the picture the
+// camera names (converted to 15-bit colour), with masks cut from its depth picture by the same
+// rule as the painting's. Which scenery a pixel shows, and so which pixels can hide the player,
+// comes from the room's description; a described piece only counts where the depth picture agrees
+// that it is what is seen there. Errors read "FILE:LINE: message".
+base::Result<CameraPicture> CameraBackground(const RoomDesc& room, const RoomScene& scene, size_t camera,
+                                             const std::string& contentDir);
+
+// Beyond this much difference between the described scenery's distance and the depth picture's,
+// the picture shows something else at that pixel.
+inline constexpr float kRenderedDepthTolerance = 300.0f;
 
 // The camera switch zone records of the room, in file order: for every camera, one zone per
 // region of every other camera (regions of camera 0 twice, since a lone zone back to camera 0

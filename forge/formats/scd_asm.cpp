@@ -169,6 +169,13 @@ class Assembler {
     return out;
   }
 
+  std::vector<SCDSourceLine> Lines() const {
+    std::vector<SCDSourceLine> out;
+    for (const Line& l : lines_)
+      if (l.kind == Line::Instruction) out.push_back({l.offset, l.number, l.function});
+    return out;
+  }
+
  private:
   struct LabelAt {
     int function;
@@ -355,6 +362,12 @@ class Assembler {
 
 base::Result<std::vector<uint8_t>> AssembleSCD(std::string_view source, std::string_view fileName) {
   return Assembler(source, fileName).Run();
+}
+
+base::Result<SCDListing> AssembleSCDListing(std::string_view source, std::string_view fileName) {
+  Assembler a(source, fileName);
+  DH_ASSIGN_OR_RETURN(std::vector<uint8_t> chunk, a.Run());
+  return SCDListing{std::move(chunk), a.Lines()};
 }
 
 base::Result<std::string> DisassembleSCD(std::span<const uint8_t> chunk) {

@@ -39,6 +39,19 @@ namespace dh::forge {
 // "FILE:LINE: message".
 base::Result<std::vector<uint8_t>> AssembleSCD(std::string_view source, std::string_view fileName = "<script>");
 
+// Where each instruction of an assembled chunk came from, for tools that report on a script's
+// instructions by source line.
+struct SCDSourceLine {
+  int Offset = 0;    // byte offset in the chunk
+  int Line = 0;      // 1-based line of the source
+  int Function = 0;  // function number, in the order written
+};
+struct SCDListing {
+  std::vector<uint8_t> Chunk;
+  std::vector<SCDSourceLine> Lines;  // in chunk order
+};
+base::Result<SCDListing> AssembleSCDListing(std::string_view source, std::string_view fileName = "<script>");
+
 // The text form of a chunk; AssembleSCD of it gives the same bytes back. Bytes that are not
 // instructions (after a function's EvtEnd, an unknown opcode, a cut-off instruction) come out as
 // `.bytes` lines.

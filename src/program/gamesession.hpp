@@ -5,6 +5,10 @@
 #include "game/inventory.hpp"
 #include "script/script.hpp"
 
+namespace dh::app {
+struct StartRoom;
+}  // namespace dh::app
+
 namespace dh::program {
 
 struct GameSession {
@@ -21,5 +25,10 @@ struct GameSession {
 // A new game: stage 1, room 0, camera 0, the player at that room's start position, the starting
 // inventory, no flag or variable set, no time played.
 GameSession NewGameSession();
+
+// The session put into another room before it starts (--start-room): that stage, room and
+// camera, the player at the given position and angle, or else where the room's start position
+// is, as a new game puts them.
+void StartInRoom(GameSession& session, const app::StartRoom& start);
 
 }  // namespace dh::program

@@ -57,6 +57,11 @@ Program::Program(Launch launch, client::WindowHandler& window)
 
   session_ = NewGameSession();
   manager_ = NewGameStateManager(window_);
+  if (launch_.Options.Start) {
+    // Straight into a room, past the title, as New Game would enter the first one.
+    StartInRoom(session_, *launch_.Options.Start);
+    manager_.UpdateGameState(Screen::MainGame);
+  }
   mainGame_ = NewMainGameStateInput(*renderDef_, session_, data_, launch_.Options.TextSpeed);
   // Title menu (4 options), special menu (2 options) and the inventory with its two archives.
   title_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 4);

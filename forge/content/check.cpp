@@ -1,0 +1,386 @@
+#include "content/check.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "content/demo.hpp"
+#include "content/items.hpp"
+#include "content/room.hpp"
+#include "content/roomfile.hpp"
+#include "fileio/rdt_sca.hpp"
+#include "fileio/record.hpp"
+#include "fileio/scd_instructions.hpp"
+#include "fileio/source.hpp"
+#include "formats/png_io.hpp"
+#include "formats/rdt_writer.hpp"
+#include "formats/scd_asm.hpp"
+#include "geometry/quad.hpp"
+#include "world/aot.hpp"
+#include "world/collision.hpp"
+
+namespace dh::forge {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the new game starts: the one room that needs no door leading in.
+constexpr int kStartStage = 1;
+constexpr int kStartRoom = 0;
+// Floor is sampled on this grid when looking for places no camera shows.
+constexpr int kFloorStep = 100;
+constexpr float kUpperFloorY = -1800.0f;
+
+using Door = ContentZone;
+using Room = ContentRoom;
+
+std::string key(int stage, int room) { return fmt::format("{}:{}", stage, room); }
+
+int lineOfKey(const RoomDesc& r, const std::string& name) {
+  const size_t at = r.text.find("\"" + name + "\"");
+  if (at == std::string::npos) return 1;
+  return 1 + static_cast<int>(std::count(r.text.begin(), r.text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+class Checker {
+ public:
+  explicit Checker(std::string contentDir) : content_(std::move(contentDir)) {}
+
+  ContentModel Run() {
+    loadItems();
+    const std::vector<std::string> names = ListRoomFiles(content_);
+    if (names.empty()) error(path("rooms"), 0, "no room description (rooms/*.json)");
+    for (const std::string& name : names) loadRoom(name);
+    for (Room& r : rooms_) readScripts(r);
+    for (const Room& r : rooms_) checkBackgrounds(r);
+    for (const Room& r : rooms_) checkDoors(r);
+    for (const Room& r : rooms_) checkFloorCovered(r);
+    checkReached();
+    return {std::move(rooms_), std::move(findings_)};
+  }
+
+ private:
+  std::string path(const std::string& rel) const { return (fs::path(content_) / rel).string(); }
+
+  void error(const std::string& file, int line, const std::string& msg) {
+    findings_.push_back({true, fmt::format("{}:{}: {}", file, line, msg)});
+  }
+  void warning(const std::string& file, int line, const std::string& msg) {
+    findings_.push_back({false, fmt::format("{}:{}: warning: {}", file, line, msg)});
+  }
+  void contentError(const std::string& line) { findings_.push_back({true, line}); }
+
+  void loadItems() {
+    std::vector<ItemEntry> items;
+    std::string err;
+    if (!LoadItemTable(path("items.json"), &items, &err)) {
+      contentError(err);
+      return;
+    }
+    for (const ItemEntry& i : items) itemTypes_.insert(i.type);
+  }
+
+  void loadRoom(const std::string& name) {
+    const std::string file = path("rooms/" + name);
+    auto desc = LoadRoomDesc(file);
+    if (!desc) {
+      contentError(desc.error().message);
+      return;
+    }
+    const std::string k = key(desc->stage, desc->room);
+    if (auto it = byKey_.find(k); it != byKey_.end()) {
+      error(file, lineOfKey(*desc, "room"),
+            fmt::format("room {} is already described by {}", k, rooms_[it->second].file));
+      return;
+    }
+    Room r;
+    r.file = file;
+    for (size_t i = 0; i < desc->shapes.size(); ++i) {
+      const RoomShape& s = desc->shapes[i];
+      r.shapes.push_back(fileio::NewCollisionEntity(
+          static_cast<int>(i), MakeSCAElement(static_cast<int16_t>(s.x), static_cast<int16_t>(s.z), static_cast<uint16_t>(s.w),
+                                              static_cast<uint16_t>(s.d), s.shape, s.slopeType, s.slopeLevel, s.floors)));
+    }
+    r.desc = std::move(*desc);
+    byKey_[k] = rooms_.size();
+    rooms_.push_back(std::move(r));
+  }
+
+  void readScripts(Room& r) {
+    bool ok = true;
+    for (const std::string* name : {&r.desc.initScript, &r.desc.mainScript}) {
+      const std::string file = path("scripts/" + *name);
+      auto text = fileio::ReadWholeFile(file);
+      if (!text) {
+        error(r.file, lineOfKey(r.desc, "scripts"), fmt::format("script \"{}\" is not in {}", *name, path("scripts")));
+        ok = false;
+        continue;
+      }
+      auto listing = AssembleSCDListing(std::string(text->begin(), text->end()), file);
+      if (!listing) {
+        contentError(listing.error().message);
+        ok = false;
+        continue;
+      }
+      for (const SCDSourceLine& l : listing->Lines) instruction(r, file, l.Line, listing->Chunk, l.Offset);
+    }
+    r.scriptsOk = ok;
+    if (!ok) return;
+    // What only putting the room file together finds: message texts, models, sounds, effects.
+    auto built = BuildRoomFile(r.desc, content_, {});
+    if (!built) contentError(built.error().message);
+  }
+
+  void checkBackgrounds(const Room& r) {
+    for (const RoomCamera& cam : r.desc.cameras) {
+      if (cam.picture.empty()) continue;
+      auto picture = LoadPNG(path(cam.picture));
+      auto depth = LoadPNG16(path(cam.depthPicture));
+      if (!picture) error(r.file, cam.line, picture.error().message);
+      if (!depth) error(r.file, cam.line, depth.error().message);
+      if (picture && (picture->Width != kScreenWidth || picture->Height != kScreenHeight))
+        error(r.file, cam.line, fmt::format("{} is {} x {}, a background is {} x {}", path(cam.picture), picture->Width,
+                                            picture->Height, kScreenWidth, kScreenHeight));
+      if (depth && (depth->Width != kScreenWidth || depth->Height != kScreenHeight))
+        error(r.file, cam.line, fmt::format("{} is {} x {}, a background is {} x {}", path(cam.depthPicture), depth->Width,
+                                            depth->Height, kScreenWidth, kScreenHeight));
+    }
+  }
+
+  void message(const Room& r, const std::string& file, int line, int index, const char* what) {
+    if (index >= static_cast<int>(r.desc.messages.size())) {
+      error(file, line, fmt::format("{} shows message {}, but {} has {} message{}", what, index, r.file,
+                                    r.desc.messages.size(), r.desc.messages.size() == 1 ? "" : "s"));
+    }
+  }
+
+  void item(const std::string& file, int line, int type) {
+    if (!itemTypes_.empty() && !itemTypes_.count(type))
+      error(file, line, fmt::format("item type {} is not in {}", type, path("items.json")));
+  }
+
+  void itemZone(const Room& r, const std::string& file, int line, int type, int model) {
+    item(file, line, type);
+    if (model >= static_cast<int>(r.desc.itemModels.size()))
+      error(file, line, fmt::format("item zone shows model {}, but {} has {} item model{}", model, r.file,
+                                    r.desc.itemModels.size(), r.desc.itemModels.size() == 1 ? "" : "s"));
+  }
+
+  void instruction(Room& r, const std::string& file, int line, const std::vector<uint8_t>& chunk, int offset) {
+    const uint8_t* p = chunk.data() + offset;
+    const auto door = [&](geometry::Quad bounds, auto rec) {
+      r.zones.push_back({file, line, 1, bounds, {rec.NextX, rec.NextY, rec.NextZ}, rec.Stage + 1, rec.Room});
+    };
+    const auto zone = [&](int kind, geometry::Quad bounds) { r.zones.push_back({file, line, kind, bounds}); };
+    switch (p[0]) {
+      case fileio::OP_DOOR_AOT_SET: {
+        fileio::ScriptInstrDoorAotSet d;
+        fileio::DecodeRecord(p, d);
+        door(geometry::NewRectangle(d.X, d.Z, d.Width, d.Depth), d);
+        break;
+      }
+      case fileio::OP_DOOR_AOT_SET4P: {
+        fileio::ScriptInstrDoorAotSet4p d;
+        fileio::DecodeRecord(p, d);
+        door(geometry::NewQuadFourPoints({d.X1, d.Z1}, {d.X2, d.Z2}, {d.X3, d.Z3}, {d.X4, d.Z4}), d);
+        break;
+      }
+      case fileio::OP_MESSAGE_ON:
+        message(r, file, line, p[1], "MessageOn");
+        break;
+      case fileio::OP_AOT_SET: {
+        fileio::ScriptInstrAotSet a;
+        fileio::DecodeRecord(p, a);
+        zone(a.Id, geometry::NewRectangle(a.X, a.Z, a.Width, a.Depth));
+        if (a.Id == 4) message(r, file, line, a.Data[0], "examine zone");
+        break;
+      }
+      case fileio::OP_AOT_SET4P: {
+        fileio::ScriptInstrAotSet4p a;
+        fileio::DecodeRecord(p, a);
+        zone(a.Id, geometry::NewQuadFourPoints({a.X1, a.Z1}, {a.X2, a.Z2}, {a.X3, a.Z3}, {a.X4, a.Z4}));
+        if (a.Id == 4) message(r, file, line, a.Data[0], "examine zone");
+        break;
+      }
+      case fileio::OP_AOT_RESET: {
+        fileio::ScriptInstrAotReset a;
+        fileio::DecodeRecord(p, a);
+        if (a.Id == 4) message(r, file, line, a.Data[0], "examine zone");
+        break;
+      }
+      case fileio::OP_ITEM_AOT_SET: {
+        fileio::ScriptInstrItemAotSet a;
+        fileio::DecodeRecord(p, a);
+        zone(2, geometry::NewRectangle(a.X, a.Z, a.Width, a.Depth));
+        itemZone(r, file, line, a.ItemId, a.Md1ModelId);
+        break;
+      }
+      case fileio::OP_ITEM_AOT_SET4P: {
+        fileio::ScriptInstrItemAotSet4p a;
+        fileio::DecodeRecord(p, a);
+        zone(2, geometry::NewQuadFourPoints({a.X1, a.Z1}, {a.X2, a.Z2}, {a.X3, a.Z3}, {a.X4, a.Z4}));
+        itemZone(r, file, line, a.ItemId, a.Md1ModelId);
+        break;
+      }
+      case fileio::OP_SCE_ITEM_LOST:
+        item(file, line, p[1]);
+        break;
+      case fileio::OP_OBJ_MODEL_SET: {
+        fileio::ScriptInstrObjModelSet o;
+        fileio::DecodeRecord(p, o);
+        // 255 places nothing; any other index past the room's models stops the game.
+        if (o.ObjectIndex != 255 && o.ObjectIndex >= r.desc.itemModels.size())
+          error(file, line, fmt::format("ObjModelSet places item model {}, but {} has {} item model{}", o.ObjectIndex,
+                                        r.file, r.desc.itemModels.size(), r.desc.itemModels.size() == 1 ? "" : "s"));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void checkDoors(const Room& from) {
+    for (const Door& d : from.zones) {
+      if (d.kind != 1) continue;
+      const auto it = byKey_.find(key(d.stage, d.room));
+      if (it == byKey_.end()) {
+        error(d.file, d.line, fmt::format("door to room {}, which no file in {} describes", key(d.stage, d.room), path("rooms")));
+        continue;
+      }
+      const Room& to = rooms_[it->second];
+      const glm::vec3 p = d.arrival;
+      const glm::ivec4 f = to.desc.floorRect;
+      const std::string where = fmt::format("door to room {} arrives at ({}, {}, {})", key(d.stage, d.room), p.x, p.y, p.z);
+      if (auto hit = world::CheckCollision(to.shapes, p); hit && !world::CheckRamp(*hit) && !world::CheckClimbBox(*hit)) {
+        const RoomShape& s = to.desc.shapes[static_cast<size_t>(hit->ScaIndex)];
+        error(d.file, d.line, fmt::format("{}, inside shape \"{}\" of {}", where, s.name, to.file));
+        continue;
+      }
+      if (p.x <= f.x || p.x >= f.z || p.z <= f.y || p.z >= f.w) {
+        error(d.file, d.line, fmt::format("{}, outside the floor of {}", where, to.file));
+        continue;
+      }
+      for (const Door& back : to.zones) {
+        if (back.kind == 1 && world::IsPointInBounds(back.bounds, p)) {
+          error(d.file, d.line, fmt::format("{}, inside the door zone at {}:{}", where, back.file, back.line));
+          break;
+        }
+      }
+    }
+  }
+
+  // Floor where the player can stand but that no camera region shows: stepping there leaves the
+  // view on whatever camera was last switched to.
+  void checkFloorCovered(const Room& r) {
+    struct Level {
+      int floor;
+      float y;
+    };
+    auto shown = [&](glm::vec3 p, int floor) { return r.Shown(p, floor); };
+    auto walkable = [&](glm::vec3 p) { return r.Walkable(p); };
+    auto report = [&](int floor, std::optional<glm::vec3> first, int count) {
+      if (!first) return;
+      warning(r.file, lineOfKey(r.desc, "cameras"),
+              fmt::format("walkable floor {} at ({}, {}) is in no camera's region ({} place{} of {} x {})", floor, first->x,
+                          first->z, count, count == 1 ? "" : "s", kFloorStep, kFloorStep));
+    };
+    const glm::ivec4 f = r.desc.floorRect;
+    std::optional<glm::vec3> first;
+    int count = 0;
+    for (int z = f.y + kFloorStep / 2; z < f.w; z += kFloorStep)
+      for (int x = f.x + kFloorStep / 2; x < f.z; x += kFloorStep) {
+        const glm::vec3 p(x, 0.0f, z);
+        if (!walkable(p) || shown(p, 0)) continue;
+        if (!first) first = p;
+        ++count;
+      }
+    report(0, first, count);
+    first.reset();
+    count = 0;
+    for (const auto& q : r.desc.upperFloor) {
+      glm::ivec2 lo = q[0], hi = q[0];
+      for (const glm::ivec2& c : q) {
+        lo = glm::min(lo, c);
+        hi = glm::max(hi, c);
+      }
+      const auto c = [&](int k) { return glm::vec3(q[k].x, 0.0f, q[k].y); };
+      for (int z = lo.y + kFloorStep / 2; z < hi.y; z += kFloorStep)
+        for (int x = lo.x + kFloorStep / 2; x < hi.x; x += kFloorStep) {
+          const glm::vec3 p(x, kUpperFloorY, z);
+          if (!world::isPointInRectangle({p.x, 0.0f, p.z}, c(0), c(1), c(2), c(3))) continue;
+          if (!walkable(p) || shown(p, 1)) continue;
+          if (!first) first = p;
+          ++count;
+        }
+    }
+    report(1, first, count);
+  }
+
+  void checkReached() {
+    std::set<std::string> reached = {key(kStartStage, kStartRoom)};
+    for (const Room& r : rooms_)
+      for (const Door& d : r.zones)
+        if (d.kind == 1 && key(d.stage, d.room) != key(r.desc.stage, r.desc.room)) reached.insert(key(d.stage, d.room));
+    for (const Room& r : rooms_) {
+      // A room whose scripts did not assemble may hold the door that reaches another; say nothing
+      // of reach until they do.
+      if (!r.scriptsOk) return;
+    }
+    for (const Room& r : rooms_)
+      if (!reached.count(key(r.desc.stage, r.desc.room)))
+        warning(r.file, lineOfKey(r.desc, "room"),
+                fmt::format("no door leads to room {}: the game never reaches it", key(r.desc.stage, r.desc.room)));
+  }
+
+  std::string content_;
+  std::vector<Finding> findings_;
+  std::vector<Room> rooms_;
+  std::map<std::string, size_t> byKey_;
+  std::set<int> itemTypes_;
+};
+
+}  // namespace
+
+bool ContentRoom::Walkable(glm::vec3 p) const { return !world::CheckCollision(shapes, p).has_value(); }
+
+bool ContentRoom::Shown(glm::vec3 p, int floor) const {
+  for (const RoomCamera& cam : desc.cameras)
+    for (const CameraRegion& reg : cam.regions) {
+      if (reg.floor != floor && reg.floor != 255) continue;
+      const auto c = [&](int k) { return glm::vec3(reg.quad[k].x, 0.0f, reg.quad[k].y); };
+      if (world::isPointInRectangle({p.x, 0.0f, p.z}, c(0), c(1), c(2), c(3))) return true;
+    }
+  return false;
+}
+
+const ContentRoom* ContentModel::Find(int stage, int room) const {
+  for (const ContentRoom& r : rooms)
+    if (r.desc.stage == stage && r.desc.room == room) return &r;
+  return nullptr;
+}
+
+ContentModel LoadContent(const std::string& contentDir) { return Checker(contentDir).Run(); }
+
+std::vector<Finding> CheckContent(const std::string& contentDir) { return LoadContent(contentDir).findings; }
+
+bool HasErrors(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.error; });
+}
+
+int CheckCommand(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "duskhaven-forge: check: expected CONTENT (see check --help)\n");
+    return 1;
+  }
+  const std::vector<Finding> findings = CheckContent(args[0]);
+  for (const Finding& f : findings) std::printf("%s\n", f.text.c_str());
+  return HasErrors(findings) ? 1 : 0;
+}
+
+}  // namespace dh::forge

@@ -1,0 +1,33 @@
+#pragma once
+// `duskhaven-forge new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]`: a room that
+// works from the start (floor, walls, a camera that shows all of it, an init and a main script),
+// for the author to furnish. With --door-from the two rooms get a door each way.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.hpp"
+
+namespace dh::forge {
+
+struct NewRoomOptions {
+  std::string contentDir;
+  int stage = 1, room = 0;
+  std::string name;
+  // The room that gets a door to the new one, and the new one a door back (stage 1-based).
+  std::optional<std::pair<int, int>> doorFrom;
+};
+
+// The file names a room of the content folder has: rooms/roomSRR0.json and its two scripts.
+std::string RoomDescFileName(int stage, int room);
+std::string RoomScriptFileName(int stage, int room, const char* part);  // part: "init" or "main"
+
+// Writes the new room's three files and, with doorFrom, adds the door to that room's init script
+// and paints it on that room's wall. Never replaces a file that is there. Returns the files
+// written or changed, relative to the content folder.
+base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& options);
+
+// The subcommand: NewRoomOptions from the arguments; prints each file it wrote.
+int NewRoomCommand(const NewRoomOptions& options);
+
+}  // namespace dh::forge
