@@ -22,6 +22,8 @@ enum Action : int {
   ActionToggleDebugOverlays = 12,
   // Silences and restores the game's sound.
   ActionToggleMute = 13,
+  // Reads the current room's file again and reloads the room (for authors).
+  ActionReloadRoom = 14,
 };
 
 // Key codes are GLFW's; spelled out here so that code outside client/ needs no GLFW header.
@@ -39,6 +41,7 @@ inline constexpr int KeyBackslash = 92;
 inline constexpr int KeyEscape = 256;
 inline constexpr int KeyF3 = 292;
 inline constexpr int KeyM = 77;
+inline constexpr int KeyF5 = 294;
 
 // The bindings, built once when the window is created.
 std::map<Action, int> NewActionToKeyMap();

@@ -194,7 +194,7 @@ const std::vector<Screen>& Screens() {
        {ActionConfirm, ActionInventory, ActionMenuUp, ActionMenuDown, ActionMenuLeft, ActionMenuRight, ActionQuit}},
       {"the game",
        {ActionPlayerForward, ActionPlayerBackward, ActionPlayerRotateLeft, ActionPlayerRotateRight, ActionConfirm,
-        ActionInventory, ActionDebugDump, ActionToggleDebugOverlays, ActionToggleMute, ActionQuit}},
+        ActionInventory, ActionDebugDump, ActionToggleDebugOverlays, ActionToggleMute, ActionReloadRoom, ActionQuit}},
   };
   return screens;
 }

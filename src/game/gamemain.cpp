@@ -95,6 +95,11 @@ void stepRoom(GameDef& g, int64_t delta) {
 
 }  // namespace
 
+void GameDef::ReloadRoom() {
+  StateStatus = RoomLoadStep::LoadRoom;
+  if (GameWorld) GameWorld->AotManager = std::make_shared<world::AotManager>(world::NewAotManager());
+}
+
 void GameDef::NextRoom() { stepRoom(*this, 1); }
 
 void GameDef::PrevRoom() { stepRoom(*this, -1); }

@@ -68,6 +68,9 @@ struct GameDef {
   // zone): camera 0, an empty trigger-zone manager, the player at the room's start position
   // when it has one, and the next frame loads the room. RoomId wraps within 0..255, the two
   // hex digits of the room file name.
+  // Loads the current room again from its file, as a door into it would (its zones go, the init
+  // script runs again), with the player and the camera where they are.
+  void ReloadRoom();
   void NextRoom();
   void PrevRoom();
 };

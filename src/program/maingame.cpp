@@ -358,6 +358,12 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager) {
     render.RenderDef->RenderOverlay(text.Overlay);
   }
 
+  // F5: the room's file again, from disk, with the player where they stand.
+  if (pressedThisFrame(keys, client::ActionReloadRoom, render.ReloadKeyHeld)) {
+    text.Box.Clear();
+    gameDef.ReloadRoom();
+    return;
+  }
   const bool worldWaits = text.Paused();
   const bool confirm = confirmPressed(keys, manager, input.ConfirmHeld);
   handleMainGameInput(gameDef, keys, manager, worldWaits);

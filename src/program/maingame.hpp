@@ -44,6 +44,8 @@ struct MainGameRender {
   // F3 hides and shows the overlays; they start shown. The key toggles once per press.
   bool ShowDebugOverlays = true;
   bool DebugOverlayKeyHeld = false;
+  // F5 reloads the room from its file; the key acts once per press.
+  bool ReloadKeyHeld = false;
   // What the room scripts reach of the renderer (the item slots); made with the bundle.
   std::unique_ptr<script::RenderHooks> ScriptRenderHooks;
 };

@@ -62,7 +62,8 @@ TEST_F(e2e_Authoring, NewRoomIsCheckedBuiltAndEnteredByItsDoor) {
   // Started in the room: where the engine starts a room it has no start position for.
   writeReplay(game / "idle.replay", 40, 0, 0);
   EXPECT_EQ(play(game, {"--start-room", "1:3", "--replay", "idle.replay", "--screenshot-at", "30:room.png"}),
-            "Replay finished frame 41 state 1 room data/Pl0/RDP/ROOM1030.RDT camera 0 position 0 0 0 angle 180");
+            "Replay finished frame 41 state 1 room data/Pl0/RDP/ROOM1030.RDT camera 0 position 0 0 0 angle 180 "
+            "items 2:18,1:1,47:1");
   auto shot = forge::LoadPNG((game / "room.png").string());
   ASSERT_TRUE(shot.ok()) << shot.error().message;
   size_t lit = 0;
