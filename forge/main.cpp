@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/demo.hpp"
+#include "content/icon.hpp"
 #include "fileio/source.hpp"
 #include "formats/adt_writer.hpp"
 #include "formats/png_io.hpp"
@@ -139,6 +140,7 @@ const Command kCommands[] = {
     {"asm", "asm IN.s OUT.scd", "Assembles a script source into an SCD chunk. Errors read FILE:LINE: message.", cmdAsm},
     {"disasm", "disasm IN.scd", "Prints an SCD chunk as script source; asm of it gives the same bytes.", cmdDisasm},
     {"demo", "demo OUTDIR [--preview] [--content DIR]", "Forges the demo game from forge/content into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview. The content folder is --content DIR, else forge/content under the working folder, beside the program or in its installed share folder, else in the source tree it was built from.", dh::forge::DemoCommand},
+    {"icon", "icon OUTDIR", "Draws the program's icon as OUTDIR/hicolor/NxN/apps/duskhaven.png, 16 to 256 pixels.", dh::forge::IconCommand},
 };
 
 void printUsage(std::FILE* to) {
