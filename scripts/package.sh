@@ -84,7 +84,11 @@ trap 'rm -rf "$shlibs"' EXIT
 mkdir -p "$shlibs/debian"
 printf 'Source: duskhaven\n\nPackage: duskhaven\nArchitecture: any\n' > "$shlibs/debian/control"
 depends="$(cd "$shlibs" && dpkg-shlibdeps -O $(printf -- '-e%s ' "$stage"/usr/bin/duskhaven "$stage"/usr/bin/dhtool \
-  "$stage"/usr/bin/duskhaven-forge) 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"
+  "$stage"/usr/bin/duskhaven-forge) | sed -n 's/^shlibs:Depends=//p')"
+if [[ -z "$depends" ]]; then
+  echo "dpkg-shlibdeps found no dependencies" >&2
+  exit 1
+fi
 depends="$depends, fonts-dejavu-core"
 
 cat > "$stage/DEBIAN/control" <<CONTROL
