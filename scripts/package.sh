@@ -38,13 +38,15 @@ version="$("$build/duskhaven" --version | cut -d' ' -f2)"
 arch="$(dpkg --print-architecture)"
 # The date of the commit packaged, so that the same sources give the same metadata.
 epoch="$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)"
+export SOURCE_DATE_EPOCH="$epoch"
 stage="$out/stage"
 rm -rf "$stage"
 mkdir -p "$stage/DEBIAN"
 
 # Programs (stripped), shaders and the demo's sources, where cmake --install puts them.
 cmake --install "$build" --prefix "$stage/usr" --strip >/dev/null
-install -m 0755 packaging/duskhaven-demo "$stage/usr/bin/duskhaven-demo"
+# The game itself is started from where games live.
+install -D -m 0755 packaging/duskhaven-demo "$stage/usr/games/duskhaven-demo"
 share="$stage/usr/share"
 # The forge run from the package finds the demo's sources in the package's share folder.
 "$stage/usr/bin/duskhaven-forge" demo "$share/duskhaven/demo" >/dev/null
@@ -75,7 +77,7 @@ sed -e "s/@VERSION@/$version/" -e "s/@RFC2822DATE@/$(date -u -R -d "@$epoch")/" 
 
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage/usr" -type f -exec chmod 0644 {} +
-chmod 0755 "$stage"/usr/bin/*
+chmod 0755 "$stage"/usr/bin/* "$stage"/usr/games/*
 
 # What the programs link, as package dependencies; the forge draws the menus' letters with the
 # DejaVu fonts.

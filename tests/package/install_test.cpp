@@ -49,7 +49,7 @@ TEST(package_Install, TheInstalledLauncherPlaysTheRouteLikeTheBuiltEngine) {
   ASSERT_EQ(std::system(("dpkg -x '" + deb + "' '" + root.string() + "'").c_str()), 0);
   const fs::path usr = root / "usr";
   for (const char* file :
-       {"bin/duskhaven", "bin/duskhaven-demo", "bin/dhtool", "bin/duskhaven-forge", "share/duskhaven/render/duskhaven.vert",
+       {"bin/duskhaven", "games/duskhaven-demo", "bin/dhtool", "bin/duskhaven-forge", "share/duskhaven/render/duskhaven.vert",
         "share/duskhaven/render/duskhaven.frag", "share/duskhaven/demo/data/Common/DATP/Tit_bg.adt",
         "share/icons/hicolor/16x16/apps/duskhaven.png", "share/icons/hicolor/256x256/apps/duskhaven.png",
         "share/metainfo/io.duskhaven.Duskhaven.metainfo.xml", "share/man/man6/duskhaven.6.gz",
@@ -58,7 +58,7 @@ TEST(package_Install, TheInstalledLauncherPlaysTheRouteLikeTheBuiltEngine) {
   }
   const std::string desktop = ReadFileText(usr / "share/applications/io.duskhaven.Duskhaven.desktop");
   EXPECT_NE(desktop.find("\nExec=duskhaven-demo\n"), std::string::npos) << desktop;
-  EXPECT_NE(ReadFileText(usr / "bin/duskhaven-demo").find("--overlays off"), std::string::npos);
+  EXPECT_NE(ReadFileText(usr / "games/duskhaven-demo").find("--overlays off"), std::string::npos);
 
   // The route, played by the installed game through its launcher, and by this build's engine on
   // the installed data; both from folders of their own.
@@ -68,7 +68,7 @@ TEST(package_Install, TheInstalledLauncherPlaysTheRouteLikeTheBuiltEngine) {
   fs::create_directories(dir.path() / "built");
   std::vector<std::string> built = {"--data", (usr / "share/duskhaven/demo").string()};
   built.insert(built.end(), play.begin(), play.end());
-  Program installedRun(dir.path() / "installed", play, (usr / "bin/duskhaven-demo").string());
+  Program installedRun(dir.path() / "installed", play, (usr / "games/duskhaven-demo").string());
   Program builtRun(dir.path() / "built", built);
   ASSERT_EQ(installedRun.Wait(600s), 0) << installedRun.Stderr();
   ASSERT_EQ(builtRun.Wait(600s), 0) << builtRun.Stderr();
