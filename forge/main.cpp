@@ -16,6 +16,7 @@
 #include "content/build.hpp"
 #include "content/check.hpp"
 #include "content/demo.hpp"
+#include "content/icon.hpp"
 #include "content/newroom.hpp"
 #include "fileio/source.hpp"
 #include "formats/adt_writer.hpp"
@@ -157,6 +158,7 @@ int cmdNewRoom(const Parsed& parsed) {
 
 int cmdCheck(const Parsed& parsed) { return dh::forge::CheckCommand(parsed.positional); }
 int cmdBuild(const Parsed& parsed) { return dh::forge::BuildCommand(parsed.positional); }
+int cmdIcon(const Parsed& parsed) { return dh::forge::IconCommand(parsed.positional); }
 
 int cmdDemo(const Parsed& parsed) {
   dh::forge::DemoOptions options;
@@ -215,6 +217,8 @@ const Command kCommands[] = {
      "replaced.",
      cmdNewRoom, {"--name", "--door-from"}},
     {"demo", "demo OUTDIR [--preview] [--content DIR]", "Forges the demo game from forge/content into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview. The content folder is --content DIR, else forge/content under the working folder, beside the program or in its installed share folder, else in the source tree it was built from.", cmdDemo, {"--content"}, {"--preview"}},
+    {"icon", "icon OUTDIR", "Draws the program's icon as OUTDIR/hicolor/NxN/apps/duskhaven.png, 16 to 256 pixels.",
+     cmdIcon},
 };
 
 void printUsage(std::FILE* to) {

@@ -51,4 +51,5 @@ for f in src/render/duskhaven.vert src/render/duskhaven.frag; do
 done
 
 cd run
-exec ../build/default/duskhaven
+# Players see the game without the debug overlays (F3 shows them).
+exec ../build/default/duskhaven --overlays off

@@ -6,6 +6,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 bash scripts/install-deps.sh
+# The package test builds the Debian package and checks it with these tools.
+bash scripts/install-deps.sh scripts/packages-package.txt
 bash scripts/build.sh default
 
 run_ctest() {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include <fmt/format.h>
 
 #include "app/options.hpp"
+#include "app/settings.hpp"
+#include "app/startup.hpp"
+#include "audio/soundoutput.hpp"
 #include "base/log.hpp"
 #include "client/replay.hpp"
 #include "client/windowhandler.hpp"
@@ -44,10 +48,10 @@ std::optional<std::string> unusableFolder(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto parsed = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (!parsed.ok()) return usageError(parsed.error().message);
+  auto start = app::ReadStartOptions(std::vector<std::string>(argv + 1, argv + argc), app::DefaultSettingsPath());
+  if (!start.ok()) return usageError(start.error().message);
   program::Launch launch;
-  launch.Options = std::move(*parsed);
+  launch.Options = std::move(start->Options);
   const app::ProgramOptions& options = launch.Options;
   if (options.Help) {
     fmt::print("{}", app::UsageText());
@@ -55,6 +59,10 @@ int main(int argc, char** argv) {
   }
   if (options.Version) {
     fmt::print("{}\n", app::VersionText());
+    return 0;
+  }
+  if (options.PrintSettings) {
+    fmt::print("{}", app::PrintSettings(app::SettingsInEffect(options)));
     return 0;
   }
 
@@ -85,6 +93,7 @@ int main(int argc, char** argv) {
   windowOptions.Fullscreen = options.Fullscreen;
   windowOptions.Vsync = options.Vsync;
   windowOptions.MaxFps = options.MaxFps;
+  windowOptions.Bindings = options.Bindings;
   auto window = client::NewWindowHandler(1024, 768, "Duskhaven", windowOptions);
   // Before the program reads the clock for the first time: both switch it to frame time.
   if (!replay.empty()) window->Frames().StartReplay(std::move(replay));
@@ -94,12 +103,30 @@ int main(int argc, char** argv) {
     window->Frames().StartRecording(std::move(*writer));
   }
 
+  // A replay toggles what the recorded player toggled; those were never this player's choices.
+  const bool keepChanges = options.ReplayFile.empty();
+  const app::ProgramOptions atStart = options;
+  app::FinalState final{options.Fullscreen, options.Mute, options.Volume};
   {
     // Everything drawn deletes its GL objects when the program goes, while the window's context
     // is still there (render/globject.hpp).
     program::Program game(std::move(launch), *window);
     game.Run();
+    final.Fullscreen = window->IsFullscreen();
+    if (const audio::SoundOutput* sound = game.Sound()) {
+      final.Mute = sound->Muted();
+      final.Volume = static_cast<int>(std::lround(sound->Volume() * app::kMaxVolume));
+    }
   }
   client::TerminateGlfw();
+
+  // Once, at the end: a run changes these a few times at most, and the file is then written
+  // whole in one step rather than at every key press.
+  const app::SettingsChanges changes = app::ChangesMadeInGame(atStart, final);
+  if (keepChanges && app::AnyChanges(changes)) {
+    if (const base::Status saved = app::SaveSettingsChanges(start->SettingsFile, changes); !saved.ok()) {
+      base::Log(saved.error().message);
+    }
+  }
   return 0;
 }

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #include "dhtool.hpp"
@@ -255,23 +256,46 @@ void usage(std::FILE* to) {
 
 int main(int argc, char** argv) {
   using namespace dh::tools;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
+  CLI::App app("", "dhtool");
+  app.set_help_flag();
+  // A word that names no command is reported as this tool always has, not as the parser words it.
+  app.allow_extras();
+  // One command a run: a command's arguments may themselves be command names (a file called info).
+  app.require_subcommand(0, 1);
+  bool help = false;
+  app.add_flag("-h,--help", help);
+  app.add_subcommand("help")->set_help_flag();
+  // Each command takes the rest of the line as it is (a file name may start with a dash) and
+  // checks it itself: its --help, the number of its arguments, script's own options.
+  for (const auto& [name, c] : commands()) {
+    CLI::App* command = app.add_subcommand(name);
+    command->set_help_flag();
+    command->prefix_command();
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "dhtool: %s\n", e.what());
     usage(stderr);
     return 1;
   }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  if (help || (!chosen.empty() && chosen.front()->get_name() == "help")) {
     usage(stdout);
     return 0;
   }
-  auto it = commands().find(args[0]);
-  if (it == commands().end()) {
-    std::fprintf(stderr, "dhtool: unknown command %s\n", args[0].c_str());
+  if (const std::vector<std::string> words = app.remaining(); !words.empty()) {
+    std::fprintf(stderr, "dhtool: unknown command %s\n", words.front().c_str());
     usage(stderr);
     return 1;
   }
-  const Command& c = it->second;
-  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (chosen.empty()) {
+    usage(stderr);
+    return 1;
+  }
+  const std::string command = chosen.front()->get_name();
+  const Command& c = commands().at(command);
+  const std::vector<std::string> rest = chosen.front()->remaining();
   if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
       std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
     std::printf("usage: dhtool %s\n%s\n", c.usage.c_str(), c.help.c_str());
@@ -293,11 +317,11 @@ int main(int argc, char** argv) {
     return status;
   } catch (const ToolError& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "dhtool %s: %s\n", args[0].c_str(), problemText(rest[0], e).c_str());
+    std::fprintf(stderr, "dhtool %s: %s\n", command.c_str(), problemText(rest[0], e).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "dhtool %s: %s: %s\n", args[0].c_str(), rest[0].c_str(), e.what());
+    std::fprintf(stderr, "dhtool %s: %s: %s\n", command.c_str(), rest[0].c_str(), e.what());
     return 1;
   }
 }

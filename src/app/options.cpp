@@ -4,8 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <functional>
+#include <map>
 #include <optional>
 
+#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
 #ifndef DUSKHAVEN_VERSION
@@ -38,7 +40,11 @@ base::Error bad(const std::string& option, const std::string& value, const std::
 }  // namespace
 
 base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) {
-  ProgramOptions o;
+  return ParseOptions(args, ProgramOptions{});
+}
+
+base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, ProgramOptions base) {
+  ProgramOptions& o = base;
   // --at may come before --start-room; it is joined to it at the end.
   bool atGiven = false;
   struct {
@@ -47,6 +53,8 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
     bool HasAngle;
     float Angle;
   } at{};
+  // Checked before anything else, so that a player who asks for help gets it whatever else the
+  // line holds (even a bad value, which the parser would stop at first).
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") o.Help = true;
     if (a == "--version") o.Version = true;
@@ -63,14 +71,18 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
       return std::nullopt;
     };
   };
+  auto onOff = [](const char* name, bool& field) -> Setter {
+    return [name, &field](const std::string& v) -> std::optional<base::Error> {
+      if (v != "on" && v != "off") return bad(name, v, "on or off");
+      field = v == "on";
+      return std::nullopt;
+    };
+  };
   const std::vector<std::pair<std::string, Setter>> valued = {
       {"--data", fileName(o.DataDir, "--data: the folder name is empty")},
-      {"--vsync",
-       [&](const std::string& v) -> std::optional<base::Error> {
-         if (v != "on" && v != "off") return bad("--vsync", v, "on or off");
-         o.Vsync = v == "on";
-         return std::nullopt;
-       }},
+      {"--config", fileName(o.ConfigFile, "--config: the file name is empty")},
+      {"--vsync", onOff("--vsync", o.Vsync)},
+      {"--overlays", onOff("--overlays", o.Overlays)},
       {"--max-fps",
        [&](const std::string& v) -> std::optional<base::Error> {
          const auto n = parseWhole(v, 0, kMaxFpsLimit);
@@ -157,37 +169,68 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
          return std::nullopt;
        }},
   };
+  const std::vector<std::pair<std::string, bool*>> flags = {
+      {"--fullscreen", &o.Fullscreen},
+      {"--mute", &o.Mute},
+      {"--exit-after-replay", &o.ExitAfterReplay},
+      {"--print-settings", &o.PrintSettings},
+  };
 
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--fullscreen") {
-      o.Fullscreen = true;
-      continue;
-    }
-    if (arg == "--exit-after-replay") {
-      o.ExitAfterReplay = true;
-      continue;
-    }
-    if (arg == "--mute") {
-      o.Mute = true;
-      continue;
-    }
-    const size_t eq = arg.find('=');
-    const std::string name = arg.substr(0, eq);
-    const auto option = std::find_if(valued.begin(), valued.end(), [&](const auto& v) { return v.first == name; });
-    if (option == valued.end()) {
-      if (arg.rfind("-", 0) == 0) return base::Error(fmt::format("unknown option {}", arg));
-      return base::Error(fmt::format("unexpected argument \"{}\"", arg));
-    }
-    std::string value;
-    if (eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
+  CLI::App app;
+  app.set_help_flag();
+  // Unknown options and stray words are collected rather than thrown, so that the message can
+  // name the first of them as this program always has.
+  app.allow_extras();
+  std::map<const CLI::Option*, const Setter*> setters;
+  for (const auto& [name, set] : valued) {
+    // Every value is kept, in order, and checked in the order given.
+    CLI::Option* option = app.add_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    setters[option] = &set;
+  }
+  std::map<const CLI::Option*, bool*> flagFields;
+  for (const auto& [name, field] : flags) {
+    flagFields[app.add_flag(name)->disable_flag_override()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)] =
+        field;
+  }
+
+  // The parser reads "--data=" as "--data" wanting the next argument; here it is an empty value.
+  // It would also take "--mute=true" as --mute, which this program has never accepted.
+  std::vector<std::string> line;
+  for (const std::string& a : args) {
+    const size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+    const CLI::Option* option = eq == std::string::npos ? nullptr : app.get_option_no_throw(a.substr(0, eq));
+    if (option != nullptr && flagFields.count(option) != 0) return base::Error(fmt::format("unknown option {}", a));
+    if (option != nullptr && eq + 1 == a.size()) {
+      line.push_back(a.substr(0, eq));
+      line.emplace_back();
     } else {
-      return base::Error(fmt::format("{} needs a value", name));
+      line.push_back(a);
     }
-    if (auto error = option->second(value)) return *error;
+  }
+  try {
+    // The parser takes the arguments last first.
+    std::reverse(line.begin(), line.end());
+    app.parse(line);
+  } catch (const CLI::ArgumentMismatch&) {
+    // Every option takes the next argument whatever it is, so only the last can lack a value.
+    return base::Error(fmt::format("{} needs a value", args.back().substr(0, args.back().find('='))));
+  } catch (const CLI::ParseError& e) {
+    return base::Error(e.what());
+  }
+  if (const std::vector<std::string> extra = app.remaining(); !extra.empty()) {
+    if (extra.front().rfind("-", 0) == 0) return base::Error(fmt::format("unknown option {}", extra.front()));
+    return base::Error(fmt::format("unexpected argument \"{}\"", extra.front()));
+  }
+  std::map<const CLI::Option*, size_t> used;
+  for (const CLI::Option* option : app.parse_order()) {
+    if (const auto flag = flagFields.find(option); flag != flagFields.end()) {
+      *flag->second = true;
+      continue;
+    }
+    const auto set = setters.find(option);
+    if (set == setters.end()) continue;
+    const std::string& value = option->results().at(used[option]++);
+    if (auto error = (*set->second)(value)) return *error;
   }
   if (o.ExitAfterReplay && o.ReplayFile.empty()) return base::Error("--exit-after-replay needs --replay FILE");
   if (atGiven) {
@@ -206,10 +249,11 @@ std::string UsageText() {
   return fmt::format(
       "Usage: duskhaven [--data DIR] [--fullscreen] [--vsync on|off] [--max-fps N]\n"
       "                 [--mute] [--volume 0..100] [--ambience-volume 0..100]\n"
-      "                 [--text-speed N|instant]\n"
+      "                 [--text-speed N|instant] [--overlays on|off]\n"
       "                 [--start-room STAGE:ROOM[:CAMERA] [--at X,Y,Z[,ANGLE]]] [--save-dir DIR]\n"
       "                 [--record FILE] [--replay FILE] [--screenshot-at FRAME:FILE.png]...\n"
-      "                 [--exit-after-replay] [--help] [--version]\n"
+      "                 [--exit-after-replay] [--config FILE] [--print-settings] [--help]\n"
+      "                 [--version]\n"
       "\n"
       "  --data DIR            play the game whose data/ folder is in DIR (default: the working\n"
       "                        directory); the shaders are taken from DIR/render when there,\n"
@@ -224,6 +268,8 @@ std::string UsageText() {
       "  --text-speed N|instant\n"
       "                        characters a second a message box reveals, or instant\n"
       "                        (default: 40); Enter shows the rest at once\n"
+      "  --overlays on|off     start the game with its debug overlays shown or hidden\n"
+      "                        (default: on; F3 switches them while playing)\n"
       "  --start-room STAGE:ROOM[:CAMERA]\n"
       "                        skip the title and start a new game in that room, numbered as in\n"
       "                        its file name (1:2 is ROOM1020.RDT; camera 0 when not given), at\n"
@@ -236,6 +282,10 @@ std::string UsageText() {
       "  --screenshot-at FRAME:FILE.png\n"
       "                        save frame FRAME (1 is the first) as a PNG; may be repeated\n"
       "  --exit-after-replay   end the program when the replay ends\n"
+      "  --config FILE         read the settings from FILE instead of\n"
+      "                        $XDG_CONFIG_HOME/duskhaven/settings.toml (~/.config when unset);\n"
+      "                        the options given here win over it\n"
+      "  --print-settings      print the settings in effect, in the file's syntax, and stop\n"
       "  --help                print this text\n"
       "  --version             print the version\n",
       client::kDefaultMaxFps);

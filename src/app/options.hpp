@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "client/bindings.hpp"
 #include "client/framepacing.hpp"
 #include "gui/messagebox.hpp"
 
@@ -55,14 +56,27 @@ struct ProgramOptions {
   std::optional<StartRoom> Start;
   // --save-dir DIR: the saves' folder instead of the one under the user's data folder.
   std::string SaveDir;
+  // --overlays on|off: whether the main game starts with its debug overlays shown (F3 toggles).
+  bool Overlays = true;
+  // --config FILE: the settings file instead of the one under the user's config folder.
+  std::string ConfigFile;
+  // --print-settings: print the settings in effect and stop.
+  bool PrintSettings = false;
+  // From the settings file only: the game saves itself on entering a room, and the keys and
+  // buttons of each action.
+  bool Autosave = true;
+  client::Bindings Bindings = client::DefaultBindings();
   bool Help = false;
   bool Version = false;
 };
 
 // Reads the arguments after the program name. Options take their value as the next argument or
-// after '='. --help and --version win over everything else. An unknown option, a missing or bad
-// value, or a stray argument is an error saying which.
+// after '='; given twice, the later value counts. --help and --version win over everything else.
+// An unknown option, a missing or bad value, or a stray argument is an error saying which.
 base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args);
+// The same, starting from `base` (the settings file's values) instead of the defaults: what the
+// command line gives wins.
+base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, ProgramOptions base);
 
 // The usage text printed by --help and after a command-line error.
 std::string UsageText();

@@ -5,18 +5,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <span>
 #include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
-#include "app/atomicfile.hpp"
 #include "app/options.hpp"
+#include "base/atomicfile.hpp"
 #include "base/log.hpp"
 
 namespace dh::app {
@@ -304,6 +306,38 @@ std::string ownerText(const std::string& file, const std::string& reason) {
 
 }  // namespace
 
+ProgramOptions OptionsFromSettings(const Settings& s) {
+  ProgramOptions o;
+  o.Fullscreen = s.Fullscreen;
+  o.Vsync = s.Vsync;
+  o.MaxFps = s.MaxFps;
+  o.Volume = s.Volume;
+  o.Mute = s.Mute;
+  o.TextSpeed.Instant = s.TextSpeed == kTextSpeedInstant;
+  if (!o.TextSpeed.Instant) o.TextSpeed.CharactersPerSecond = s.TextSpeed;
+  o.Overlays = s.Overlays;
+  o.Autosave = s.Autosave;
+  o.Bindings = s.Bindings;
+  return o;
+}
+
+Settings SettingsInEffect(const ProgramOptions& o) {
+  Settings s;
+  s.Fullscreen = o.Fullscreen;
+  s.Vsync = o.Vsync;
+  s.MaxFps = o.MaxFps;
+  s.Volume = o.Volume;
+  s.Mute = o.Mute;
+  s.TextSpeed = o.TextSpeed.Instant
+                    ? kTextSpeedInstant
+                    : static_cast<int>(std::clamp(std::lround(o.TextSpeed.CharactersPerSecond), 1L,
+                                                  static_cast<long>(kMaxTextSpeed)));
+  s.Overlays = o.Overlays;
+  s.Autosave = o.Autosave;
+  s.Bindings = o.Bindings;
+  return s;
+}
+
 fs::path SettingsPathFor(const char* xdgConfigHome, const char* home) {
   // A relative folder in the variable is to be ignored, as if it were unset.
   if (xdgConfigHome != nullptr && fs::path(xdgConfigHome).is_absolute()) {
@@ -496,8 +530,11 @@ base::Status SaveSettingsChanges(const fs::path& given, const SettingsChanges& c
   auto edited = ApplySettingsChanges(text, name, changes);
   if (!edited) return base::Error("settings not saved: " + edited.error().message + "; the file is left as it is");
   if (exists && *edited == text) return base::Status::Ok();
-  const base::Status written = ReplaceFileAtomically(file, *edited);
-  if (!written) return base::Error("settings not saved: " + written.error().message);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(edited->data());
+  const base::Status written = base::WriteFileAtomically(file, std::span<const uint8_t>(bytes, edited->size()));
+  if (!written) return base::Error("settings not saved: " + written.error().Describe());
+  // The new file is made private; one the player had opened to others stays as open as it was.
+  if (exists) fs::permissions(file, static_cast<fs::perms>(st.st_mode & 07777), ec);
   return base::Status::Ok();
 }
 

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/options.hpp"
 #include "base/result.hpp"
 #include "client/bindings.hpp"
 #include "client/framepacing.hpp"
@@ -51,6 +52,13 @@ struct Settings {
   client::Bindings Bindings = client::DefaultBindings();
   bool operator==(const Settings&) const = default;
 };
+
+// What a start runs with before its command line is read: the settings' values in the options'
+// terms. The command line is then read over them (ParseOptions).
+ProgramOptions OptionsFromSettings(const Settings& settings);
+// The settings a run has in effect, in the file's terms (--print-settings). The file keeps whole
+// characters a second: a speed given with a fraction on the command line is shown rounded.
+Settings SettingsInEffect(const ProgramOptions& options);
 
 // $XDG_CONFIG_HOME/duskhaven/settings.toml, or $HOME/.config/duskhaven/settings.toml when that
 // is unset, empty or not an absolute path; empty when neither variable helps.

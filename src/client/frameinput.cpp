@@ -26,7 +26,7 @@ ActionSet FrameInput::liveActions() const {
     if (keyboard.IsActive(a.Id)) set.set(static_cast<size_t>(a.Id));
   }
   if (pads != nullptr) {
-    for (const GamepadState& pad : pads->ConnectedPads()) set |= GamepadActions(pad);
+    for (const GamepadState& pad : pads->ConnectedPads()) set |= PadActions(keyboard.Bindings(), pad);
   }
   return set;
 }

@@ -1,19 +1,33 @@
 #include "client/inputhandler.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
 namespace dh::client {
 
-InputHandler::InputHandler(std::map<Action, int> map) : actionToKeyMap(std::move(map)) {
-  (void)keysPressedOnce;
+namespace {
+
+Bindings fromKeyMap(const std::map<Action, int>& map) {
+  Bindings b = DefaultBindings();
+  for (auto& [action, keys] : b.Keys) {
+    const auto it = map.find(action);
+    keys = {it == map.end() ? 0 : it->second};
+  }
+  return b;
 }
 
+}  // namespace
+
+InputHandler::InputHandler(const std::map<Action, int>& map) : InputHandler(fromKeyMap(map)) {}
+
+InputHandler::InputHandler(client::Bindings b) : bindings(std::move(b)) { (void)keysPressedOnce; }
+
 bool InputHandler::IsActive(Action action) const {
-  auto it = actionToKeyMap.find(action);
-  int key = it == actionToKeyMap.end() ? 0 : it->second;
-  if (key < 0 || key >= kKeyCount) return false;
-  return keysPressed[static_cast<std::size_t>(key)];
+  const auto it = bindings.Keys.find(action);
+  if (it == bindings.Keys.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(),
+                     [&](int key) { return key >= 0 && key < kKeyCount && keysPressed[static_cast<std::size_t>(key)]; });
 }
 
 void InputHandler::keyCallback(GLFWwindow*, int key, int, int action, int) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "client/action.hpp"
+#include "client/bindings.hpp"
 
 struct GLFWwindow;
 
@@ -24,10 +25,14 @@ struct CursorPair {
 
 class InputHandler {
  public:
-  explicit InputHandler(std::map<Action, int> actionToKeyMap);
+  // One key per action; an action the map leaves out reads key 0.
+  explicit InputHandler(const std::map<Action, int>& actionToKeyMap);
+  // The player's keys (any of an action's keys gives it) and pad buttons.
+  explicit InputHandler(client::Bindings bindings);
 
-  // Held state of the action's key. An action with no binding reads key 0.
+  // Held state of the action's keys.
   bool IsActive(Action action) const;
+  const client::Bindings& Bindings() const { return bindings; }
 
   // Press sets, release clears, auto-repeat leaves the key as it is. Codes outside the table
   // are dropped: the window system reports keys it cannot name as -1.
@@ -41,7 +46,7 @@ class InputHandler {
   CursorPair CursorChange() const { return cursorChange; }
 
  private:
-  std::map<Action, int> actionToKeyMap;
+  client::Bindings bindings;
   std::array<bool, kKeyCount> keysPressed{};
   // Kept beside keysPressed for single-press handling; nothing reads or writes it yet.
   std::array<bool, kKeyCount> keysPressedOnce{};

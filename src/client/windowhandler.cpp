@@ -166,7 +166,7 @@ std::unique_ptr<WindowHandler> NewWindowHandler(int width, int height, const std
   glfwSwapInterval(options.Vsync ? 1 : 0);
   glfwSetFramebufferSizeCallback(window, resizeCallback);
 
-  auto handler = std::make_unique<WindowHandler>(window, std::make_unique<InputHandler>(NewActionToKeyMap()), options);
+  auto handler = std::make_unique<WindowHandler>(window, std::make_unique<InputHandler>(options.Bindings), options);
   glfwSetWindowUserPointer(window, handler.get());
   glfwSetKeyCallback(window, onKey);
   glfwSetCursorPosCallback(window, onCursor);

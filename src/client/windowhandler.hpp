@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "client/bindings.hpp"
 #include "client/framepacing.hpp"
 #include "client/frameinput.hpp"
 #include "client/gamepad.hpp"
@@ -21,6 +22,8 @@ struct WindowOptions {
   bool Vsync = true;
   // Never more frames per second than this; 0 for no cap.
   int MaxFps = kDefaultMaxFps;
+  // The keys and pad buttons of each action.
+  client::Bindings Bindings = DefaultBindings();
 };
 
 class WindowHandler final : public InputSource {

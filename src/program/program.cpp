@@ -63,6 +63,7 @@ Program::Program(Launch launch, client::WindowHandler& window)
     manager_.UpdateGameState(Screen::MainGame);
   }
   mainGame_ = NewMainGameStateInput(*renderDef_, session_, data_, launch_.Options.TextSpeed);
+  mainGame_.MainGameRender->ShowDebugOverlays = launch_.Options.Overlays;
   // Title menu (4 options), special menu (2 options) and the inventory with its two archives.
   title_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 4);
   special_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 2);

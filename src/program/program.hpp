@@ -59,6 +59,7 @@ class Program {
 
   const GameSession& Session() const { return session_; }
   const GameStateManager& Manager() const { return manager_; }
+  const audio::SoundOutput* Sound() const { return sound_.get(); }
 
  private:
   void registerScreens();

@@ -121,5 +121,54 @@ TEST(app_Options, BadInputSaysWhatIsWrong) {
   }
 }
 
+TEST(app_Options, SettingsOptionsAndWhatTheFileGaveUnderneath) {
+  auto o = ParseOptions({"--config", "mine.toml", "--print-settings", "--overlays=off"});
+  ASSERT_TRUE(o.ok()) << o.error().message;
+  EXPECT_EQ(o->ConfigFile, "mine.toml");
+  EXPECT_TRUE(o->PrintSettings);
+  EXPECT_FALSE(o->Overlays);
+  auto plain = ParseOptions({});
+  ASSERT_TRUE(plain.ok());
+  EXPECT_TRUE(plain->Overlays);
+  EXPECT_FALSE(plain->PrintSettings);
+  EXPECT_EQ(plain->Bindings, client::DefaultBindings());
+
+  // The file's values stay where the command line says nothing, and give way where it does.
+  ProgramOptions file;
+  file.Fullscreen = true;
+  file.Volume = 30;
+  file.MaxFps = 60;
+  file.Overlays = false;
+  file.Bindings.Keys[client::ActionPlayerForward] = {client::KeyUp};
+  auto merged = ParseOptions({"--volume", "80", "--overlays", "on"}, file);
+  ASSERT_TRUE(merged.ok()) << merged.error().message;
+  EXPECT_TRUE(merged->Fullscreen);
+  EXPECT_EQ(merged->MaxFps, 60);
+  EXPECT_EQ(merged->Volume, 80);
+  EXPECT_TRUE(merged->Overlays);
+  EXPECT_EQ(merged->Bindings.Keys.at(client::ActionPlayerForward), std::vector<int>{client::KeyUp});
+
+  // Every value given is checked, also one a later value replaces.
+  auto replaced = ParseOptions({"--max-fps", "x", "--max-fps", "30"});
+  ASSERT_FALSE(replaced.ok());
+  EXPECT_EQ(replaced.error().message, "--max-fps: \"x\" is not a whole number from 0 (no cap) to 10000");
+
+  const std::vector<std::pair<Args, std::string>> bad = {
+      {{"--overlays", "maybe"}, "--overlays: \"maybe\" is not on or off"},
+      {{"--overlays"}, "--overlays needs a value"},
+      {{"--config="}, "--config: the file name is empty"},
+      {{"--print-settings=yes"}, "unknown option --print-settings=yes"},
+      {{"--mute=true"}, "unknown option --mute=true"},
+      {{"--data", "d", "--", "x"}, "unknown option --"},
+  };
+  for (const auto& [args, expected] : bad) {
+    auto r = ParseOptions(args);
+    ASSERT_FALSE(r.ok()) << args[0];
+    EXPECT_EQ(r.error().message, expected);
+  }
+  EXPECT_NE(UsageText().find("[--overlays on|off]"), std::string::npos);
+  EXPECT_NE(UsageText().find("[--config FILE] [--print-settings]"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace dh::app

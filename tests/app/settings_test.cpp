@@ -12,7 +12,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/atomicfile.hpp"
 #include "app/settings.hpp"
 
 namespace dh::app {
@@ -404,19 +403,23 @@ TEST_F(app_SettingsFiles, AFileThePlayerMayNotChangeIsNeverWritten) {
   EXPECT_EQ(readFile(file), text);
 }
 
-TEST_F(app_SettingsFiles, AtomicReplacementLeavesNothingBehindOnFailure) {
-  const fs::path file = dir / "f.txt";
-  ASSERT_TRUE(ReplaceFileAtomically(file, "one\n").ok());
-  ASSERT_TRUE(ReplaceFileAtomically(file, "two\n").ok());
-  EXPECT_EQ(readFile(file), "two\n");
+TEST_F(app_SettingsFiles, SavingKeepsAnOpenFileOpenAndLeavesNothingBehind) {
+  const fs::path file = dir / "settings.toml";
+  writeFile(file, "volume = 10\n");
+  const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(file, shared);
+  SettingsChanges changes;
+  changes.Volume = 20;
+  ASSERT_TRUE(SaveSettingsChanges(file, changes).ok());
+  EXPECT_EQ(readFile(file), "volume = 20\n");
+  EXPECT_EQ(fs::status(file).permissions(), shared);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 
-  const base::Status missingFolder = ReplaceFileAtomically(dir / "no" / "f.txt", "x");
-  ASSERT_FALSE(missingFolder.ok());
-  EXPECT_THAT(missingFolder.error().message, testing::HasSubstr((dir / "no" / "f.txt").string() + ": cannot "));
-  // A folder in the way of the rename: the temporary file is removed again.
+  // A folder where the file should be: refused, and no temporary file is left beside it.
   fs::create_directories(dir / "taken" / "inside");
-  ASSERT_FALSE(ReplaceFileAtomically(dir / "taken", "x").ok());
+  const base::Status refused = SaveSettingsChanges(dir / "taken", changes);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message, "settings not saved: " + (dir / "taken").string() + ": it is not a regular file");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 

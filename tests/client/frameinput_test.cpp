@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "client/bindings.hpp"
 #include "client/frameinput.hpp"
 #include "support/fakeinput.hpp"
 
@@ -43,6 +44,32 @@ class client_FrameInput : public testing::Test {
   double now = 10.0;
   FrameInput::Clock clock = [this] { return now; };
 };
+
+// The player's bindings decide on both devices: a rebound key and button give the action, and
+// the ones they replaced give nothing any more.
+TEST_F(client_FrameInput, ReboundKeysAndButtonsGiveTheirActions) {
+  Bindings b = DefaultBindings();
+  const int keyI = *KeyFromName("I");
+  b.Keys[ActionPlayerForward] = {keyI, KeyUp};
+  b.Pad[ActionConfirm] = {*PadChordFromName("B")};
+  InputHandler rebound(b);
+  FrameInput input(rebound, &pads, clock);
+  auto held = [&](std::vector<int> keys, std::vector<int> buttons) {
+    for (int k : keys) rebound.keyCallback(nullptr, k, 0, KeyPress, 0);
+    GamepadState pad;
+    for (int button : buttons) pad.Buttons[static_cast<size_t>(button)] = true;
+    pads.pads = {pad};
+    const std::string actions = frame(input).actions;
+    for (int k : keys) rebound.keyCallback(nullptr, k, 0, KeyRelease, 0);
+    return actions;
+  };
+  EXPECT_EQ(held({keyI}, {}), "forward");
+  EXPECT_EQ(held({KeyW}, {}), "");
+  EXPECT_EQ(held({KeyUp}, {}), "menu-up forward");
+  EXPECT_EQ(held({}, {PadB}), "confirm");
+  EXPECT_EQ(held({}, {PadA}), "");
+  EXPECT_EQ(held({KeyEnter}, {PadDpadUp}), "confirm menu-up forward");
+}
 
 TEST_F(client_FrameInput, KeyboardAndPadsAreHeldTogetherAndPadsComeAndGo) {
   FrameInput input(keyboard, &pads, clock);

@@ -63,7 +63,7 @@ TEST(client_Input, KeyCodesOutsideTheTableAreIgnored) {
 }
 
 TEST(client_Input, UnboundActionReadsKeyZero) {
-  InputHandler input({});
+  InputHandler input(std::map<Action, int>{});
   EXPECT_FALSE(input.IsActive(ActionQuit));
   input.keyCallback(nullptr, 0, 0, KeyPress, 0);
   EXPECT_TRUE(input.IsActive(ActionQuit));

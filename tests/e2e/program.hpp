@@ -46,6 +46,9 @@ class Program {
                    const std::string& binary = DH_BINARY_DIR "/duskhaven",
                    const std::vector<std::pair<std::string, std::string>>& env = {})
       : dir(dir) {
+    // The player's own settings are never read nor written by a test: each program has a
+    // settings folder of its own beside its output (a test may name another through `env`).
+    const std::string config = (std::filesystem::absolute(dir) / "config").string();
     std::vector<char*> argv = {const_cast<char*>("duskhaven")};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -56,6 +59,7 @@ class Program {
       int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(err, 2);
+      setenv("XDG_CONFIG_HOME", config.c_str(), 1);
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       execv(binary.c_str(), argv.data());
       _exit(127);
