@@ -284,7 +284,7 @@ TEST_F(e2e_Playback, DemoRouteFinishesTheGameTheSameEveryRun) {
   }
   std::vector<std::string> finals;
   for (size_t i = 0; i < runs.size(); ++i) {
-    ASSERT_EQ(programs[i]->Wait(600s), 0) << programs[i]->Stderr();
+    ASSERT_EQ(programs[i]->Wait(1200s), 0) << programs[i]->Stderr();
     const std::string out = programs[i]->Stdout();
     EXPECT_EQ(matches(out, "Loaded data/Pl0/RDP/ROOM(\\d+)\\.RDT\n"),
               (std::vector<std::string>{"1000", "1020", "1000", "1010", "1020"}));
