@@ -55,6 +55,10 @@ struct ProgramOptions {
   std::optional<StartRoom> Start;
   // --save-dir DIR: the saves' folder instead of the one under the user's data folder.
   std::string SaveDir;
+  // --load SLOT: no title, straight into that slot's saved game (save::kAutoSlot for "auto").
+  std::optional<int> LoadSlot;
+  // --no-autosave: entering a room leaves the autosave slot alone.
+  bool NoAutosave = false;
   bool Help = false;
   bool Version = false;
 };

@@ -18,6 +18,7 @@ std::map<Action, int> NewActionToKeyMap() {
       {ActionQuit, KeyEscape},
       {ActionToggleDebugOverlays, KeyF3},
       {ActionToggleMute, KeyM},
+      {ActionMenuBack, KeyBackspace},
   };
 }
 

@@ -22,6 +22,8 @@ enum Action : int {
   ActionToggleDebugOverlays = 12,
   // Silences and restores the game's sound.
   ActionToggleMute = 13,
+  // Leaves a menu screen for the one it was opened from (the save screen).
+  ActionMenuBack = 14,
 };
 
 // Key codes are GLFW's; spelled out here so that code outside client/ needs no GLFW header.
@@ -35,6 +37,7 @@ inline constexpr int KeyS = 83;
 inline constexpr int KeyA = 65;
 inline constexpr int KeyD = 68;
 inline constexpr int KeyTab = 258;
+inline constexpr int KeyBackspace = 259;
 inline constexpr int KeyBackslash = 92;
 inline constexpr int KeyEscape = 256;
 inline constexpr int KeyF3 = 292;

@@ -19,6 +19,7 @@ const std::vector<ActionName>& ActionNames() {
       {ActionQuit, "quit"},
       {ActionToggleDebugOverlays, "toggle-overlays"},
       {ActionToggleMute, "toggle-mute"},
+      {ActionMenuBack, "menu-back"},
   };
   return names;
 }

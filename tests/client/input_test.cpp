@@ -16,7 +16,7 @@ TEST(client_Input, EveryActionIsBoundToItsKey) {
       {ActionMenuLeft, 263},      {ActionMenuRight, 262},       {ActionPlayerForward, 87},
       {ActionPlayerBackward, 83}, {ActionPlayerRotateLeft, 65}, {ActionPlayerRotateRight, 68},
       {ActionInventory, 258},     {ActionDebugDump, 92},        {ActionQuit, 256},
-      {ActionToggleDebugOverlays, 292}, {ActionToggleMute, 77},
+      {ActionToggleDebugOverlays, 292}, {ActionToggleMute, 77}, {ActionMenuBack, 259},
   };
   auto map = NewActionToKeyMap();
   EXPECT_EQ(map.size(), table.size());
