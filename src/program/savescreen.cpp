@@ -108,13 +108,14 @@ void leave(SaveScreenInput& input, GameStateManager& manager, Screen screen) {
   manager.UpdateLastTimeChangeState();
 }
 
-// The slot saved last: where a player most likely wants to go on (or save again).
+// The slot saved last (a player slot rather than the autosave of the same second): where a player
+// most likely wants to go on, or save again.
 int newestSlot(const std::vector<save::SlotSummary>& slots) {
   int best = 0;
   for (size_t i = 0; i < slots.size(); ++i) {
     if (slots[i].State != save::SlotState::Ok) continue;
     const auto& b = slots[static_cast<size_t>(best)];
-    if (b.State != save::SlotState::Ok || slots[i].SavedAtUnixSeconds > b.SavedAtUnixSeconds) best = static_cast<int>(i);
+    if (b.State != save::SlotState::Ok || slots[i].SavedAtUnixSeconds >= b.SavedAtUnixSeconds) best = static_cast<int>(i);
   }
   return best;
 }
