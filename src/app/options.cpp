@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "save/saveslots.hpp"
+
 #ifndef DUSKHAVEN_VERSION
 #define DUSKHAVEN_VERSION "unknown"
 #endif
@@ -156,6 +158,13 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, 
          return std::nullopt;
        }},
       {"--save-dir", fileName(o.SaveDir, "--save-dir: the folder name is empty")},
+      {"--load",
+       [&](const std::string& v) -> std::optional<base::Error> {
+         auto slot = save::ParseSlotName(v);
+         if (!slot) return bad("--load", v, fmt::format("a save slot (auto or 1 to {})", save::kPlayerSlotCount));
+         o.LoadSlot = *slot;
+         return std::nullopt;
+       }},
       {"--record", fileName(o.RecordFile, "--record: the file name is empty")},
       {"--replay", fileName(o.ReplayFile, "--replay: the file name is empty")},
       {"--screenshot-at",
@@ -172,6 +181,7 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, 
   const std::vector<std::pair<std::string, bool*>> flags = {
       {"--fullscreen", &o.Fullscreen},
       {"--mute", &o.Mute},
+      {"--no-autosave", &o.NoAutosave},
       {"--exit-after-replay", &o.ExitAfterReplay},
       {"--print-settings", &o.PrintSettings},
   };
@@ -251,6 +261,7 @@ std::string UsageText() {
       "                 [--mute] [--volume 0..100] [--ambience-volume 0..100]\n"
       "                 [--text-speed N|instant] [--overlays on|off]\n"
       "                 [--start-room STAGE:ROOM[:CAMERA] [--at X,Y,Z[,ANGLE]]] [--save-dir DIR]\n"
+      "                 [--load auto|SLOT] [--no-autosave]\n"
       "                 [--record FILE] [--replay FILE] [--screenshot-at FRAME:FILE.png]...\n"
       "                 [--exit-after-replay] [--config FILE] [--print-settings] [--help]\n"
       "                 [--version]\n"
@@ -276,6 +287,9 @@ std::string UsageText() {
       "                        the room's start position\n"
       "  --at X,Y,Z[,ANGLE]    with --start-room: start there instead, facing ANGLE degrees\n"
       "  --save-dir DIR        keep saved games in DIR instead of the user's data folder\n"
+      "  --load auto|SLOT      skip the title and go on with the autosave or the save in SLOT\n"
+      "                        (1 to 10)\n"
+      "  --no-autosave         do not write the autosave when a room is entered\n"
       "  --record FILE         write every frame's time and held actions to FILE\n"
       "  --replay FILE         play a recording back, with its frame times, then hand over to\n"
       "                        the keyboard; prints the game state when it ends\n"

@@ -66,6 +66,10 @@ struct ProgramOptions {
   // buttons of each action.
   bool Autosave = true;
   client::Bindings Bindings = client::DefaultBindings();
+  // --load SLOT: no title, straight into that slot's saved game (save::kAutoSlot for "auto").
+  std::optional<int> LoadSlot;
+  // --no-autosave: entering a room leaves the autosave slot alone.
+  bool NoAutosave = false;
   bool Help = false;
   bool Version = false;
 };

@@ -19,6 +19,7 @@ std::map<Action, int> NewActionToKeyMap() {
       {ActionToggleDebugOverlays, KeyF3},
       {ActionToggleMute, KeyM},
       {ActionReloadRoom, KeyF5},
+      {ActionMenuBack, KeyBackspace},
   };
 }
 

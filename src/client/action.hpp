@@ -24,6 +24,8 @@ enum Action : int {
   ActionToggleMute = 13,
   // Reads the current room's file again and reloads the room (for authors).
   ActionReloadRoom = 14,
+  // Leaves a menu screen for the one it was opened from (the save screen).
+  ActionMenuBack = 15,
 };
 
 // Key codes are GLFW's; spelled out here so that code outside client/ needs no GLFW header.
@@ -37,6 +39,7 @@ inline constexpr int KeyS = 83;
 inline constexpr int KeyA = 65;
 inline constexpr int KeyD = 68;
 inline constexpr int KeyTab = 258;
+inline constexpr int KeyBackspace = 259;
 inline constexpr int KeyBackslash = 92;
 inline constexpr int KeyEscape = 256;
 inline constexpr int KeyF3 = 292;

@@ -20,6 +20,7 @@ const std::vector<ActionName>& ActionNames() {
       {ActionToggleDebugOverlays, "toggle-overlays"},
       {ActionToggleMute, "toggle-mute"},
       {ActionReloadRoom, "reload-room"},
+      {ActionMenuBack, "menu-back"},
   };
   return names;
 }

@@ -146,6 +146,7 @@ Bindings DefaultBindings() {
   b.Pad[ActionMenuLeft] = b.Pad[ActionPlayerRotateLeft] = {chord({PadDpadLeft}), chord({PadLeftStickLeft})};
   b.Pad[ActionMenuRight] = b.Pad[ActionPlayerRotateRight] = {chord({PadDpadRight}), chord({PadLeftStickRight})};
   b.Pad[ActionConfirm] = {chord({PadA})};
+  b.Pad[ActionMenuBack] = {chord({PadB})};
   b.Pad[ActionInventory] = {chord({PadY}), chord({PadStart})};
   b.Pad[ActionQuit] = {chord({PadBack, PadStart})};
   return b;
@@ -186,10 +187,10 @@ std::optional<std::string_view> ReservedKeyUse(int key) {
 
 const std::vector<Screen>& Screens() {
   // Where each action is read: the title and special menus and the load/save screen move a
-  // cursor up and down and confirm; the inventory moves in four directions, confirms and closes
+  // cursor up and down and confirm (the save screen also goes back); the inventory moves in four directions, confirms and closes
   // with its own key; the game walks, confirms, opens the inventory and has its toggles.
   static const std::vector<Screen> screens = {
-      {"the menus", {ActionConfirm, ActionMenuUp, ActionMenuDown, ActionQuit}},
+      {"the menus", {ActionConfirm, ActionMenuUp, ActionMenuDown, ActionMenuBack, ActionQuit}},
       {"the inventory",
        {ActionConfirm, ActionInventory, ActionMenuUp, ActionMenuDown, ActionMenuLeft, ActionMenuRight, ActionQuit}},
       {"the game",

@@ -27,6 +27,7 @@ ActionSet GamepadActions(const GamepadState& pad) {
   set.set(ActionMenuLeft, left).set(ActionPlayerRotateLeft, left);
   set.set(ActionMenuRight, right).set(ActionPlayerRotateRight, right);
   set.set(ActionConfirm, button(PadA));
+  set.set(ActionMenuBack, button(PadB));
   set.set(ActionInventory, button(PadY) || (button(PadStart) && !quit));
   set.set(ActionQuit, quit);
   return set;

@@ -230,6 +230,18 @@ void handleFootsteps(MainGameSound& sound, const game::GameDef& gameDef, const c
   }
 }
 
+// A loaded game's player goes where it was saved, after the room's scripts set the room up.
+void placeLoadedPlayer(MainGameStateInput& input) {
+  if (!input.PlaceAfterRoomLoad) return;
+  const PlayerPlacement place = *input.PlaceAfterRoomLoad;
+  input.PlaceAfterRoomLoad.reset();
+  game::GameDef& gameDef = input.Game();
+  gameDef.Player->Position = place.Position;
+  gameDef.Player->RotationAngle = place.Angle;
+  gameDef.Player->PoseNumber = game::kPoseStanding;
+  gameDef.CameraId = gameDef.GameWorld->GameRoom->ClampNewCameraId(place.CameraId);
+}
+
 }  // namespace
 
 std::unique_ptr<MainGameRender> NewMainGameRender(render::RenderDef& renderDef, const fileio::DataTree& data) {
@@ -389,7 +401,9 @@ void handleMainGame(MainGameStateInput& input, GameStateManager& manager) {
   input.Session->PlayTimeSeconds += manager.Input->GetTimeSinceLastFrame();
   switch (gameDef.StateStatus) {
     case game::RoomLoadStep::LoadRoom:
+      if (!input.PlaceAfterRoomLoad && input.EnteringRoom) input.EnteringRoom();
       loadRoomState(input);
+      placeLoadedPlayer(input);
       gameDef.StateStatus = game::RoomLoadStep::LoadCamera;
       break;
     case game::RoomLoadStep::LoadCamera:

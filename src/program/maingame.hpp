@@ -2,7 +2,9 @@
 // The main game: its long-lived parts beside the game in progress (script interpreter, per-room
 // render data, the player model and the room background archive index, footsteps), room and
 // camera loading, then the per-frame game loop.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "client/inputsource.hpp"
@@ -66,6 +68,14 @@ struct MainGameSound {
   bool MuteKeyHeld = false;
 };
 
+// Where a loaded game puts the player once its room has loaded and the room's initialisation
+// script has run (which may move the player or change the camera as the room starts).
+struct PlayerPlacement {
+  glm::vec3 Position{0.0f};
+  float Angle = 0.0f;
+  int64_t CameraId = 0;
+};
+
 struct MainGameStateInput {
   // The game in progress (not owned).
   GameSession* Session = nullptr;
@@ -83,6 +93,11 @@ struct MainGameStateInput {
   bool NewGame = true;
   // Enter acts once per press: whether it was held the frame before.
   bool ConfirmHeld = false;
+  // Set when a saved game is loaded; taken by the room load that follows.
+  std::optional<PlayerPlacement> PlaceAfterRoomLoad;
+  // Called as each room entry starts, before the room's scripts run, except for the room of a
+  // loaded game (the autosave). None: nothing is called.
+  std::function<void()> EnteringRoom;
 
   game::GameDef& Game() const { return Session->Game; }
 };

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "base/log.hpp"
+#include "program/savescreen.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
 #include "render/menuinventory.hpp"
 #include "render/menumain.hpp"
-#include "render/menusave.hpp"
 #include "render/rendermain.hpp"
 #include "render/surface2d.hpp"
 #include "render/text.hpp"
@@ -19,6 +19,9 @@ namespace dh::program {
 namespace datatree = fileio::datatree;
 
 namespace {
+
+// The inventory's first tab: the save screen.
+constexpr int64_t kTopMenuFile = 0;
 
 // A full-screen background. The ADT reader reports its own decoding errors; a file that gives
 // no whole picture cannot be shown, so the program ends naming it.
@@ -100,6 +103,10 @@ void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu 
 
 }  // namespace
 
+render::Image16Bit LoadMenuBackground(const fileio::DataTree& data, const char* path) {
+  return loadBackground(data, path);
+}
+
 render::Image16Bit NewMenuPage() {
   return render::NewImage16Bit(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
 }
@@ -141,22 +148,6 @@ void handleSpecialMenu(MenuStateInput& input, GameStateManager& manager) {
   runMenuState(input, manager, render::composeSpecialMenu, targets);
 }
 
-void handleLoadSave(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
-                    GameStateManager& manager) {
-  if (!manager.StateInitialized) {
-    const render::Image16Bit background = loadBackground(data, datatree::kSaveScreenBackground);
-    render::composeSaveScreen(page, background);
-    upload(renderDef, page);
-    manager.StateInitialized = true;
-    manager.UpdateLastTimeChangeState();
-  }
-  drawTransparent(renderDef);
-  // Nothing is loaded or saved here: Enter only leads back to the title.
-  if (manager.Input->IsActive(client::ActionConfirm) && manager.CanUpdateGameState()) {
-    changeScreen(manager, Screen::Title);
-  }
-}
-
 // The description box: the name, count and description of the item under the item cursor, when
 // the game has a font and an item table.
 static void describeItemUnderCursor(InventoryStateInput& input) {
@@ -189,6 +180,9 @@ void handleInventory(InventoryStateInput& input, GameStateManager& manager) {
         manager.UpdateGameState(Screen::MainGame);
       } else if (menu.IsTopMenuCursorOnItems()) {
         menu.SetEditItemScreen();
+      } else if (menu.GetTopMenuSelectedOption() == kTopMenuFile && input.FileScreen != nullptr) {
+        input.FileScreen->Mode = SaveScreenMode::Save;
+        manager.UpdateGameState(Screen::LoadSave);
       }
     }
     manager.UpdateLastTimeChangeState();

@@ -1,6 +1,6 @@
 #pragma once
-// The menu screens' handlers: title menu, special menu, load/save screen and inventory. They
-// compose into the program's one 320 x 240 menu page and show it.
+// The menu screens' handlers: title menu, special menu and inventory (the load/save screen is in
+// savescreen.hpp). They compose into the program's one 320 x 240 menu page and show it.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,8 +21,14 @@ struct RenderDef;
 
 namespace dh::program {
 
+struct SaveScreenInput;
+
 // The page every menu screen is composed into, 320 x 240, blank.
 render::Image16Bit NewMenuPage();
+
+// A full-screen menu background (an ADT picture of the data tree). A file that gives no whole
+// 320 x 240 picture ends the program naming it.
+render::Image16Bit LoadMenuBackground(const fileio::DataTree& data, const char* path);
 
 // Title or special menu. The pictures are (re)loaded each time the screen is entered.
 struct MenuStateInput {
@@ -51,6 +57,9 @@ struct InventoryStateInput {
   // With a font and an item table, the description box names the slot under the item cursor and
   // describes it (not owned; none: the box stays empty).
   const GameText* Text = nullptr;
+  // Enter on the FILE tab opens this save screen to save the game (not owned; none: the tab does
+  // nothing, as in a game without a font).
+  SaveScreenInput* FileScreen = nullptr;
 };
 
 // Loads the inventory's two picture archives once for the whole run. Missing or unreadable files,
@@ -61,8 +70,6 @@ InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef, render:
 // Each reads the keys, the clock and the frame time from the manager's input.
 void handleMainMenu(MenuStateInput& input, GameStateManager& manager);
 void handleSpecialMenu(MenuStateInput& input, GameStateManager& manager);
-void handleLoadSave(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
-                    GameStateManager& manager);
 void handleInventory(InventoryStateInput& input, GameStateManager& manager);
 
 }  // namespace dh::program

@@ -1,11 +1,13 @@
 #include "program/program.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "app/paths.hpp"
+#include "base/log.hpp"
 #include "audio/soundoutput.hpp"
 #include "client/screenshot.hpp"
 #include "client/windowhandler.hpp"
@@ -48,6 +50,13 @@ std::string ReplayEndLine(int64_t frame, const GameStateManager& manager, const 
 
 Program::Program(Launch launch, client::WindowHandler& window)
     : launch_(std::move(launch)), data_(launch_.Data()), window_(window), menuPage_(NewMenuPage()) {
+  saves_ = GameSaves::Open(launch_.Options, data_, save::SaveFolderEnvFromProcess());
+  std::optional<save::SaveGame> loaded;
+  if (launch_.Options.LoadSlot) {
+    auto game = saves_.LoadSlot(*launch_.Options.LoadSlot);
+    if (!game) base::Fatal(game.error().message);
+    loaded = std::move(*game);
+  }
   // When no folder has the shaders, the renderer reports them missing under render/.
   const fs::path shaderDir =
       app::FindShaderDir(app::ShaderSearchPath(app::ProgramDir(), data_)).value_or("render");
@@ -69,6 +78,13 @@ Program::Program(Launch launch, client::WindowHandler& window)
   special_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 2);
   inventory_ = NewInventoryStateInput(renderDef_.get(), menuPage_, data_, session_.Inventory);
   inventory_.Text = &mainGame_.Text;
+  saveScreen_ = NewSaveScreenInput(renderDef_.get(), menuPage_, data_, &mainGame_.Text, &saves_, &mainGame_);
+  if (SaveScreenListsSlots(saveScreen_)) inventory_.FileScreen = &saveScreen_;
+  mainGame_.EnteringRoom = [this] { saves_.NoteRoomEntry(session_); };
+  if (loaded) {
+    ApplySaveGame(*loaded, mainGame_);
+    manager_.UpdateGameState(Screen::MainGame);
+  }
 
   // Sound is extra: without a device the game runs as it would, silently, after saying so once.
   auto sound = audio::SoundOutput::Open(static_cast<float>(launch_.Options.Volume) / app::kMaxVolume,
@@ -92,17 +108,23 @@ void Program::registerScreens() {
   screens_.Register(Screen::Title, [this](GameStateManager& m) { handleMainMenu(title_, m); });
   screens_.Register(Screen::MainGame, [this](GameStateManager& m) { handleMainGame(mainGame_, m); });
   screens_.Register(Screen::Inventory, [this](GameStateManager& m) { handleInventory(inventory_, m); });
-  screens_.Register(Screen::LoadSave,
-                    [this](GameStateManager& m) { handleLoadSave(renderDef_.get(), menuPage_, data_, m); });
+  screens_.Register(Screen::LoadSave, [this](GameStateManager& m) { handleSaveScreen(saveScreen_, m); });
   screens_.Register(Screen::Special, [this](GameStateManager& m) { handleSpecialMenu(special_, m); });
 }
 
 void Program::Run() {
   while (!window_.ShouldClose()) {
     window_.StartFrame();
+    const bool gameFrame =
+        manager_.CurrentState == Screen::MainGame && session_.Game.StateStatus == game::RoomLoadStep::RunGameLoop;
     screens_.RunFrame(manager_);
+    if (gameFrame) afterGameFrame();
     afterFrame();
   }
+}
+
+void Program::afterGameFrame() {
+  saves_.AfterGameFrame(manager_.CurrentState != Screen::MainGame, [this] { return window_.ReadPixels(); });
 }
 
 void Program::afterFrame() {

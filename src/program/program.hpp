@@ -9,9 +9,11 @@
 
 #include "app/options.hpp"
 #include "fileio/datatree.hpp"
+#include "program/gamesaves.hpp"
 #include "program/gamesession.hpp"
 #include "program/maingame.hpp"
 #include "program/menus.hpp"
+#include "program/savescreen.hpp"
 #include "program/screens.hpp"
 #include "render/image16bit.hpp"
 
@@ -48,7 +50,8 @@ class Program {
   // Sets the run up in the window, in this order: the renderer (shaders beside the data, else
   // installed, else in the source tree), a new game, the main game's bundle (player model, common
   // sprites, background archive), the menus (the inventory's archives) and sound. A missing or
-  // broken file ends the program; no sound device only says so.
+  // broken file ends the program; no sound device only says so. With --load the saved game is
+  // read first: one that is missing or cannot be loaded ends the program saying why.
   Program(Launch launch, client::WindowHandler& window);
   ~Program();
   Program(const Program&) = delete;
@@ -66,6 +69,8 @@ class Program {
   // After the screen handler drew the frame and before the next frame presents it: screenshots
   // and the end of a replay.
   void afterFrame();
+  // After the main game drew a frame: the picture a save takes along, and the autosave.
+  void afterGameFrame();
 
   Launch launch_;
   fileio::DataTree data_;
@@ -82,6 +87,8 @@ class Program {
   MenuStateInput special_;
   InventoryStateInput inventory_;
   std::unique_ptr<audio::SoundOutput> sound_;
+  GameSaves saves_;
+  SaveScreenInput saveScreen_;
   ScreenHandlers screens_;
 };
 

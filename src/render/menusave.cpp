@@ -1,6 +1,53 @@
 #include "render/menusave.hpp"
 
+#include <algorithm>
+
+#include "fileio/msgtext.hpp"
+#include "gui/textlayout.hpp"
+#include "render/text.hpp"
+
 namespace dh::render {
+
+namespace {
+
+constexpr RGBA kPictureEdge{180, 140, 80, 255};
+constexpr RGBA kPictureEmpty{10, 6, 5, 255};
+
+// One line of text at (x, y), cut at the last word that fits before `right` (and at `right`).
+void drawLine(Image16Bit& page, const fileio::FontSheet& font, const std::string& text, int x, int y, int right,
+              RGBA colour) {
+  const gui::TextLayout layout =
+      gui::LayoutText(fileio::EncodeMSGText(text), font.Widths, {.Width = right - x, .LinesPerPage = 1});
+  if (layout.Pages.empty()) return;
+  DrawText(page, layout.Pages[0], font, x, y, {x, y, right, y + fileio::kFontLineHeight}, colour);
+}
+
+// The picture shrunk into the box by taking the pixel at each box pixel's centre.
+void drawPicture(Image16Bit& page, const Image16Bit& picture) {
+  const int w = picture.GetWidth(), h = picture.GetHeight();
+  for (int y = 0; y < kSavePictureHeight; ++y) {
+    for (int x = 0; x < kSavePictureWidth; ++x) {
+      const int sx = picture.imageData.MinX + (2 * x + 1) * w / (2 * kSavePictureWidth);
+      const int sy = picture.imageData.MinY + (2 * y + 1) * h / (2 * kSavePictureHeight);
+      RGBA c = picture.At(sx, sy);
+      c.A = 255;
+      page.imageData.Set(kSavePictureLeft + x, kSavePictureTop + y, c);
+    }
+  }
+}
+
+void outline(Image16Bit& page, int x0, int y0, int x1, int y1, RGBA colour) {
+  for (int x = x0; x <= x1; ++x) {
+    page.imageData.Set(x, y0, colour);
+    page.imageData.Set(x, y1, colour);
+  }
+  for (int y = y0; y <= y1; ++y) {
+    page.imageData.Set(x0, y, colour);
+    page.imageData.Set(x1, y, colour);
+  }
+}
+
+}  // namespace
 
 void buildSaveScreenBackground(Image16Bit& page, const Image16Bit& background) {
   page.WriteSubImage(0, 0, background, {0, 0, 320, 240});
@@ -9,6 +56,47 @@ void buildSaveScreenBackground(Image16Bit& page, const Image16Bit& background) {
 void composeSaveScreen(Image16Bit& page, const Image16Bit& background) {
   page.Clear();
   buildSaveScreenBackground(page, background);
+}
+
+void composeSaveScreen(Image16Bit& page, const Image16Bit& background, const SaveScreenView& view,
+                       const fileio::FontSheet& font) {
+  composeSaveScreen(page, background);
+
+  for (size_t i = 0; i < view.Rows.size(); ++i) {
+    const int y = kSaveRowTop + static_cast<int>(i) * kSaveRowStep;
+    if (y + fileio::kFontLineHeight > kSaveStatus.MinY) break;
+    const bool selected = static_cast<int>(i) == view.Selected;
+    if (selected) {
+      const Rect bar{0, 0, kSaveListRight - kSaveRowLeft + 4, kSaveRowStep};
+      page.FillPixels(kSaveRowLeft - 2, y - 1, bar, kSaveSelectedBar);
+    }
+    const RGBA colour = selected ? kSaveSelectedColour : kSaveRowColour;
+    drawLine(page, font, view.Rows[i].Name, kSaveRowLeft, y, kSaveRowTextLeft - 2, colour);
+    drawLine(page, font, view.Rows[i].Text, kSaveRowTextLeft, y, kSaveListRight, colour);
+  }
+
+  // The picture's box, empty when the slot has no picture.
+  outline(page, kSavePictureLeft - 1, kSavePictureTop - 1, kSavePictureLeft + kSavePictureWidth,
+          kSavePictureTop + kSavePictureHeight, kPictureEdge);
+  if (view.Picture != nullptr && view.Picture->GetWidth() > 0 && view.Picture->GetHeight() > 0) {
+    drawPicture(page, *view.Picture);
+  } else {
+    page.FillPixels(kSavePictureLeft, kSavePictureTop, {0, 0, kSavePictureWidth, kSavePictureHeight}, kPictureEmpty);
+  }
+  for (size_t i = 0; i < view.Details.size(); ++i) {
+    const int y = kSaveDetailTop + static_cast<int>(i) * kSaveRowStep;
+    if (y + fileio::kFontLineHeight > kSaveStatus.MinY) break;
+    drawLine(page, font, view.Details[i], kSavePictureLeft, y, kSaveFrame.MaxX, kSaveRowColour);
+  }
+
+  if (!view.Status.empty()) {
+    const gui::TextLayout layout =
+        gui::LayoutText(fileio::EncodeMSGText(view.Status), font.Widths,
+                        {.Width = kSaveStatus.MaxX - kSaveStatus.MinX, .LinesPerPage = 2});
+    if (!layout.Pages.empty()) {
+      DrawText(page, layout.Pages[0], font, kSaveStatus.MinX, kSaveStatus.MinY, kSaveStatus, kSaveStatusColour);
+    }
+  }
 }
 
 }  // namespace dh::render

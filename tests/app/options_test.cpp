@@ -65,6 +65,23 @@ TEST(app_Options, StartRoomWithOrWithoutAPlace) {
   EXPECT_EQ(noAngle->Start, (StartRoom{1, 0, 0, true, 1, 2, 3, false, 0}));
 }
 
+TEST(app_Options, LoadNamesTheAutosaveOrAPlayerSlot) {
+  auto none = ParseOptions({});
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(none->LoadSlot.has_value());
+  EXPECT_FALSE(none->NoAutosave);
+  struct Case {
+    std::vector<std::string> args;
+    int slot;
+  };
+  for (const Case& c : {Case{{"--load", "auto"}, 0}, Case{{"--load=1"}, 1}, Case{{"--load", "10", "--no-autosave"}, 10}}) {
+    auto o = ParseOptions(c.args);
+    ASSERT_TRUE(o.ok()) << c.args[0] << ": " << o.error().message;
+    EXPECT_EQ(o->LoadSlot, c.slot) << c.args[0];
+    EXPECT_EQ(o->NoAutosave, c.args.size() == 3) << c.args[0];
+  }
+}
+
 TEST(app_Options, HelpAndVersionWinOverAnythingElse) {
   auto help = ParseOptions({"--bogus", "--help"});
   ASSERT_TRUE(help.ok());
@@ -108,6 +125,11 @@ TEST(app_Options, BadInputSaysWhatIsWrong) {
       {{"--start-room", "1:2", "--at", "1,,2"}, "is not X,Y,Z"},
       {{"--at", "1,2,3"}, "--at needs --start-room STAGE:ROOM"},
       {{"--save-dir", ""}, "--save-dir: the folder name is empty"},
+      {{"--load", "0"}, "--load: \"0\" is not a save slot (auto or 1 to 10)"},
+      {{"--load", "11"}, "--load: \"11\" is not a save slot"},
+      {{"--load", "Auto"}, "--load: \"Auto\" is not a save slot"},
+      {{"--load"}, "--load needs a value"},
+      {{"--no-autosave=yes"}, "unknown option --no-autosave=yes"},
       {{"--ambience-volume", "101"}, "--ambience-volume: \"101\" is not a whole number from 0 to 100"},
       {{"--text-speed", "0"}, "--text-speed: \"0\" is not a number of characters a second above 0, or instant"},
       {{"--text-speed", "fast"}, "--text-speed: \"fast\" is not"},

@@ -42,7 +42,8 @@ TEST(client_Gamepad, ButtonsAndStickMapToTheKeyboardActions) {
       {"Back alone", pad({PadBack}), ""},
       {"Back and Start", pad({PadBack, PadStart}), "quit"},
       {"Back, Start and Y", pad({PadBack, PadStart, PadY}), "inventory quit"},
-      {"B, X, bumpers, guide, thumbs", pad({PadB, PadX, PadLeftBumper, PadRightBumper, PadGuide, PadLeftThumb}), ""},
+      {"B", pad({PadB}), "menu-back"},
+      {"X, bumpers, guide, thumbs", pad({PadX, PadLeftBumper, PadRightBumper, PadGuide, PadLeftThumb}), ""},
       {"A while walking", pad({PadA}, 0, -1), "confirm menu-up forward"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatActionSet(GamepadActions(c.state)), c.actions) << c.what;

@@ -17,11 +17,16 @@
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
 #include "program.hpp"
-#include "screenshot.hpp"
 #include "render/image16bit.hpp"
 #include "render/menuinventory.hpp"
 #include "render/menumain.hpp"
 #include "render/menusave.hpp"
+#include "program/savescreen.hpp"
+#include "save/saveslots.hpp"
+#include "save/thumbnail.hpp"
+#include "support/fakeinput.hpp"
+// Last: the X headers it includes define macros (Status, None) that the engine's names would meet.
+#include "screenshot.hpp"
 
 namespace dh {
 namespace {
@@ -100,9 +105,24 @@ class e2e_Menus : public testing::Test {
     render::composeSpecialMenu(page, background, glyphs, option);
     return page;
   }
-  render::Image16Bit Save() {
+  // The save screen as its handler composes it for the saves in `folder` (none: nothing saved yet).
+  render::Image16Bit Save(const fs::path& folder = {}) {
     render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
-    render::composeSaveScreen(page, saveBackground);
+    const fileio::DataTree data{dir->path()};
+    const program::GameText text = program::LoadGameText(data, {});
+    EXPECT_TRUE(text.Font.has_value()) << "the demo has a font";
+    app::ProgramOptions options;
+    options.SaveDir = (folder.empty() ? dir->path() / "nothing-saved" : folder).string();
+    program::GameSaves saves = program::GameSaves::Open(options, data, {});
+    program::SaveScreenInput screen = program::NewSaveScreenInput(nullptr, page, data, &text, &saves, nullptr);
+    test::FakeInput keys;
+    program::GameStateManager manager = program::NewGameStateManager(keys);
+    program::handleSaveScreen(screen, manager);
+    EXPECT_NE(page.imageData.Pix, [&] {
+      render::Image16Bit bare = render::NewImage16Bit(0, 0, 320, 240);
+      render::composeSaveScreen(bare, saveBackground);
+      return bare.imageData.Pix;
+    }()) << "the slots are listed";
     return page;
   }
 
@@ -197,6 +217,58 @@ TEST_F(e2e_Menus, TitleSpecialSaveGameAndInventory) {
   EXPECT_TRUE(PressUntil("Tab", [&](const Shot& s) { return !inInventory(s); })) << "still on the inventory after Tab";
 
   // Escape ends the program with status 0.
+  int status = -1;
+  for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+    test::HoldKey("Escape");
+    status = program.Wait(3s);
+  }
+  EXPECT_EQ(status, 0) << program.Stderr();
+}
+
+// A saved game in slot 1 and a damaged file in slot 2: the save screen lists both as the handler
+// composes them, and Enter loads slot 1 (saved last) into its room.
+TEST_F(e2e_Menus, TheSaveScreenShowsTheSlotsAndLoadsAGame) {
+  auto id = save::DataTreeIdentity(dir->path());
+  ASSERT_TRUE(id.ok()) << id.error().Describe();
+  auto folder = save::ResolveSaveFolder("", *id, {(dir->path() / "xdg-data").string(), std::nullopt});
+  ASSERT_TRUE(folder.ok());
+  auto slots = save::SaveSlots::Open(*folder, dir->path(), *id);
+  ASSERT_TRUE(slots.ok());
+  save::SaveGame game;
+  game.RoomId = 2;
+  game.CameraId = 1;
+  game.PositionX = -23500;
+  game.PositionZ = 19700;
+  game.Inventory[0] = {4, 1, 0};
+  game.PlayTimeSeconds = 754;
+  game.SavedAtUnixSeconds = 1'800'000'000;
+  game.DataTreeId = *id;
+  game.Picture = {save::kThumbnailWidth, save::kThumbnailHeight, {}};
+  for (int i = 0; i < save::kThumbnailWidth * save::kThumbnailHeight; ++i) {
+    game.Picture.Pixels.push_back(save::ThumbnailPixel(uint8_t(i % 160 * 8 / 5), uint8_t(i / 160 * 2), 90));
+  }
+  ASSERT_TRUE(slots->Save(1, game).ok());
+  std::ofstream(slots->PathOf(2), std::ios::binary) << "DHSAVE cut short";
+  game.SavedAtUnixSeconds -= 3600;
+  game.RoomId = 0;
+  ASSERT_TRUE(slots->Save(save::kAutoSlot, game).ok());
+  const render::Image16Bit listed = Save(*folder);
+
+  test::Program program(dir->path());
+  window = test::FindProgramWindow();
+  ASSERT_FALSE(window.empty()) << "no window; stderr: " << program.Stderr();
+  ASSERT_TRUE(WaitFor([&](const Shot& s) { return Shows(Title(0), s); }, 10)) << program.Stderr();
+  Shot shot;
+  ASSERT_TRUE(PressUntil("Return", [&](const Shot& s) {
+    shot = s;
+    return Shows(listed, s);
+  })) << Mismatches(shot, listed) << " pixels off the listed slots";
+  EXPECT_GT(Mismatches(shot, Save()), 4 * kTolerated) << "an empty list would look the same";
+
+  const auto loaded = [&] { return program.Stdout().find("Loaded data/Pl0/RDP/ROOM1020.RDT") != std::string::npos; };
+  ASSERT_TRUE(PressUntil("Return", [&](const Shot&) { return loaded(); })) << program.Stdout() << program.Stderr();
+  EXPECT_NE(program.Stdout().find("Save loaded: " + slots->PathOf(1).string() + "\n"), std::string::npos)
+      << program.Stdout();
   int status = -1;
   for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
     test::HoldKey("Escape");

@@ -39,7 +39,7 @@ inline std::string Shell(const std::string& command) {
 
 // The program (`binary`, the build's duskhaven unless named) started in `dir` with the given arguments
 // and, on top of this process's environment, the variables in `env`; stdout and stderr sent to
-// files there.
+// files there. XDG_DATA_HOME is dir/xdg-data unless `env` names it, so saves stay in the test.
 class Program {
  public:
   explicit Program(const std::filesystem::path& dir, const std::vector<std::string>& args = {},
@@ -52,6 +52,7 @@ class Program {
     std::vector<char*> argv = {const_cast<char*>("duskhaven")};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const std::string saves = (std::filesystem::absolute(dir) / "xdg-data").string();
     pid = fork();
     if (pid == 0) {
       if (chdir(dir.c_str()) != 0) _exit(127);
@@ -60,6 +61,8 @@ class Program {
       dup2(out, 1);
       dup2(err, 2);
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      // Saves go into the test's folder, never into the user's (`env` may name another).
+      setenv("XDG_DATA_HOME", saves.c_str(), 1);
       for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
       execv(binary.c_str(), argv.data());
       _exit(127);

@@ -97,6 +97,81 @@ TEST_F(render_MenuPages, SaveScreenIsItsBackgroundAlone) {
   EXPECT_EQ(page.imageData.Pix, background.imageData.Pix);
 }
 
+// Every glyph a 4 x 8 block of white ink, the space blank.
+fileio::FontSheet BlockFont() {
+  fileio::FontSheet font;
+  for (int g = 1; g < fileio::kFontGlyphs; ++g) {
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 4; ++x) font.Cells[size_t(g)][size_t(y * fileio::kFontCellWidth + x)] = 0x7FFF;
+    font.Widths[size_t(g)] = 4;
+  }
+  font.Widths[0] = fileio::kFontBlankWidth;
+  return font;
+}
+
+// Pixels of the page inside the rectangle that are not the background's.
+int Drawn(const Image16Bit& page, const Image16Bit& background, Rect r) {
+  int n = 0;
+  for (int y = r.MinY; y < r.MaxY; ++y)
+    for (int x = r.MinX; x < r.MaxX; ++x) n += !(page.At(x, y) == background.At(x, y));
+  return n;
+}
+
+TEST_F(render_MenuPages, SaveScreenListsTheSlotsBesideTheSelectedOnesPicture) {
+  const fileio::FontSheet font = BlockFont();
+  Image16Bit picture = NewImage16Bit(0, 0, 160, 120);
+  picture.FillPixels(0, 0, {0, 0, 160, 120}, {248, 0, 0, 255});
+  picture.FillPixels(80, 60, {0, 0, 80, 60}, {0, 0, 248, 255});  // bottom right quarter blue
+  SaveScreenView view;
+  view.Rows = {{"AUTO", "ROOM 100 00:01:00"}, {"SLOT 1", "empty"}, {"SLOT 2", "damaged"}};
+  view.Selected = 1;
+  view.Picture = &picture;
+  view.Details = {"ROOM 100"};
+  view.Status = "Enter: save here. Backspace: back.";
+  composeSaveScreen(page, background, view, font);
+
+  auto rowBand = [](int row, int minX, int maxX) {
+    const int y = kSaveRowTop + row * kSaveRowStep;
+    return Rect{minX, y, maxX, y + fileio::kFontLineHeight};
+  };
+  // The selected row sits on its bar, in full brightness; the others are on the background.
+  EXPECT_EQ(page.At(kSaveListRight, kSaveRowTop + kSaveRowStep + 9), kSaveSelectedBar);
+  EXPECT_EQ(page.At(kSaveRowLeft, kSaveRowTop + kSaveRowStep), kSaveSelectedColour);
+  EXPECT_EQ(page.At(kSaveRowLeft, kSaveRowTop), kSaveRowColour);
+  EXPECT_EQ(page.At(kSaveRowTextLeft, kSaveRowTop + 2 * kSaveRowStep), kSaveRowColour);
+  for (int row = 0; row < 3; ++row) EXPECT_GT(Drawn(page, background, rowBand(row, kSaveRowLeft, kSaveListRight)), 0) << row;
+  EXPECT_EQ(Drawn(page, background, rowBand(3, kSaveRowLeft, kSaveListRight)), 0) << "no fourth row";
+  // Text never runs into the picture.
+  EXPECT_EQ(Drawn(page, background, {kSaveListRight + 1, kSaveRowTop + 2 * kSaveRowStep + 1, kSavePictureLeft - 1,
+                                     kSaveStatus.MinY}),
+            0);
+
+  // The picture shrunk into its box, the right way round.
+  EXPECT_EQ(page.At(kSavePictureLeft, kSavePictureTop), (RGBA{248, 0, 0, 255}));
+  EXPECT_EQ(page.At(kSavePictureLeft + kSavePictureWidth - 1, kSavePictureTop + kSavePictureHeight - 1),
+            (RGBA{0, 0, 248, 255}));
+  EXPECT_EQ(page.At(kSavePictureLeft + kSavePictureWidth / 2 - 1, kSavePictureTop + kSavePictureHeight / 2),
+            (RGBA{248, 0, 0, 255}));
+  EXPECT_EQ(page.At(kSavePictureLeft + kSavePictureWidth, kSavePictureTop + 10),
+            page.At(kSavePictureLeft - 1, kSavePictureTop + 10))
+      << "the box's edge";
+  EXPECT_GT(Drawn(page, background, {kSavePictureLeft, kSaveDetailTop, kSaveFrame.MaxX, kSaveDetailTop + 10}), 0);
+
+  // The status line wraps inside its box and stays there.
+  EXPECT_GT(Drawn(page, background, {kSaveStatus.MinX, kSaveStatus.MinY, kSaveStatus.MaxX, kSaveStatus.MinY + 10}), 0);
+  view.Status = std::string(400, 'W');
+  composeSaveScreen(page, background, view, font);
+  EXPECT_EQ(Drawn(page, background, {0, kSaveStatus.MaxY, 320, 240}), 0);
+  EXPECT_EQ(Drawn(page, background, {kSaveStatus.MaxX, kSaveStatus.MinY, 320, kSaveStatus.MaxY}), 0);
+
+  // Without a picture the box is empty; the page outside the frame is the background.
+  view.Picture = nullptr;
+  composeSaveScreen(page, background, view, font);
+  EXPECT_EQ(page.At(kSavePictureLeft, kSavePictureTop), page.At(kSavePictureLeft + 30, kSavePictureTop + 30));
+  EXPECT_EQ(Drawn(page, background, {0, 0, 320, kSaveFrame.MinY - 2}), 0);
+  EXPECT_EQ(Drawn(page, background, {0, 0, kSaveFrame.MinX - 2, 240}), 0);
+}
+
 TEST_F(render_MenuPages, TooFewGlyphImagesEndTheProgramNamingTheArchive) {
   base::ScopedFatalThrow guard;
   glyphs.pop_back();

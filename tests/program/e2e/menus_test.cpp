@@ -8,6 +8,7 @@
 #include "base/log.hpp"
 #include "e2e/demodata.hpp"
 #include "program/menus.hpp"
+#include "program/savescreen.hpp"
 #include "render/menuinventory.hpp"
 #include "render/menumain.hpp"
 #include "render/menusave.hpp"
@@ -55,7 +56,13 @@ class program_MenuScreens : public testing::Test {
     manager = NewGameStateManager(keys);
     states.Register(Screen::Title, [&](GameStateManager& m) { handleMainMenu(title, m); });
     states.Register(Screen::Special, [&](GameStateManager& m) { handleSpecialMenu(special, m); });
-    states.Register(Screen::LoadSave, [&](GameStateManager& m) { handleLoadSave(nullptr, page, data, m); });
+    // The save screen with the game's font and a save folder that holds nothing.
+    text = LoadGameText(data, {});
+    app::ProgramOptions options;
+    options.SaveDir = (env.dir->path() / "no-saves").string();
+    saves = GameSaves::Open(options, data, {});
+    saveScreen = NewSaveScreenInput(nullptr, page, data, &text, &saves, nullptr);
+    states.Register(Screen::LoadSave, [&](GameStateManager& m) { handleSaveScreen(saveScreen, m); });
     states.Register(Screen::Inventory, [&](GameStateManager& m) { handleInventory(inventory, m); });
     states.Register(Screen::MainGame, [](GameStateManager&) {});
   }
@@ -88,6 +95,9 @@ class program_MenuScreens : public testing::Test {
   MenuStateInput title;
   MenuStateInput special;
   InventoryStateInput inventory;
+  GameText text;
+  GameSaves saves;
+  SaveScreenInput saveScreen;
 };
 
 TEST_F(program_MenuScreens, TitleSetupLoadsThePicturesAndShowsOptionZero) {
@@ -267,6 +277,19 @@ TEST_F(program_InventoryScreen, EnterOnTheTopMenu) {
   menu.Status_MenuCursor0 = 3;
   Tick(0.21);
   EXPECT_EQ(manager.CurrentState, Screen::MainGame);
+}
+
+TEST_F(program_InventoryScreen, TheFileTabOpensTheSaveScreenToSave) {
+  inventory.FileScreen = &saveScreen;
+  Frame();
+  gui::InventoryMenu& menu = inventory.InventoryMenu;
+  menu.SetCursorTopMenu();
+  menu.Status_MenuCursor0 = 0;
+  keys.Press(ActionConfirm);
+  Tick(0.21);
+  EXPECT_EQ(manager.CurrentState, Screen::LoadSave);
+  EXPECT_EQ(saveScreen.Mode, SaveScreenMode::Save);
+  EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, keys.GetCurrentTime());
 }
 
 TEST_F(program_InventoryScreen, NavigationIsAFixedRatePoll) {

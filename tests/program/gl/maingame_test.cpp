@@ -21,6 +21,7 @@
 #include "gui/textlayout.hpp"
 #include "fileio/msgtext.hpp"
 #include "world/aot.hpp"
+#include "program/gamesaves.hpp"
 #include "program/maingame.hpp"
 #include "render/itemmesh.hpp"
 #include "render/playerentity.hpp"
@@ -545,6 +546,54 @@ TEST_F(program_MainGameState, TakingAnItemKeepsItTakenAcrossRoomLoads) {
   EXPECT_TRUE(renderDef->ItemGroupEntity->ModelObjectData[model]->Hidden);
   EXPECT_FALSE(renderDef->ItemGroupEntity->ModelObjectData[1]->Hidden) << "the other model is drawn";
   EXPECT_EQ(session.Inventory.Count(emerald.ItemId), emerald.Amount) << "taken once";
+}
+
+// A saved game enters its room the way a door does: its flags are back before the room's start-up
+// script runs (the taken emerald stays gone), then the player is put where it was saved. The
+// room-entry hook (the autosave) runs for every room entry but a loaded game's.
+TEST_F(program_MainGameState, ASavedGameEntersItsRoomLikeADoorThenPlacesThePlayer) {
+  AttachGameEvents(mainGame);
+  int entries = 0;
+  mainGame.EnteringRoom = [&] { ++entries; };
+  EnterRoom();
+  EXPECT_EQ(entries, 1);
+  world::AotManager& zones = *gameDef.GameWorld->AotManager;
+  ASSERT_EQ(zones.Items.size(), 1u);
+  const size_t model = zones.Items[0].Md1ModelId;
+  gameDef.Player->Position = CentreOf(zones.Items, [](const world::AotItem&) { return true; });
+  input.Advance(1.0);
+  input.Press(client::ActionConfirm);
+  Step();
+  input.Release(client::ActionConfirm);
+  mainGame.Text.Box.Clear();
+  ASSERT_TRUE(zones.Items.empty());
+
+  const glm::vec3 where = gameDef.Player->Position + glm::vec3{-300.0f, 0.0f, 200.0f};
+  gameDef.Player->Position = where;
+  gameDef.Player->RotationAngle = 45.0f;
+  gameDef.CameraId = 1;
+  const save::SaveGame saved = CaptureSaveGame(session, "game", 0, {});
+  const auto oldPlayer = gameDef.Player;
+  ApplySaveGame(saved, mainGame);
+
+  const std::string out = Step();
+  EXPECT_NE(out.find("Loaded data/Pl0/RDP/ROOM1000.RDT"), std::string::npos) << out;
+  EXPECT_EQ(entries, 1) << "a loaded room is no new entry";
+  EXPECT_TRUE(gameDef.GameWorld->AotManager->Items.empty()) << "the emerald was taken before saving";
+  EXPECT_TRUE(renderDef->ItemGroupEntity->ModelObjectData[model]->Hidden);
+  EXPECT_NE(gameDef.Player, oldPlayer);
+  EXPECT_EQ(gameDef.Player->Position, where);
+  EXPECT_EQ(gameDef.Player->RotationAngle, 45.0f);
+  EXPECT_EQ(gameDef.CameraId, 1);
+  EXPECT_FALSE(mainGame.PlaceAfterRoomLoad.has_value());
+  Step();
+  const fileio::CameraInfo& cam = gameDef.GameWorld->GameRoom->CameraPositionData[1];
+  EXPECT_EQ(renderDef->Camera.CameraFrom, (glm::vec3{cam.CameraFrom[0], cam.CameraFrom[1], cam.CameraFrom[2]}));
+
+  // The next room entry is one again.
+  gameDef.StateStatus = game::RoomLoadStep::LoadRoom;
+  Step();
+  EXPECT_EQ(entries, 2);
 }
 
 // Without the instructions' handler (the tools' case) an item zone whose bit is set is kept, as
