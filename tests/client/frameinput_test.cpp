@@ -51,7 +51,7 @@ TEST_F(client_FrameInput, ReboundKeysAndButtonsGiveTheirActions) {
   Bindings b = DefaultBindings();
   const int keyI = *KeyFromName("I");
   b.Keys[ActionPlayerForward] = {keyI, KeyUp};
-  b.Pad[ActionConfirm] = {*PadChordFromName("B")};
+  b.Pad[ActionConfirm] = {*PadChordFromName("X")};
   InputHandler rebound(b);
   FrameInput input(rebound, &pads, clock);
   auto held = [&](std::vector<int> keys, std::vector<int> buttons) {
@@ -66,7 +66,7 @@ TEST_F(client_FrameInput, ReboundKeysAndButtonsGiveTheirActions) {
   EXPECT_EQ(held({keyI}, {}), "forward");
   EXPECT_EQ(held({KeyW}, {}), "");
   EXPECT_EQ(held({KeyUp}, {}), "menu-up forward");
-  EXPECT_EQ(held({}, {PadB}), "confirm");
+  EXPECT_EQ(held({}, {PadX}), "confirm");
   EXPECT_EQ(held({}, {PadA}), "");
   EXPECT_EQ(held({KeyEnter}, {PadDpadUp}), "confirm menu-up forward");
 }
