@@ -81,6 +81,7 @@ void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu 
   }
   // A recomposed page shows from the next frame: this frame draws what was uploaded before.
   drawTransparent(input.RenderDef);
+  manager.NothingChangesUntil();
   if (!manager.CanUpdateGameState()) return;
 
   gui::Menu& menu = input.Menu;
@@ -151,6 +152,7 @@ void handleLoadSave(render::RenderDef* renderDef, render::Image16Bit& page, cons
     manager.UpdateLastTimeChangeState();
   }
   drawTransparent(renderDef);
+  manager.NothingChangesUntil();
   // Nothing is loaded or saved here: Enter only leads back to the title.
   if (manager.Input->IsActive(client::ActionConfirm) && manager.CanUpdateGameState()) {
     changeScreen(manager, Screen::Title);
