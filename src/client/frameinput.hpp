@@ -56,6 +56,8 @@ class FrameInput final : public InputSource {
   double GetCurrentTime() const override;
   double GetTimeSinceLastFrame() const override { return deltaTime; }
   const ActionSet& HeldActions() const { return held; }
+  // Keyboard or pads hold an action right now (asked anew, not this frame's settled set).
+  bool AnyLiveActionHeld() const { return liveActions().any(); }
   // Frames begun so far: 1 during the first frame.
   int64_t FrameNumber() const { return frameNumber; }
   // A replay still has frames to give.

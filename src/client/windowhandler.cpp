@@ -32,8 +32,18 @@ void onKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
 }
 
 void onCursor(GLFWwindow* window, double x, double y) {
-  if (WindowHandler* handler = handlerOf(window)) handler->Input().mouseCallback(window, x, y);
+  if (WindowHandler* handler = handlerOf(window)) {
+    handler->Input().mouseCallback(window, x, y);
+    handler->onWake();
+  }
 }
+
+void onRefresh(GLFWwindow* window) {
+  if (WindowHandler* handler = handlerOf(window)) handler->onWake();
+}
+
+// Gamepads send the window system no events: while asleep, look at them this often.
+constexpr double kPadLookSeconds = 1.0 / 30.0;
 
 // The monitor holding the window's centre; the primary one when none does.
 GLFWmonitor* monitorOf(GLFWwindow* window) {
@@ -75,11 +85,26 @@ void WindowHandler::pace() {
   if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
+void WindowHandler::sleepUntilInput(double seconds) {
+  woken = false;
+  const double deadline = glfwGetTime() + seconds;
+  while (!woken && !ShouldClose() && !frames.AnyLiveActionHeld()) {
+    const double left = deadline - glfwGetTime();
+    if (left <= 0) break;
+    glfwWaitEventsTimeout(std::min(left, kPadLookSeconds));
+  }
+}
+
 void WindowHandler::StartFrame() {
+  const double sleep = idle.TakeSleep(frames.GetCurrentTime(), frames.Replaying(), frames.HeldActions().any());
   pace();
   glfwSwapBuffers(glfwWindow);
   pacer.Presented(glfwGetTime());
-  glfwPollEvents();
+  if (sleep > 0) {
+    sleepUntilInput(sleep);
+  } else {
+    glfwPollEvents();
+  }
   frames.BeginFrame();
   // Escape on the keyboard stops a replay too.
   if (IsActive(ActionQuit) || inputHandler->IsActive(ActionQuit)) Close();
@@ -131,6 +156,7 @@ FramePixels WindowHandler::ReadPixels() const {
 }
 
 void WindowHandler::onKey(int key, int scancode, int action, int mods) {
+  woken = true;
   if (action == GLFW_PRESS) {
     // Alt+Enter belongs to the window: it does not also confirm in a menu.
     if (key == GLFW_KEY_F11 || (key == GLFW_KEY_ENTER && (mods & GLFW_MOD_ALT) != 0)) {
@@ -143,6 +169,7 @@ void WindowHandler::onKey(int key, int scancode, int action, int mods) {
 }
 
 void WindowHandler::onFramebufferSize(int width, int height) {
+  woken = true;
   if (fullscreen) {
     const Viewport v = LetterboxViewport(width, height);
     glViewport(v.X, v.Y, v.Width, v.Height);
@@ -170,6 +197,7 @@ std::unique_ptr<WindowHandler> NewWindowHandler(int width, int height, const std
   glfwSetWindowUserPointer(window, handler.get());
   glfwSetKeyCallback(window, onKey);
   glfwSetCursorPosCallback(window, onCursor);
+  glfwSetWindowRefreshCallback(window, onRefresh);
   if (options.Fullscreen) handler->SetFullscreen(true);
   return handler;
 }

@@ -8,6 +8,7 @@
 #include "client/framepacing.hpp"
 #include "client/frameinput.hpp"
 #include "client/gamepad.hpp"
+#include "client/idlewait.hpp"
 #include "client/inputhandler.hpp"
 #include "client/inputsource.hpp"
 #include "client/screenshot.hpp"
@@ -33,9 +34,10 @@ class WindowHandler final : public InputSource {
   WindowHandler(const WindowHandler&) = delete;
   WindowHandler& operator=(const WindowHandler&) = delete;
 
-  // Waits out the rest of the frame period, presents the previous frame, delivers pending events,
-  // settles this frame's input and time (FrameInput), raises the close flag while quit is held
-  // (the caller's frame still runs) and switches full screen when asked.
+  // Waits out the rest of the frame period, presents the previous frame, delivers pending events
+  // (after a still frame, sleeping first until input, the time the screen named, or an expose or
+  // resize), settles this frame's input and time (FrameInput), raises the close flag while quit
+  // is held (the caller's frame still runs) and switches full screen when asked.
   void StartFrame();
   bool ShouldClose() const;
   void Close();
@@ -45,6 +47,8 @@ class WindowHandler final : public InputSource {
 
   InputHandler& Input() { return *inputHandler; }
   FrameInput& Frames() { return frames; }
+  // Where the screens say that what they drew stays until input.
+  IdleWait& Idle() { return idle; }
   GLFWwindow* Window() const { return glfwWindow; }
 
   bool IsFullscreen() const { return fullscreen; }
@@ -58,15 +62,20 @@ class WindowHandler final : public InputSource {
   // Window-system events, routed here from the callbacks.
   void onKey(int key, int scancode, int action, int mods);
   void onFramebufferSize(int width, int height);
+  // Input, an expose or anything else after which the picture must be drawn again.
+  void onWake() { woken = true; }
 
  private:
   void pace();
+  void sleepUntilInput(double seconds);
 
   GLFWwindow* glfwWindow;
   std::unique_ptr<InputHandler> inputHandler;
   std::unique_ptr<GamepadSource> pads;
   FrameInput frames;
   FramePacer pacer;
+  IdleWait idle;
+  bool woken = false;
   double capPeriod = 0;
   bool fullscreen = false;
   bool fullscreenToggleRequested = false;

@@ -84,6 +84,7 @@ void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu 
   }
   // A recomposed page shows from the next frame: this frame draws what was uploaded before.
   drawTransparent(input.RenderDef);
+  manager.NothingChangesUntil();
   if (!manager.CanUpdateGameState()) return;
 
   gui::Menu& menu = input.Menu;

@@ -66,6 +66,8 @@ Program::Program(Launch launch, client::WindowHandler& window)
 
   session_ = NewGameSession();
   manager_ = NewGameStateManager(window_);
+  // Screenshots at given frame numbers need the frames counted on, still picture or not.
+  if (launch_.Options.ScreenshotsAt.empty()) manager_.Idle = &window_.Idle();
   if (launch_.Options.Start) {
     // Straight into a room, past the title, as New Game would enter the first one.
     StartInRoom(session_, *launch_.Options.Start);

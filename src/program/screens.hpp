@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "client/idlewait.hpp"
 #include "client/inputsource.hpp"
 
 namespace dh::program {
@@ -39,14 +40,31 @@ struct GameStateManager {
   StateChangeDebounce Debounce;
   // The frame's input the handlers read: keys, clock and frame time (the window in the program).
   const client::InputSource* Input = nullptr;
+  // Where a still screen says the program may sleep until input (the window in the program;
+  // none: never sleep).
+  client::IdleWait* Idle = nullptr;
 
   bool CanUpdateGameState() const { return Debounce.Ready(); }
   // Leaves the time alone: callers pair it with UpdateLastTimeChangeState.
   void UpdateGameState(Screen screen) {
     CurrentState = screen;
     StateInitialized = false;
+    changed();
   }
-  void UpdateLastTimeChangeState() { Debounce.Restart(); }
+  void UpdateLastTimeChangeState() {
+    Debounce.Restart();
+    changed();
+  }
+  // The picture the screen drew this frame stays until input (or `time`). A change later in the
+  // same frame (a new screen, a key taken) still has the next frame drawn at once.
+  void NothingChangesUntil(double time = client::kUntilInput) {
+    if (Idle != nullptr) Idle->NothingChangesUntil(time);
+  }
+
+ private:
+  void changed() {
+    if (Idle != nullptr) Idle->Cancel();
+  }
 };
 
 inline GameStateManager NewGameStateManager(const client::InputSource& input) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/log.hpp"
+#include "client/idlewait.hpp"
 #include "e2e/demodata.hpp"
 #include "program/menus.hpp"
 #include "program/savescreen.hpp"
@@ -319,6 +320,43 @@ TEST_F(program_InventoryScreen, PageIsRecomposedEveryFrame) {
   // 1.5 s later the health trace and the cursor pulse have both moved on.
   for (int i = 0; i < 50; ++i) Tick(0.03);
   EXPECT_NE(page.imageData.Pix, first.imageData.Pix);
+}
+
+// A still menu lets the program sleep until input; any frame that changed something (set-up, a
+// move whose page shows only from the next frame, a new screen) has the next frame drawn at once.
+TEST_F(program_MenuScreens, StillScreensSleepUntilInputButNotAfterAChange) {
+  client::IdleWait idle;
+  manager.Idle = &idle;
+  auto sleepAfter = [&](double seconds) {
+    Tick(seconds);
+    return idle.TakeSleep(keys.GetCurrentTime(), false, false);
+  };
+  EXPECT_EQ(sleepAfter(0), 0.0) << "set-up frame";
+  EXPECT_EQ(sleepAfter(0.02), client::kUntilInput) << "title, debounce still closed";
+  EXPECT_EQ(sleepAfter(0.3), client::kUntilInput) << "title, nothing held";
+  keys.Press(ActionMenuDown);
+  EXPECT_EQ(sleepAfter(0.02), 0.0) << "option moved: the new page is drawn next frame";
+  EXPECT_TRUE(ScreenIs(TitlePage(1)));
+  keys.Release(ActionMenuDown);
+  EXPECT_EQ(sleepAfter(0.02), client::kUntilInput) << "the moved page shown";
+
+  title.Menu.CurrentOption = 0;
+  keys.Press(ActionConfirm);
+  EXPECT_EQ(sleepAfter(0.3), 0.0) << "to the save screen";
+  EXPECT_EQ(manager.CurrentState, Screen::LoadSave);
+  keys.Release(ActionConfirm);
+  EXPECT_EQ(sleepAfter(0.02), 0.0) << "save screen set-up";
+  EXPECT_EQ(sleepAfter(0.02), client::kUntilInput) << "save screen";
+  keys.Press(ActionConfirm);
+  EXPECT_EQ(sleepAfter(0.3), 0.0) << "back to the title";
+  EXPECT_EQ(manager.CurrentState, Screen::Title);
+
+  // The inventory moves on its own: it never asks to sleep.
+  keys.Release(ActionConfirm);
+  inventory = NewInventoryStateInput(nullptr, page, data, items);
+  manager.UpdateGameState(Screen::Inventory);
+  sleepAfter(0.02);
+  EXPECT_EQ(sleepAfter(0.3), 0.0) << "inventory";
 }
 
 }  // namespace
