@@ -211,6 +211,8 @@ bool SaveScreenListsSlots(const SaveScreenInput& input) { return hasFont(input);
 void handleSaveScreen(SaveScreenInput& input, GameStateManager& manager) {
   if (!manager.StateInitialized) setUp(input, manager);
   if (input.RenderDef != nullptr) input.RenderDef->RenderTransparentVideoBuffer();
+  // A still page: the program may wait for input; whatever changes below says so.
+  manager.NothingChangesUntil();
 
   const client::InputSource& keys = *manager.Input;
   const bool enter = keys.IsActive(client::ActionConfirm);
