@@ -14,6 +14,7 @@ using synth::kSampleRate;
 using synth::LowPass;
 using synth::Noise;
 using synth::Resonator;
+using synth::normalise;
 
 // Four seconds, a whole number of 28-sample blocks (88200 = 28 x 3150).
 constexpr int kLoopSamples = 4 * kSampleRate;
@@ -35,15 +36,6 @@ std::vector<double> loopOf(const std::function<double(int, double)>& generate) {
                                    std::sqrt(1.0 - in) * wave[static_cast<size_t>(kLoopSamples + i)];
   }
   return loop;
-}
-
-std::vector<int16_t> normalise(const std::vector<double>& wave, double peak) {
-  double most = 0.0;
-  for (double v : wave) most = std::max(most, std::abs(v));
-  std::vector<int16_t> pcm(wave.size());
-  const double scale = most > 0.0 ? peak * 32767.0 / most : 0.0;
-  for (size_t i = 0; i < wave.size(); ++i) pcm[i] = static_cast<int16_t>(std::lround(wave[i] * scale));
-  return pcm;
 }
 
 // The loop turned so that it starts where its first ADPCM block is quietest: the engine decodes

@@ -16,6 +16,7 @@ constexpr double kToeSeconds = 0.045;
 using synth::LowPass;
 using synth::Noise;
 using synth::Resonator;
+using synth::normalise;
 
 // Envelope of a hit at `start` seconds: a rise of `attack` seconds, then an exponential decay.
 double hit(double t, double start, double attack, double decay) {
@@ -51,15 +52,6 @@ double carpet(double t, Noise& noise, Resonator& thump, LowPass (&soften)[2]) {
   double v = thump.Step(excite);
   for (LowPass& stage : soften) v = stage.Step(v);
   return v;
-}
-
-std::vector<int16_t> normalise(const std::vector<double>& wave, double peak) {
-  double most = 0.0;
-  for (double v : wave) most = std::max(most, std::abs(v));
-  std::vector<int16_t> pcm(wave.size());
-  const double scale = most > 0.0 ? peak * 32767.0 / most : 0.0;
-  for (size_t i = 0; i < wave.size(); ++i) pcm[i] = static_cast<int16_t>(std::lround(wave[i] * scale));
-  return pcm;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // Small building blocks of the forge's synthesised sounds (footsteps, ambience, effects), all at
 // kSampleRate samples a second.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace dh::forge::synth {
 
@@ -50,5 +52,16 @@ class LowPass {
  private:
   double alpha_, y_ = 0.0;
 };
+
+// 16-bit samples of the wave scaled so that its loudest sample is `peak` of full scale; silence
+// stays silence.
+inline std::vector<int16_t> normalise(const std::vector<double>& wave, double peak) {
+  double most = 0.0;
+  for (double v : wave) most = std::max(most, std::abs(v));
+  std::vector<int16_t> pcm(wave.size());
+  const double scale = most > 0.0 ? peak * 32767.0 / most : 0.0;
+  for (size_t i = 0; i < wave.size(); ++i) pcm[i] = static_cast<int16_t>(std::lround(wave[i] * scale));
+  return pcm;
+}
 
 }  // namespace dh::forge::synth
