@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "demodata.hpp"
+#include "demogame.hpp"
 #include "display.hpp"
 #include "formats/png_io.hpp"
 #include "program.hpp"
@@ -109,17 +110,8 @@ TEST(e2e_Options, DamagedReplayNamesFileAndLine) {
   }
 }
 
-class e2e_Playback : public testing::Test {
+class e2e_Playback : public test::DemoGameTest {
  protected:
-  void SetUp() override {
-    if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built, so there is no demo data to run on";
-    if (!test::PrivateDisplay::Ensure()) GTEST_SKIP() << "no X display and no Xvfb to start one";
-    dir = std::make_unique<test::TempDir>(testing::UnitTest::GetInstance()->current_test_info()->name());
-    // The data alone: the shaders come from the build, as they do for an installed engine.
-    game = dir->path() / "game";
-    fs::create_directories(game);
-    ASSERT_TRUE(test::ForgeDemo(game)) << ReadFileText(game / "forge.log");
-  }
 
   // A running program's window, with keys going to it.
   static void hold(const std::string& keys) { Shell("xdotool mousemove 512 384 " + keys); }
@@ -134,8 +126,6 @@ class e2e_Playback : public testing::Test {
     return false;
   }
 
-  std::unique_ptr<test::TempDir> dir;
-  fs::path game;
 };
 
 TEST_F(e2e_Playback, F12SavesTheWindowAndAFailedSaveIsReported) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "demodata.hpp"
+#include "demogame.hpp"
 #include "display.hpp"
 #include "program.hpp"
 #include "save/saveformat.hpp"
@@ -78,15 +79,11 @@ std::string lastMatch(const std::string& text, const std::string& re) {
   return last;
 }
 
-class e2e_Saves : public testing::Test {
+class e2e_Saves : public test::DemoGameTest {
  protected:
   void SetUp() override {
-    if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built, so there is no demo data to run on";
-    if (!test::PrivateDisplay::Ensure()) GTEST_SKIP() << "no X display and no Xvfb to start one";
-    dir = std::make_unique<test::TempDir>(testing::UnitTest::GetInstance()->current_test_info()->name());
-    game = dir->path() / "game";
-    fs::create_directories(game);
-    ASSERT_TRUE(test::ForgeDemo(game)) << ReadFileText(game / "forge.log");
+    DemoGameTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     auto id = save::DataTreeIdentity(game);
     ASSERT_TRUE(id.ok());
     // Where the programs started in dir/ keep their saves (tests/e2e/program.hpp).
@@ -107,8 +104,6 @@ class e2e_Saves : public testing::Test {
     return program.Stdout();
   }
 
-  std::unique_ptr<test::TempDir> dir;
-  fs::path game;
   std::unique_ptr<save::SaveSlots> saves;
   std::string stderrText;
 };

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "demodata.hpp"
+#include "demogame.hpp"
 #include "display.hpp"
 #include "fileio/fontsheet.hpp"
 #include "fileio/msgtext.hpp"
@@ -100,15 +101,11 @@ int Mismatches(const forge::RGBAImage& shot, const render::Image16Bit& page, ren
   return bad;
 }
 
-class e2e_Text : public testing::Test {
+class e2e_Text : public test::DemoGameTest {
  protected:
   void SetUp() override {
-    if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built, so there is no demo data to run on";
-    if (!test::PrivateDisplay::Ensure()) GTEST_SKIP() << "no X display and no Xvfb to start one";
-    dir = std::make_unique<test::TempDir>(testing::UnitTest::GetInstance()->current_test_info()->name());
-    game = dir->path() / "game";
-    fs::create_directories(game);
-    ASSERT_TRUE(test::ForgeDemo(game)) << test::ReadFileText(game / "forge.log");
+    DemoGameTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     auto sheet = fileio::LoadFontSheet((game / fileio::datatree::kFontSheet).string());
     ASSERT_TRUE(sheet.ok()) << sheet.error().message;
     font = *sheet;
@@ -135,8 +132,6 @@ class e2e_Text : public testing::Test {
     return shots;
   }
 
-  std::unique_ptr<test::TempDir> dir;
-  fs::path game;
   fileio::FontSheet font;
   std::string out;
 };
