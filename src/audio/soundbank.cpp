@@ -43,6 +43,22 @@ std::map<int, StepSound> ResolveBankSounds(const fileio::VABOutput& bank) {
   return out;
 }
 
+std::vector<std::string> StepSoundProblems(const fileio::VABOutput& bank, const std::vector<fileio::FLRSound>& areas,
+                                           const std::map<int, StepSound>& resolved) {
+  std::vector<std::string> problems;
+  std::vector<int> seen;
+  for (const fileio::FLRSound& area : areas) {
+    const int effect = area.SoundEffect;
+    if (resolved.count(effect) != 0 || std::find(seen.begin(), seen.end(), effect) != seen.end()) continue;
+    seen.push_back(effect);
+    auto sound = ResolveSoundEffect(bank, effect);
+    if (!sound.ok()) {
+      problems.push_back(fmt::format("floor sound {} plays nothing: {}", effect, sound.error().message));
+    }
+  }
+  return problems;
+}
+
 RoomStepSounds ResolveRoomStepSounds(const fileio::VABOutput& bank, const std::vector<fileio::FLRSound>& areas) {
   RoomStepSounds out;
   std::vector<int> seen;

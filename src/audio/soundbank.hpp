@@ -41,6 +41,11 @@ struct RoomStepSounds {
 // ResolveRoomStepSounds reports those the floor uses.
 std::map<int, StepSound> ResolveBankSounds(const fileio::VABOutput& bank);
 
+// The lines RoomStepSounds::Problems holds, for a bank already resolved by ResolveBankSounds:
+// only the numbers the floor uses that it could not resolve are looked at again, for the reason.
+std::vector<std::string> StepSoundProblems(const fileio::VABOutput& bank, const std::vector<fileio::FLRSound>& areas,
+                                           const std::map<int, StepSound>& resolved);
+
 // Resolves every SoundEffect number the room's floor areas use, each once.
 RoomStepSounds ResolveRoomStepSounds(const fileio::VABOutput& bank, const std::vector<fileio::FLRSound>& areas);
 

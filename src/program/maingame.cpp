@@ -78,13 +78,16 @@ void updateCameraSwitchZones(MainGameRender& render, const game::GameDef& gameDe
 void loadRoomSounds(MainGameSound& sound, const fileio::RDTOutput& rdt, const std::string& fileName) {
   sound.FloorAreas = rdt.FloorSoundData.FloorSounds;
   if (sound.Output == nullptr) return;
-  const audio::RoomStepSounds steps = audio::ResolveRoomStepSounds(rdt.SoundBank, sound.FloorAreas);
+  // Every program of the bank, decoded once, the steps among them: the room's scripts may play
+  // any of them.
+  const std::map<int, audio::StepSound> sounds = audio::ResolveBankSounds(rdt.SoundBank);
   // Once per room load: the footsteps of those areas stay silent.
-  for (const std::string& problem : steps.Problems) base::Warnf("Warning: {}: {}", fileName, problem);
+  for (const std::string& problem : audio::StepSoundProblems(rdt.SoundBank, sound.FloorAreas, sounds)) {
+    base::Warnf("Warning: {}: {}", fileName, problem);
+  }
   // The room left behind fades out while the new one's scripts may start their own ambience.
   sound.Output->FadeOutAmbience();
-  // Every program of the bank, the steps among them: the room's scripts may play any of them.
-  sound.Output->SetRoomSounds(audio::ResolveBankSounds(rdt.SoundBank));
+  sound.Output->SetRoomSounds(sounds);
 }
 
 // A taken item's model stays out of the picture until the room is loaded again.

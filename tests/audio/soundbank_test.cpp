@@ -73,6 +73,8 @@ TEST(audio_SoundBank, UnresolvableSoundEffectsSayWhyAndAreListedOncePerRoom) {
   ASSERT_EQ(room.Problems.size(), 2u);
   EXPECT_EQ(room.Problems[0], "floor sound 1 plays nothing: program 1 has no tones");
   EXPECT_EQ(room.Problems[1].rfind("floor sound 9 plays nothing: ", 0), 0u);
+  // The same lines from a bank resolved once for the whole room.
+  EXPECT_EQ(StepSoundProblems(bank(), areas, ResolveBankSounds(bank())), room.Problems);
 }
 
 }  // namespace
