@@ -1,10 +1,10 @@
 #include "render/texture.hpp"
 
-#include <epoxy/gl.h>
 
 #include "base/log.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/tim.hpp"
+#include "render/glapi.hpp"
 
 namespace dh::render {
 
@@ -15,15 +15,7 @@ void uploadPixels(std::span<const uint16_t> pixels, int width, int height) {
       pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
     base::Fatalf("Texture upload of {} x {} pixels given only {} pixels", width, height, pixels.size());
   }
-  // Rows are packed 16-bit words. The default 4-byte row alignment would make OpenGL skip (and
-  // read past the end of the list by) two bytes per row of an odd-width picture.
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-  // The game's pixel layout is exactly OpenGL's A1B5G5R5 reversed packing: the raw words go up
-  // unchanged and bit 15 arrives as the alpha channel. They are stored as 8-bit RGBA, which
-  // holds every 5-bit value exactly: left to choose, the driver may keep the 16-bit words and
-  // unpack them on every sample of every fragment, the largest share of a frame's cost.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_SHORT_1_5_5_5_REV,
-               pixels.empty() ? nullptr : pixels.data());
+  glapi::UploadPixels16(pixels, width, height);
   // Nearest: the pictures are pixel art shown magnified; blending neighbours would also smear
   // alpha-0 texels into their opaque neighbours.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
