@@ -10,6 +10,9 @@ set(DUSKHAVEN_WEB_DEMO "${CMAKE_SOURCE_DIR}/build/web-demo" CACHE PATH
     "The forged demo game to preload (a folder holding data/): scripts/web.sh forges it")
 set(DUSKHAVEN_NATIVE_INCLUDE "/usr/include" CACHE PATH "Where the Debian header-only libraries are")
 
+# The web tests (tests/web, label web) run from this build folder.
+enable_testing()
+
 set(_links ${CMAKE_BINARY_DIR}/web-include)
 file(MAKE_DIRECTORY ${_links})
 foreach(_lib fmt glm nlohmann stb CLI toml++)
@@ -86,12 +89,18 @@ function(dh_web_page target)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/src/render/duskhaven.vert@/game/render/duskhaven.vert"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/src/render/duskhaven.frag@/game/render/duskhaven.frag"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/forge/content/route.replay@/game/route.replay")
-  # Relinked (and repacked) when the page's script, the shaders or the replay change.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_web}/prejs.js
+  # Relinked (and repacked) when the page's script, the shaders, the replay or the forged demo
+  # (scripts/web.sh leaves forged.stamp beside it) change.
+  if(EXISTS ${DUSKHAVEN_WEB_DEMO}/forged.stamp)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${DUSKHAVEN_WEB_DEMO}/forged.stamp)
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_web}/prejs.js ${CMAKE_BINARY_DIR}/folders.js
                ${CMAKE_SOURCE_DIR}/src/render/duskhaven.vert ${CMAKE_SOURCE_DIR}/src/render/duskhaven.frag
                ${CMAKE_SOURCE_DIR}/forge/content/route.replay)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
                      COMMAND ${CMAKE_COMMAND} -E copy ${_web}/index.html ${CMAKE_BINARY_DIR}/index.html
                      DEPENDS ${_web}/index.html)
   add_custom_target(web_page ALL DEPENDS ${CMAKE_BINARY_DIR}/index.html)
+
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/web ${CMAKE_BINARY_DIR}/tests-web)
 endfunction()

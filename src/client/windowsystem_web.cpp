@@ -17,11 +17,20 @@ void keepError(int code, const char* description) {
   lastError = description != nullptr ? description : "error code " + std::to_string(code);
 }
 
-// Gives the page its turn for about this long: the browser shows what was drawn, runs the
-// input handlers (which call back into the window handler) and comes back.
+// Gives the page its turn for about this long: the browser runs the input handlers (which call
+// back into the window handler) and comes back.
 void yieldToPage(double seconds) {
   emscripten_sleep(static_cast<unsigned>(std::lround(std::max(0.0, seconds) * 1000.0)));
 }
+
+// Until the browser's next display refresh: it shows what was drawn, and the page (its
+// compositor, its screenshots) gets its turn however busy the game is.
+EM_ASYNC_JS(void, waitForAnimationFrame, (), {
+  await new Promise(function(resolve) { requestAnimationFrame(function() { resolve(); }); });
+});
+
+// One refresh of a 60 Hz display: waits longer than this are slept first.
+constexpr double kRefreshSeconds = 1.0 / 60.0;
 
 }  // namespace
 
@@ -35,7 +44,12 @@ void HintContext() {
   glfwWindowHint(GLFW_ALPHA_BITS, 0);
 }
 
-void WaitBeforePresent(double seconds) { yieldToPage(seconds); }
+// A frame is presented at the display refresh that follows it, as the browser does for every
+// page; a frame cap below the refresh rate (or a replay's slow frames) waits out the rest first.
+void WaitBeforePresent(double seconds) {
+  if (seconds > kRefreshSeconds) yieldToPage(seconds - kRefreshSeconds);
+  waitForAnimationFrame();
+}
 
 void WaitEvents(double seconds) { yieldToPage(seconds); }
 
