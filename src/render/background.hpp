@@ -12,8 +12,6 @@ inline constexpr float kBackgroundQuadDepth = 0.999f;
 // (0, 1), (1, 1), (1, 0): screen corner 0 is the top-left and shows picture pixel (0, 0). The
 // depth sits just inside the far end so mask quads and models can land in front of it.
 std::vector<float> buildFullScreenQuad();
-// The window depth every pixel of that quad has (default depth range).
-inline constexpr float kBackgroundWindowDepth = 0.5f * kBackgroundQuadDepth + 0.5f;
 
 // A scene entity holding the full-screen quad; its texture is filled on each camera change.
 SceneEntity NewBackgroundImageEntity();

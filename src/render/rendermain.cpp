@@ -202,9 +202,10 @@ void RenderDef::renderBackgroundOverItsDepth() {
   const SceneEntity* background = BackgroundImageEntity.get();
   if (background != nullptr && !background->VertexBuffer.empty()) {
     const uint32_t program = UseDrawKind(DrawKind::Background);
-    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
     drawTexturedQuads(program, background->VertexArrayObject.Name(), background->VertexBufferObject.Name(),
                       background->TextureId.Name(), background->VertexBuffer);
+    glDepthFunc(GL_LESS);
   }
   RenderSceneEntity(CameraMaskEntity.get(), kRenderTypeCameraMask);
 }
@@ -229,18 +230,18 @@ void RenderDef::AddSprite(const fileio::ScriptInstrSceEsprOn& sprite) {
 
 void RenderDef::RenderFrame(PlayerEntity* player, const std::shared_ptr<DebugEntity>& cameraSwitchDebugEntity,
                             const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds) {
-  // The background quad covers the view at one depth, so clearing depth to that value leaves
-  // what drawing it with the depth test would, and the quad is then drawn without reading or
-  // writing depth for each of its pixels; where it covers the whole window, colour needs no
-  // clearing either. Depth and stencil are cleared together: the stencil is never used, and
-  // clearing depth alone would make the driver keep the stencil bits of every pixel of a packed
+  // The background quad covers the whole view at one depth: drawn first with the depth test
+  // passing everywhere, it writes what clearing depth and then drawing it would have left, in
+  // one pass instead of two, and where the view is the whole window it covers every colour too.
+  // Otherwise depth and stencil are cleared together: the stencil is never used, and clearing
+  // depth alone would make the driver keep the stencil bits of every pixel of a packed
   // depth-stencil buffer.
   static const std::vector<float> kFullScreenQuad = buildFullScreenQuad();
   const bool fullScreenBackground = BackgroundImageEntity && BackgroundImageEntity->VertexBuffer == kFullScreenQuad;
-  if (fullScreenBackground) glClearDepth(kBackgroundWindowDepth);
-  const bool clearColour = !fullScreenBackground || !ViewCoversFramebuffer;
-  glClear((clearColour ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  glClearDepth(1.0);
+  GLbitfield clear = 0;
+  if (!fullScreenBackground || !ViewCoversFramebuffer) clear |= GL_COLOR_BUFFER_BIT;
+  if (!fullScreenBackground) clear |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+  if (clear != 0) glClear(clear);
 
   ProjectionMatrix = GetPerspectiveMatrix(Camera.CameraFov);
   SetViewProjection(ViewMatrix, ProjectionMatrix);

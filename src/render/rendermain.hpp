@@ -97,7 +97,8 @@ struct RenderDef {
                    const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds);
   // The background quad (opaque), then the camera-mask quads (alpha-0 texels left out).
   void RenderBackground();
-  // The same in a frame whose depth was cleared to the background's depth.
+  // The same over a frame not yet cleared: the full-screen background quad writes every pixel's
+  // colour and depth whatever was there.
   void renderBackgroundOverItsDepth();
   // Sets `renderType` and draws the entity's quads; a missing or empty entity draws nothing.
   void RenderSceneEntity(const SceneEntity* entity, int renderType);

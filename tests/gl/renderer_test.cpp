@@ -362,6 +362,39 @@ TEST_F(gl_Renderer, MaskTexelWithAlphaZeroWritesNeitherColourNorDepth) {
   EXPECT_NEAR(DepthAt(256, 384), (0.999f + 1.0f) / 2.0f, 1e-5);
 }
 
+TEST_F(gl_Renderer, GameFrameOverWhateverWasThereShowsTheBackgroundAtItsDepth) {
+  renderDef->BackgroundImageEntity->SetTexture(HalvesPicture(kRawRed, kRawGreen));
+  const float backgroundDepth = (0.999f + 1.0f) / 2.0f;
+  // Left-over colour and a depth nearer than everything: the frame must not depend on them.
+  glClearColor(0, 0, 1, 1);
+  glClearDepth(0.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+  glClearColor(0, 0, 0, 1);
+  renderDef->RenderFrame(nullptr, nullptr, {}, 0.0);
+  auto rgba = ReadFramebufferRGBA();
+  EXPECT_EQ(PixelAt(rgba, 0, 0), kRed);
+  EXPECT_EQ(PixelAt(rgba, 256, 384), kRed);
+  EXPECT_EQ(PixelAt(rgba, 1023, 767), kGreen);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{512, 384}, std::pair{1023, 767}}) {
+    EXPECT_NEAR(DepthAt(x, y), backgroundDepth, 1e-6) << x << "," << y;
+  }
+
+  // Only part of the framebuffer shows the view (full screen's bars): the rest is cleared black.
+  renderDef->ViewCoversFramebuffer = false;
+  glViewport(128, 0, 768, 768);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 0, 1);
+  renderDef->RenderFrame(nullptr, nullptr, {}, 0.0);
+  rgba = ReadFramebufferRGBA();
+  EXPECT_EQ(PixelAt(rgba, 64, 384), kBlack);
+  EXPECT_EQ(PixelAt(rgba, 960, 384), kBlack);
+  EXPECT_EQ(PixelAt(rgba, 256, 384), kRed);
+  EXPECT_EQ(PixelAt(rgba, 768, 384), kGreen);
+  glViewport(0, 0, kWidth, kHeight);
+}
+
 TEST_F(gl_Renderer, OpaqueMaskHidesAnItemBehindItAndOnlyThere) {
   // Camera at the origin looking down -Z; an item quad 1000 units away fills the view.
   renderDef->Camera.Update(glm::vec3(0, 0, 0), glm::vec3(0, 0, -1), 60.0f);
