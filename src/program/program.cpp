@@ -117,6 +117,7 @@ void Program::registerScreens() {
 void Program::Run() {
   while (!window_.ShouldClose()) {
     window_.StartFrame();
+    renderDef_->ViewCoversFramebuffer = !window_.IsFullscreen();
     const bool gameFrame =
         manager_.CurrentState == Screen::MainGame && session_.Game.StateStatus == game::RoomLoadStep::RunGameLoop;
     screens_.RunFrame(manager_);

@@ -10,7 +10,7 @@
 namespace dh::render {
 
 std::vector<float> buildFullScreenQuad() {
-  constexpr float z = 0.999f;
+  constexpr float z = kBackgroundQuadDepth;
   return geometry::NewTexturedRectangle(
       {glm::vec3{-1.0f, 1.0f, z}, glm::vec3{-1.0f, -1.0f, z}, glm::vec3{1.0f, -1.0f, z}, glm::vec3{1.0f, 1.0f, z}},
       {glm::vec2{0.0f, 0.0f}, glm::vec2{0.0f, 1.0f}, glm::vec2{1.0f, 1.0f}, glm::vec2{1.0f, 0.0f}});

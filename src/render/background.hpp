@@ -6,6 +6,8 @@
 
 namespace dh::render {
 
+inline constexpr float kBackgroundQuadDepth = 0.999f;
+
 // Corners (-1, 1), (-1, -1), (1, -1), (1, 1) at depth 0.999 with texture coordinates (0, 0),
 // (0, 1), (1, 1), (1, 0): screen corner 0 is the top-left and shows picture pixel (0, 0). The
 // depth sits just inside the far end so mask quads and models can land in front of it.

@@ -7,8 +7,17 @@
 in vec2 fragTexCoord;
 in vec3 viewNormal;
 
+// FIXED_GAME_STATE and FIXED_RENDER_TYPE: see the vertex stage.
+#ifdef FIXED_GAME_STATE
+#define gameState FIXED_GAME_STATE
+#else
 uniform int gameState;
+#endif
+#ifdef FIXED_RENDER_TYPE
+#define renderType FIXED_RENDER_TYPE
+#else
 uniform int renderType;
+#endif
 uniform sampler2D diffuse;
 uniform vec3 envLight;    // ambient colour of the current camera
 uniform vec4 debugColor;
@@ -20,35 +29,31 @@ out vec4 fragColor;
 // normals point, and keeps the fixed-camera pictures' look of soft frontal lighting.
 const float kHeadlight = 0.6;
 
+// One chain of choices without early returns: once the two uniforms are fixed at compile time,
+// only the chosen branch remains.
 void main() {
   if (gameState == 1) {
     fragColor = vec4(texture(diffuse, fragTexCoord).rgb, 1.0);
-    return;
-  }
-  if (gameState == 2) {
+  } else if (gameState == 2) {
     vec4 texel = texture(diffuse, fragTexCoord);
     if (texel.a < 0.5) discard;
     fragColor = vec4(texel.rgb, 1.0);
-    return;
-  }
-
-  if (renderType == -1) {
+  } else if (renderType == -1) {
     fragColor = debugColor;
-    return;
+  } else {
+    vec4 texel = texture(diffuse, fragTexCoord);
+    if ((renderType == 2 || renderType == 4) && texel.a < 0.5) {
+      // No fragment at all: neither colour nor depth, so only the opaque mask pixels hide models
+      // and a sprite shows only its drawn pixels.
+      discard;
+    }
+    if (renderType == 3 || renderType == 5) {
+      float lengthSquared = dot(viewNormal, viewNormal);
+      float facing = lengthSquared > 0.0 ? abs(viewNormal.z) * inversesqrt(lengthSquared) : 1.0;
+      vec3 light = min(envLight + vec3(kHeadlight * facing), vec3(1.0));
+      fragColor = vec4(texel.rgb * light, 1.0);
+    } else {
+      fragColor = vec4(texel.rgb, 1.0);
+    }
   }
-
-  vec4 texel = texture(diffuse, fragTexCoord);
-  if ((renderType == 2 || renderType == 4) && texel.a < 0.5) {
-    // No fragment at all: neither colour nor depth, so only the opaque mask pixels hide models
-    // and a sprite shows only its drawn pixels.
-    discard;
-  }
-  if (renderType == 3 || renderType == 5) {
-    float lengthSquared = dot(viewNormal, viewNormal);
-    float facing = lengthSquared > 0.0 ? abs(viewNormal.z) * inversesqrt(lengthSquared) : 1.0;
-    vec3 light = min(envLight + vec3(kHeadlight * facing), vec3(1.0));
-    fragColor = vec4(texel.rgb * light, 1.0);
-    return;
-  }
-  fragColor = vec4(texel.rgb, 1.0);
 }

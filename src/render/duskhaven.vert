@@ -6,8 +6,19 @@ layout(location = 0) in vec3 position;
 layout(location = 1) in vec2 texCoord;   // absent (0, 0) in the debug layout
 layout(location = 2) in vec3 normal;     // present in the model layout only
 
+// The renderer also builds one program per kind of draw from this file, with FIXED_GAME_STATE and
+// FIXED_RENDER_TYPE defined: the choices below then fold away when compiling, and no fragment
+// pays for the kinds it is not.
+#ifdef FIXED_GAME_STATE
+#define gameState FIXED_GAME_STATE
+#else
 uniform int gameState;   // 0 main-game 3D frame, 1 opaque 2D picture, 2 see-through 2D picture
+#endif
+#ifdef FIXED_RENDER_TYPE
+#define renderType FIXED_RENDER_TYPE
+#else
 uniform int renderType;  // 1 background, 2 camera masks, 3 player, 4 sprite, 5 item, -1 debug shapes
+#endif
 uniform mat4 model;
 uniform mat4 view;
 uniform mat4 projection;

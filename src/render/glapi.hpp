@@ -2,9 +2,7 @@
 // The OpenGL API the renderer draws with, and the few places where the two GLs it runs on differ:
 // desktop OpenGL 3.3 core through libepoxy, and OpenGL ES 3.0 (WebGL 2) in the browser build
 // (glapi_desktop.cpp, glapi_web.cpp). Everything else the renderer uses is common to both.
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #if defined(__EMSCRIPTEN__)
@@ -22,8 +20,4 @@ void EnablePlatformState();
 // A shader file's text as this GL's compiler takes it: the files are written for GLSL 3.30
 // core; OpenGL ES wants its own version line and a default float precision.
 std::string AdaptShaderSource(std::string source);
-// Uploads the game's raw 16-bit pixels (A1B5G5R5, red in the low bits, bit 15 alpha) into the
-// bound 2D texture, stored as 8-bit RGBA.
-void UploadPixels16(std::span<const uint16_t> pixels, int width, int height);
-
 }  // namespace dh::render::glapi

@@ -1,6 +1,7 @@
 #include "render/rendermain.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -104,6 +105,8 @@ std::unique_ptr<RenderDef> initRendererWithShaders(int windowWidth, int windowHe
 
   auto renderDef = std::make_unique<RenderDef>();
   renderDef->ProgramShader = std::move(shader.ProgramShader);
+  renderDef->Programs = ShaderPrograms(renderDef->ProgramShader.Name(), std::move(shader.VertexSource),
+                                       std::move(shader.FragmentSource));
   renderDef->Camera = NewCamera(glm::vec3{0.0f}, glm::vec3{0.0f}, glm::vec3{0.0f, -1.0f, 0.0f});
   // Placeholders until the first camera load (view) and the first frame (projection).
   renderDef->ProjectionMatrix = glm::perspective(1.0471976f, 1.0f, kNearPlane, kFarPlane);
@@ -130,8 +133,78 @@ glm::mat4 RenderDef::GetPerspectiveMatrix(float fovDegrees) const {
   return glm::perspective(fovRadians, static_cast<float>(aspect), kNearPlane, kFarPlane);
 }
 
+namespace {
+
+// The kind of draw of a main-game render type; none for a value the shaders do not know.
+std::optional<DrawKind> drawKindOf(int renderType) {
+  switch (renderType) {
+    case kRenderTypeBackground: return DrawKind::Background;
+    case kRenderTypeCameraMask: return DrawKind::CameraMask;
+    case kRenderTypePlayer: return DrawKind::Player;
+    case kRenderTypeSprite: return DrawKind::Sprite;
+    case kRenderTypeItem: return DrawKind::Item;
+    case kRenderTypeDebug: return DrawKind::Debug;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+uint32_t RenderDef::UseDrawKind(DrawKind kind) {
+  const bool mainGame = UniformsOf(kind).GameState == static_cast<int>(DrawMode::MainGame);
+  // A 2D picture is drawn over a cleared frame or as the last layer, so depth means nothing to it;
+  // every texel the shaders put out is opaque but the debug shapes' colours, so only they blend.
+  if (mainGame) {
+    glEnable(GL_DEPTH_TEST);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  if (kind == DrawKind::Debug) {
+    glEnable(GL_BLEND);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  return Programs.Use(kind, Uniforms);
+}
+
+uint32_t RenderDef::useRenderType(int renderType) {
+  if (auto kind = drawKindOf(renderType)) return UseDrawKind(*kind);
+  // An unknown type draws through the general program, as the shaders decide for it.
+  const uint32_t program = ProgramShader.Name();
+  glUseProgram(program);
+  setUniformInt(program, "gameState", static_cast<int>(DrawMode::MainGame));
+  setUniformInt(program, "renderType", renderType);
+  setUniformMat4(program, "view", Uniforms.View);
+  setUniformMat4(program, "projection", Uniforms.Projection);
+  setUniformVec3(program, "envLight", Uniforms.EnvLight);
+  return program;
+}
+
+void RenderDef::SetViewProjection(const glm::mat4& view, const glm::mat4& projection) {
+  Uniforms.View = view;
+  Uniforms.Projection = projection;
+  ++Uniforms.Version;
+}
+
+void RenderDef::SetEnvironmentLightUniform(const glm::vec3& light) {
+  Uniforms.EnvLight = light;
+  ++Uniforms.Version;
+}
+
 void RenderDef::RenderBackground() {
   RenderSceneEntity(BackgroundImageEntity.get(), kRenderTypeBackground);
+  RenderSceneEntity(CameraMaskEntity.get(), kRenderTypeCameraMask);
+}
+
+void RenderDef::renderBackgroundOverItsDepth() {
+  const SceneEntity* background = BackgroundImageEntity.get();
+  if (background != nullptr && !background->VertexBuffer.empty()) {
+    const uint32_t program = UseDrawKind(DrawKind::Background);
+    glDepthFunc(GL_ALWAYS);
+    drawTexturedQuads(program, background->VertexArrayObject.Name(), background->VertexBufferObject.Name(),
+                      background->TextureId.Name(), background->VertexBuffer);
+    glDepthFunc(GL_LESS);
+  }
   RenderSceneEntity(CameraMaskEntity.get(), kRenderTypeCameraMask);
 }
 
@@ -140,8 +213,7 @@ void RenderDef::RenderStaticEntity(const SceneMD1Entity& slot, int renderType) {
   model = glm::rotate(model, slot.RotationAngle * kPi / 180.0f, glm::vec3{0.0f, 1.0f, 0.0f});
   if (slot.VertexBuffer.empty()) return;
 
-  const uint32_t program = ProgramShader.Name();
-  setUniformInt(program, "renderType", renderType);
+  const uint32_t program = useRenderType(renderType);
   setUniformMat4(program, "model", model);
   prepareModelDraw(program, slot.VertexArrayObject.Name(), slot.VertexBufferObject.Name(), slot.VertexBuffer,
                    slot.TextureId.Name());
@@ -156,27 +228,41 @@ void RenderDef::AddSprite(const fileio::ScriptInstrSceEsprOn& sprite) {
 
 void RenderDef::RenderFrame(PlayerEntity* player, const std::shared_ptr<DebugEntity>& cameraSwitchDebugEntity,
                             const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds) {
-  const uint32_t program = ProgramShader.Name();
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glUseProgram(program);
-  setUniformInt(program, "gameState", static_cast<int>(DrawMode::MainGame));
+  // The background quad covers the whole view at one depth: drawn first with the depth test
+  // passing everywhere, it writes what clearing depth and then drawing it would have left, in
+  // one pass instead of two, and where the view is the whole window it covers every colour too.
+  // Otherwise depth and stencil are cleared together: the stencil is never used, and clearing
+  // depth alone would make the driver keep the stencil bits of every pixel of a packed
+  // depth-stencil buffer.
+  static const std::vector<float> kFullScreenQuad = buildFullScreenQuad();
+  const bool fullScreenBackground = BackgroundImageEntity && BackgroundImageEntity->VertexBuffer == kFullScreenQuad;
+  GLbitfield clear = 0;
+  if (!fullScreenBackground || !ViewCoversFramebuffer) clear |= GL_COLOR_BUFFER_BIT;
+  if (!fullScreenBackground) clear |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+  if (clear != 0) glClear(clear);
 
   ProjectionMatrix = GetPerspectiveMatrix(Camera.CameraFov);
-  setUniformMat4(program, "view", ViewMatrix);
-  setUniformMat4(program, "projection", ProjectionMatrix);
+  SetViewProjection(ViewMatrix, ProjectionMatrix);
 
-  RenderBackground();
+  if (fullScreenBackground) {
+    renderBackgroundOverItsDepth();
+  } else {
+    RenderBackground();
+  }
   for (const auto& slot : ItemGroupEntity->ModelObjectData) {
     if (slot && !slot->Hidden) RenderStaticEntity(*slot, kRenderTypeItem);
   }
   // Set after the items on purpose: items are lit with the value of the previous frame, as the
   // game has always done (black in the very first frame).
-  setUniformVec3(program, "envLight", EnvironmentLight);
+  SetEnvironmentLightUniform(EnvironmentLight);
 
-  if (player != nullptr) RenderAnimatedEntity(program, *player, elapsedSeconds);
-  if (cameraSwitchDebugEntity) RenderCameraSwitches(program, cameraSwitchDebugEntity);
-  RenderDebugEntities(program, debugEntities);
-  if (SpriteGroupEntity) RenderSprites(program, *SpriteGroupEntity, ViewMatrix, elapsedSeconds);
+  if (player != nullptr) RenderAnimatedEntity(UseDrawKind(DrawKind::Player), *player, elapsedSeconds);
+  if (cameraSwitchDebugEntity || !debugEntities.empty()) {
+    const uint32_t debug = UseDrawKind(DrawKind::Debug);
+    if (cameraSwitchDebugEntity) RenderCameraSwitches(debug, cameraSwitchDebugEntity);
+    RenderDebugEntities(debug, debugEntities);
+  }
+  if (SpriteGroupEntity) RenderSprites(UseDrawKind(DrawKind::Sprite), *SpriteGroupEntity, ViewMatrix, elapsedSeconds);
 }
 
 }  // namespace dh::render

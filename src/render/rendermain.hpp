@@ -18,6 +18,7 @@
 #include "render/globject.hpp"
 #include "render/item.hpp"
 #include "render/sceneentity.hpp"
+#include "render/shader.hpp"
 #include "render/surface2d.hpp"
 
 namespace dh::fileio {
@@ -66,6 +67,11 @@ RenderRoom NewRenderRoom(const fileio::RDTOutput& rdt);
 // main game's render bundle); destroy it while the context is still current (render/globject.hpp).
 struct RenderDef {
   GlProgram ProgramShader;
+  // The same two files built once per kind of draw; every draw of the renderer goes through them.
+  ShaderPrograms Programs;
+  // What the programs' view, projection and envLight uniforms hold: set where the frame sets
+  // them, received by each program when it is next used.
+  SharedUniforms Uniforms;
   render::Camera Camera;
   glm::mat4 ProjectionMatrix{1.0f};
   glm::mat4 ViewMatrix{1.0f};
@@ -78,6 +84,9 @@ struct RenderDef {
   std::unique_ptr<SceneEntity> BackgroundImageEntity;
   std::unique_ptr<SceneEntity> CameraMaskEntity;
   std::unique_ptr<render::ItemGroupEntity> ItemGroupEntity;
+  // False while the view is only part of the framebuffer (full screen's black bars): then every
+  // frame clears the whole of it.
+  bool ViewCoversFramebuffer = true;
   // The 2D layer over the game picture (the message box); made on its first use.
   std::unique_ptr<Surface2D> Overlay;
 
@@ -88,12 +97,24 @@ struct RenderDef {
                    const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds);
   // The background quad (opaque), then the camera-mask quads (alpha-0 texels left out).
   void RenderBackground();
+  // The same over a frame not yet cleared: the full-screen background quad writes every pixel's
+  // colour and depth whatever was there.
+  void renderBackgroundOverItsDepth();
   // Sets `renderType` and draws the entity's quads; a missing or empty entity draws nothing.
   void RenderSceneEntity(const SceneEntity* entity, int renderType);
   // Draws one item slot at its position, turned about Y; an empty slot sets nothing.
   void RenderStaticEntity(const SceneMD1Entity& slot, int renderType);
   // Shows a sprite effect at the record's position in the current room (see render/sprite.hpp).
   void AddSprite(const fileio::ScriptInstrSceEsprOn& sprite);
+
+  // Binds the kind's program with the GL state it needs (depth test for the main game's draws,
+  // blending only for the see-through debug shapes) and returns its name.
+  uint32_t UseDrawKind(DrawKind kind);
+  // What the next draws' view and projection, or camera light, are.
+  void SetViewProjection(const glm::mat4& view, const glm::mat4& projection);
+  void SetEnvironmentLightUniform(const glm::vec3& light);
+  // The program for a main-game render type, bound and up to date.
+  uint32_t useRenderType(int renderType);
 
   // Perspective for a vertical field of view in degrees. The aspect is the window size given at
   // start: a resized window stretches the picture rather than reshaping it.

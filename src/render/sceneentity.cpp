@@ -46,8 +46,7 @@ void drawTexturedQuads(uint32_t program, uint32_t vertexArrayObject, uint32_t ve
 
 void RenderDef::RenderSceneEntity(const SceneEntity* entity, int renderType) {
   if (entity == nullptr || entity->VertexBuffer.empty()) return;
-  setUniformInt(ProgramShader.Name(), "renderType", renderType);
-  drawTexturedQuads(ProgramShader.Name(), entity->VertexArrayObject.Name(), entity->VertexBufferObject.Name(),
+  drawTexturedQuads(useRenderType(renderType), entity->VertexArrayObject.Name(), entity->VertexBufferObject.Name(),
                     entity->TextureId.Name(), entity->VertexBuffer);
 }
 

@@ -27,31 +27,31 @@ void Surface2D::UpdateSurface(const Image16Bit& picture) {
 
 void RenderDef::RenderSurface2D(const Surface2D* surface) {
   if (surface == nullptr || surface->VertexBuffer.empty()) return;
-  drawTexturedQuads(ProgramShader.Name(), surface->VertexArrayObject.Name(), surface->VertexBufferObject.Name(),
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  drawTexturedQuads(static_cast<uint32_t>(program), surface->VertexArrayObject.Name(), surface->VertexBufferObject.Name(),
                     surface->TextureId.Name(), surface->VertexBuffer);
 }
 
 void RenderDef::RenderOverlay(const Image16Bit& picture) {
   if (!Overlay) Overlay = NewSurface2D();
   Overlay->UpdateSurface(picture);
-  // Over everything drawn so far, whatever its depth.
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glUseProgram(ProgramShader.Name());
-  setUniformInt(ProgramShader.Name(), "gameState", static_cast<int>(DrawMode::Transparent2D));
+  // Over everything drawn so far, whatever its depth: the 2D kinds draw without the depth test.
+  UseDrawKind(DrawKind::Transparent2D);
   RenderSurface2D(Overlay.get());
 }
 
+// The 2D pages clear only colour: they draw without the depth test, and the next game frame clears
+// depth itself.
 void RenderDef::RenderSolidVideoBuffer() {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glUseProgram(ProgramShader.Name());
-  setUniformInt(ProgramShader.Name(), "gameState", static_cast<int>(DrawMode::Solid2D));
+  glClear(GL_COLOR_BUFFER_BIT);
+  UseDrawKind(DrawKind::Solid2D);
   RenderSurface2D(VideoBuffer.get());
 }
 
 void RenderDef::RenderTransparentVideoBuffer() {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glUseProgram(ProgramShader.Name());
-  setUniformInt(ProgramShader.Name(), "gameState", static_cast<int>(DrawMode::Transparent2D));
+  glClear(GL_COLOR_BUFFER_BIT);
+  UseDrawKind(DrawKind::Transparent2D);
   RenderSurface2D(VideoBuffer.get());
 }
 

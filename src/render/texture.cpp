@@ -1,5 +1,6 @@
 #include "render/texture.hpp"
 
+#include <array>
 
 #include "base/log.hpp"
 #include "fileio/adt.hpp"
@@ -15,7 +16,15 @@ void uploadPixels(std::span<const uint16_t> pixels, int width, int height) {
       pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
     base::Fatalf("Texture upload of {} x {} pixels given only {} pixels", width, height, pixels.size());
   }
-  glapi::UploadPixels16(pixels, width, height);
+  // Rows of 8-bit RGBA are whole 4-byte words: any width is aligned.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  // Stored as 8-bit RGBA, unpacked here rather than by the driver: given the 16-bit words, a
+  // driver may keep them and unpack them on every sample of every fragment, the largest share of
+  // a frame's cost, and OpenGL ES cannot take them at all.
+  static thread_local std::vector<uint8_t> rgba;
+  expandPixelsToRGBA8(pixels.first(static_cast<size_t>(width) * static_cast<size_t>(height)), rgba);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               rgba.empty() ? nullptr : rgba.data());
   // Nearest: the pictures are pixel art shown magnified; blending neighbours would also smear
   // alpha-0 texels into their opaque neighbours.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -23,6 +32,25 @@ void uploadPixels(std::span<const uint16_t> pixels, int width, int height) {
 }
 
 }  // namespace
+
+void expandPixelsToRGBA8(std::span<const uint16_t> pixels, std::vector<uint8_t>& rgba) {
+  // OpenGL's rule for a 5-bit channel into 8 bits: the nearest of c * 255 / 31.
+  static constexpr auto kFiveToEight = [] {
+    std::array<uint8_t, 32> table{};
+    for (unsigned c = 0; c < 32; ++c) table[c] = static_cast<uint8_t>((c * 255 + 15) / 31);
+    return table;
+  }();
+  rgba.resize(pixels.size() * 4);
+  uint8_t* out = rgba.data();
+  // The game's pixel: red in bits 0-4, green 5-9, blue 10-14, bit 15 the alpha.
+  for (const uint16_t p : pixels) {
+    out[0] = kFiveToEight[p & 0x1f];
+    out[1] = kFiveToEight[(p >> 5) & 0x1f];
+    out[2] = kFiveToEight[(p >> 10) & 0x1f];
+    out[3] = (p & 0x8000) != 0 ? 255 : 0;
+    out += 4;
+  }
+}
 
 GlTexture BuildTexture(std::span<const uint16_t> pixels, int width, int height) {
   GlTexture texture = NewGlTexture();

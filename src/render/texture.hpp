@@ -1,6 +1,6 @@
 #pragma once
-// Every texture of the program: 2D, level 0, 16-bit pixels uploaded as they are in the game's
-// own layout (bits 0-4 red, 5-9 green, 10-14 blue, 15 alpha), nearest filtering, default wrap.
+// Every texture of the program: 2D, level 0, the game's 16-bit pixels (bits 0-4 red, 5-9 green,
+// 10-14 blue, 15 alpha) stored as 8-bit RGBA, nearest filtering, default wrap.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -21,6 +21,9 @@ GlTexture BuildTexture(std::span<const uint16_t> pixels, int width, int height);
 // Binds the texture and re-specifies its whole image at the new size: the same texture object
 // takes the new picture, so a changing picture never makes a new one.
 void UpdateTexture(const GlTexture& texture, std::span<const uint16_t> pixels, int width, int height);
+// The pixels as 8-bit RGBA, four bytes each, into `rgba` (resized): each 5-bit channel becomes
+// the nearest of c * 255 / 31, as OpenGL unpacks it, and bit 15 alpha 255, else 0.
+void expandPixelsToRGBA8(std::span<const uint16_t> pixels, std::vector<uint8_t>& rgba);
 // Uploads a decoded TIM picture to a new texture.
 GlTexture NewTextureTIM(const fileio::TIMOutput& tim);
 // Uploads a decoded 320 x 240 ADT background into an existing texture.

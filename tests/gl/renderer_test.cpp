@@ -2,6 +2,7 @@
 // uploads and the full-screen picture draws. Pixels are checked where the rules put them.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdint>
@@ -195,6 +196,58 @@ TEST_F(gl_Renderer, CompileFailureCarriesTheSourceAndTheLog) {
   std::remove(empty.c_str());
 }
 
+TEST_F(gl_Renderer, EveryKindOfDrawHasAProgramOfItsOwnWithTheTwoUniformsFixed) {
+  std::vector<uint32_t> seen;
+  for (size_t k = 0; k < render::kDrawKindCount; ++k) {
+    const uint32_t program = renderDef->Programs.ProgramOf(static_cast<render::DrawKind>(k));
+    ASSERT_NE(program, 0u) << k;
+    EXPECT_NE(program, renderDef->ProgramShader.Name()) << k;
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE) << k;
+    EXPECT_EQ(glGetUniformLocation(program, "gameState"), -1) << k;
+    EXPECT_EQ(glGetUniformLocation(program, "renderType"), -1) << k;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), program), 0) << k;
+    seen.push_back(program);
+  }
+  // The general program still takes both.
+  EXPECT_NE(glGetUniformLocation(renderDef->ProgramShader.Name(), "gameState"), -1);
+}
+
+TEST_F(gl_Renderer, ShadersThatCannotBeSpecialisedDrawEverythingThroughTheGeneralProgram) {
+  // A fragment stage that refuses the defines: the kinds fall back and still draw right.
+  std::string source = render::readShaderCode(kFragmentShader);
+  source.pop_back();  // the terminator
+  const size_t afterVersion = source.find('\n', source.find("#version")) + 1;
+  source.insert(afterVersion, "#ifdef FIXED_GAME_STATE\n#error not for this file\n#endif\n");
+  const std::string path = std::string(DH_BINARY_DIR) + "/renderer_test_unspecialised.frag";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(source.data(), 1, source.size(), f);
+    std::fclose(f);
+  }
+  renderDef.reset();
+  testing::internal::CaptureStdout();
+  renderDef = render::initRendererWithShaders(kWidth, kHeight, kVertexShader, path);
+  testing::internal::GetCapturedStdout();
+  std::remove(path.c_str());
+
+  testing::internal::CaptureStderr();
+  render::UpdateTexture(renderDef->VideoBuffer->TextureId,
+                        std::vector<uint16_t>{kRawRed, kRawGreen | kAlphaBit, kRawBlue | kAlphaBit, kRawWhite}, 2,
+                        2);
+  renderDef->RenderSolidVideoBuffer();
+  EXPECT_EQ(QuarterPixels(), (std::vector<Pixel>{kRed, kGreen, kBlue, kWhite}));
+  renderDef->RenderTransparentVideoBuffer();
+  EXPECT_EQ(QuarterPixels(), (std::vector<Pixel>{kBlack, kGreen, kBlue, kBlack}));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("The shaders cannot be specialised per kind of draw"), std::string::npos) << said;
+  for (size_t k = 0; k < render::kDrawKindCount; ++k) {
+    EXPECT_EQ(renderDef->Programs.ProgramOf(static_cast<render::DrawKind>(k)), renderDef->ProgramShader.Name()) << k;
+  }
+}
+
 TEST_F(gl_Renderer, TextureUploadKeepsTheTopBitAsAlphaAndOddRowsInPlace) {
   // 3 x 2: an odd width, so each row is 6 bytes and must not be read with 4-byte row padding.
   const std::vector<uint16_t> pixels{kRawRed | kAlphaBit, kRawGreen, kRawBlue | kAlphaBit,
@@ -309,6 +362,39 @@ TEST_F(gl_Renderer, MaskTexelWithAlphaZeroWritesNeitherColourNorDepth) {
   EXPECT_NEAR(DepthAt(256, 384), (0.999f + 1.0f) / 2.0f, 1e-5);
 }
 
+TEST_F(gl_Renderer, GameFrameOverWhateverWasThereShowsTheBackgroundAtItsDepth) {
+  renderDef->BackgroundImageEntity->SetTexture(HalvesPicture(kRawRed, kRawGreen));
+  const float backgroundDepth = (0.999f + 1.0f) / 2.0f;
+  // Left-over colour and a depth nearer than everything: the frame must not depend on them.
+  glClearColor(0, 0, 1, 1);
+  glClearDepth(0.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+  glClearColor(0, 0, 0, 1);
+  renderDef->RenderFrame(nullptr, nullptr, {}, 0.0);
+  auto rgba = ReadFramebufferRGBA();
+  EXPECT_EQ(PixelAt(rgba, 0, 0), kRed);
+  EXPECT_EQ(PixelAt(rgba, 256, 384), kRed);
+  EXPECT_EQ(PixelAt(rgba, 1023, 767), kGreen);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{512, 384}, std::pair{1023, 767}}) {
+    EXPECT_NEAR(DepthAt(x, y), backgroundDepth, 1e-6) << x << "," << y;
+  }
+
+  // Only part of the framebuffer shows the view (full screen's bars): the rest is cleared black.
+  renderDef->ViewCoversFramebuffer = false;
+  glViewport(128, 0, 768, 768);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 0, 1);
+  renderDef->RenderFrame(nullptr, nullptr, {}, 0.0);
+  rgba = ReadFramebufferRGBA();
+  EXPECT_EQ(PixelAt(rgba, 64, 384), kBlack);
+  EXPECT_EQ(PixelAt(rgba, 960, 384), kBlack);
+  EXPECT_EQ(PixelAt(rgba, 256, 384), kRed);
+  EXPECT_EQ(PixelAt(rgba, 768, 384), kGreen);
+  glViewport(0, 0, kWidth, kHeight);
+}
+
 TEST_F(gl_Renderer, OpaqueMaskHidesAnItemBehindItAndOnlyThere) {
   // Camera at the origin looking down -Z; an item quad 1000 units away fills the view.
   renderDef->Camera.Update(glm::vec3(0, 0, 0), glm::vec3(0, 0, -1), 60.0f);
@@ -331,9 +417,8 @@ TEST_F(gl_Renderer, OpaqueMaskHidesAnItemBehindItAndOnlyThere) {
   renderDef->BackgroundImageEntity->SetTexture(HalvesPicture(kRawWhite, kRawWhite));
 
   BeginGameFrame();
-  render::setUniformMat4(renderDef->ProgramShader.Name(), "view", renderDef->ViewMatrix);
-  render::setUniformMat4(renderDef->ProgramShader.Name(), "projection", renderDef->ProjectionMatrix);
-  render::setUniformVec3(renderDef->ProgramShader.Name(), "envLight", glm::vec3(1.0f));
+  renderDef->SetViewProjection(renderDef->ViewMatrix, renderDef->ProjectionMatrix);
+  renderDef->SetEnvironmentLightUniform(glm::vec3(1.0f));
   renderDef->RenderBackground();
   renderDef->RenderStaticEntity(slot, render::kRenderTypeItem);
 

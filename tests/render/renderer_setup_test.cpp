@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -76,6 +77,39 @@ TEST(render_ShaderSource, MissingFileEndsWithTheSystemError) {
   }
 }
 
+TEST(render_ShaderSource, SpecialisedSourcesGetTheDefinesRightAfterTheVersionLine) {
+  const std::string defines = "#define FIXED_GAME_STATE 0\n#define FIXED_RENDER_TYPE (-1)\n";
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string specialised;
+  };
+  const std::vector<Case> cases{
+      // As the files are read: a line feed before every line and a NUL at the end.
+      {"read file", std::string("\n#version 330 core\nvoid main() {}") + '\0',
+       "\n#version 330 core\n" + defines + "void main() {}" + '\0'},
+      {"comment before the directive", "// x\n#version 300 es\nint a;\n", "// x\n#version 300 es\n" + defines + "int a;\n"},
+      {"directive alone", std::string("\n#version 330 core") + '\0', "\n#version 330 core\n" + defines},
+      {"no directive", "void main() {}", defines + "void main() {}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(render::specialiseShaderSource(c.source, {0, -1}), c.specialised) << c.name;
+  }
+}
+
+TEST(render_ShaderSource, EveryKindOfDrawStandsForItsTwoUniformValues) {
+  using render::DrawKind;
+  const std::vector<std::tuple<DrawKind, int, int>> kinds{
+      {DrawKind::Solid2D, 1, 0},    {DrawKind::Transparent2D, 2, 0}, {DrawKind::Background, 0, 1},
+      {DrawKind::CameraMask, 0, 2}, {DrawKind::Player, 0, 3},        {DrawKind::Sprite, 0, 4},
+      {DrawKind::Item, 0, 5},       {DrawKind::Debug, 0, -1}};
+  ASSERT_EQ(kinds.size(), render::kDrawKindCount);
+  for (const auto& [kind, gameState, renderType] : kinds) {
+    EXPECT_EQ(render::UniformsOf(kind).GameState, gameState) << static_cast<int>(kind);
+    EXPECT_EQ(render::UniformsOf(kind).RenderType, renderType) << static_cast<int>(kind);
+  }
+}
+
 TEST(render_Projection, AspectComesFromTheStartSizeAndDepthRunsFromNearToFar) {
   render::RenderDef def;
   def.WindowWidth = 1024;
@@ -132,6 +166,26 @@ TEST(render_Texture, PixelRowsAreJoinedTopRowFirst) {
     ADD_FAILURE() << "expected a fatal end";
   } catch (const base::FatalError& e) {
     EXPECT_EQ(std::string(e.what()), "TIM picture row 1 holds 1 pixels, fewer than the first row's 3");
+  }
+}
+
+TEST(render_Texture, SixteenBitPixelsExpandTo8BitRGBAAsOpenGLUnpacksThem) {
+  // Every 5-bit value in each channel, alpha bit alternating.
+  std::vector<uint16_t> pixels;
+  for (uint16_t c = 0; c < 32; ++c) {
+    pixels.push_back(static_cast<uint16_t>(c | ((31 - c) << 5) | (c << 10) | ((c & 1) << 15)));
+  }
+  std::vector<uint8_t> rgba{1, 2, 3};  // resized, not appended to
+  render::expandPixelsToRGBA8(pixels, rgba);
+  ASSERT_EQ(rgba.size(), pixels.size() * 4);
+  for (int c = 0; c < 32; ++c) {
+    // OpenGL's conversion: c / 31 as a float, then to the nearest of 0..255.
+    const auto eight = [](int v) { return static_cast<uint8_t>(std::lround(v / 31.0 * 255.0)); };
+    const size_t i = static_cast<size_t>(c) * 4;
+    EXPECT_EQ(rgba[i], eight(c)) << c;
+    EXPECT_EQ(rgba[i + 1], eight(31 - c)) << c;
+    EXPECT_EQ(rgba[i + 2], eight(c)) << c;
+    EXPECT_EQ(rgba[i + 3], (c & 1) ? 255 : 0) << c;
   }
 }
 
