@@ -7,8 +7,8 @@
 // The floor is the least any frame of this game can cost: the same window, cleared, one
 // full-window quad sampling one 320 x 240 8-bit RGBA texture through a shader with no branch,
 // blending and depth off, swapped. BM_FramesVsFloor takes a turn of every kind of frame (title,
-// inventory, main game with the overlays hidden and shown, empty) beside one of the floor in one
-// loop and reports each kind's median over the floor's.
+// inventory, main game with the overlays hidden and shown, the same with --render-scale native,
+// empty) beside one of the floor in one loop and reports each kind's median over the floor's.
 // Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
@@ -159,6 +159,26 @@ void gameFrameWithoutOverlays() {
   render.ShowDebugOverlays = true;
 }
 
+// The game frame with --render-scale native: drawn at 320 x 240, then magnified into the window.
+void gameFrameNative(bool overlays) {
+  auto& render = *g_session->mainGame.MainGameRender;
+  auto& renderDef = *g_session->renderDef;
+  render.ShowDebugOverlays = overlays;
+  renderDef.SetRenderScale(dh::render::RenderScale::Native);
+  renderDef.BeginFrame();
+  auto& s = *g_session;
+  s.clock.now += kFrameSeconds;
+  s.clock.frameSeconds = kFrameSeconds;
+  dh::program::handleMainGame(s.mainGame, s.manager);
+  renderDef.EndFrame();
+  glfwSwapBuffers(s.window);
+  glfwPollEvents();
+  renderDef.SetRenderScale(dh::render::RenderScale::Window);
+  render.ShowDebugOverlays = true;
+}
+void gameFrameNativeWithoutOverlays() { gameFrameNative(false); }
+void gameFrameNativeWithOverlays() { gameFrameNative(true); }
+
 void BM_GameFrame(benchmark::State& state) {
   for (auto _ : state) gameFrame();
 }
@@ -230,6 +250,8 @@ void BM_FramesVsFloor(benchmark::State& state) {
                              {"inventory", inventoryFrame, {}},
                              {"game_no_overlays", gameFrameWithoutOverlays, {}},
                              {"game_overlays", gameFrame, {}},
+                             {"game_native_no_overlays", gameFrameNativeWithoutOverlays, {}},
+                             {"game_native_overlays", gameFrameNativeWithOverlays, {}},
                              {"empty", emptyFrame, {}}};
   std::vector<double> floor;
   for (auto _ : state) {

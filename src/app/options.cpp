@@ -86,6 +86,12 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, 
       {"--config", fileName(o.ConfigFile, "--config: the file name is empty")},
       {"--vsync", onOff("--vsync", o.Vsync)},
       {"--overlays", onOff("--overlays", o.Overlays)},
+      {"--render-scale",
+       [&](const std::string& v) -> std::optional<base::Error> {
+         if (v != "window" && v != "native") return bad("--render-scale", v, "window or native");
+         o.NativeRenderScale = v == "native";
+         return std::nullopt;
+       }},
       {"--max-fps",
        [&](const std::string& v) -> std::optional<base::Error> {
          const auto n = parseWhole(v, 0, kMaxFpsLimit);
@@ -259,7 +265,7 @@ std::string UsageText() {
   return fmt::format(
       "Usage: duskhaven [--data DIR] [--fullscreen] [--vsync on|off] [--max-fps N]\n"
       "                 [--mute] [--volume 0..100] [--ambience-volume 0..100]\n"
-      "                 [--text-speed N|instant] [--overlays on|off]\n"
+      "                 [--text-speed N|instant] [--overlays on|off] [--render-scale window|native]\n"
       "                 [--start-room STAGE:ROOM[:CAMERA] [--at X,Y,Z[,ANGLE]]] [--save-dir DIR]\n"
       "                 [--load auto|SLOT] [--no-autosave]\n"
       "                 [--record FILE] [--replay FILE] [--screenshot-at FRAME:FILE.png]...\n"
@@ -281,6 +287,10 @@ std::string UsageText() {
       "                        (default: 40); Enter shows the rest at once\n"
       "  --overlays on|off     start the game with its debug overlays shown or hidden\n"
       "                        (default: on; F3 switches them while playing)\n"
+      "  --render-scale window|native\n"
+      "                        draw the game at the window's size, or at the backgrounds' own\n"
+      "                        320 x 240 shown magnified by a whole number, centred, in sharp\n"
+      "                        pixels (default: window)\n"
       "  --start-room STAGE:ROOM[:CAMERA]\n"
       "                        skip the title and start a new game in that room, numbered as in\n"
       "                        its file name (1:2 is ROOM1020.RDT; camera 0 when not given), at\n"

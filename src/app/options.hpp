@@ -58,6 +58,9 @@ struct ProgramOptions {
   std::string SaveDir;
   // --overlays on|off: whether the main game starts with its debug overlays shown (F3 toggles).
   bool Overlays = true;
+  // --render-scale native: every frame drawn at 320 x 240 and shown magnified by a whole number
+  // (false: the scene is drawn at the window's size).
+  bool NativeRenderScale = false;
   // --config FILE: the settings file instead of the one under the user's config folder.
   std::string ConfigFile;
   // --print-settings: print the settings in effect and stop.

@@ -114,6 +114,8 @@ class Reader {
         readBool(name, line, node, s.Mute);
       } else if (name == "overlays") {
         readBool(name, line, node, s.Overlays);
+      } else if (name == "render-scale") {
+        readRenderScale(name, line, node, s.NativeRenderScale);
       } else if (name == "autosave") {
         readBool(name, line, node, s.Autosave);
       } else if (name == "max-fps") {
@@ -160,6 +162,15 @@ class Reader {
       field = static_cast<int>(*v);
     } else {
       badValue(name, line, node, expected);
+    }
+  }
+
+  void readRenderScale(const std::string& name, size_t line, const toml::node& node, bool& native) {
+    const auto word = node.value_exact<std::string>();
+    if (word && (*word == "window" || *word == "native")) {
+      native = *word == "native";
+    } else {
+      badValue(name, line, node, "\"window\" or \"native\"");
     }
   }
 
@@ -316,6 +327,7 @@ ProgramOptions OptionsFromSettings(const Settings& s) {
   o.TextSpeed.Instant = s.TextSpeed == kTextSpeedInstant;
   if (!o.TextSpeed.Instant) o.TextSpeed.CharactersPerSecond = s.TextSpeed;
   o.Overlays = s.Overlays;
+  o.NativeRenderScale = s.NativeRenderScale;
   o.Autosave = s.Autosave;
   o.Bindings = s.Bindings;
   return o;
@@ -333,6 +345,7 @@ Settings SettingsInEffect(const ProgramOptions& o) {
                     : static_cast<int>(std::clamp(std::lround(o.TextSpeed.CharactersPerSecond), 1L,
                                                   static_cast<long>(kMaxTextSpeed)));
   s.Overlays = o.Overlays;
+  s.NativeRenderScale = o.NativeRenderScale;
   s.Autosave = o.Autosave;
   s.Bindings = o.Bindings;
   return s;
@@ -400,6 +413,7 @@ std::string PrintSettings(const Settings& s) {
   out += fmt::format("mute = {}\n", onOff(s.Mute));
   out += fmt::format("text-speed = {}\n", textSpeedText(s.TextSpeed));
   out += fmt::format("overlays = {}\n", onOff(s.Overlays));
+  out += fmt::format("render-scale = \"{}\"\n", s.NativeRenderScale ? "native" : "window");
   out += fmt::format("autosave = {}\n", onOff(s.Autosave));
   out += "\n[keys]\n";
   for (const client::ActionName& a : client::ActionNames()) {

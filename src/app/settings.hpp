@@ -48,6 +48,7 @@ struct Settings {
   bool Mute = false;
   int TextSpeed = kDefaultTextSpeed;  // characters a second, or kTextSpeedInstant
   bool Overlays = true;
+  bool NativeRenderScale = false;  // render-scale = "native"
   bool Autosave = true;
   client::Bindings Bindings = client::DefaultBindings();
   bool operator==(const Settings&) const = default;

@@ -64,6 +64,7 @@ Program::Program(Launch launch, client::WindowHandler& window)
                                                (shaderDir / app::kVertexShaderName).string(),
                                                (shaderDir / app::kFragmentShaderName).string());
 
+  if (launch_.Options.NativeRenderScale) renderDef_->SetRenderScale(render::RenderScale::Native);
   session_ = NewGameSession();
   manager_ = NewGameStateManager(window_);
   // Screenshots at given frame numbers need the frames counted on, still picture or not.
@@ -120,7 +121,9 @@ void Program::Run() {
     renderDef_->ViewCoversFramebuffer = !window_.IsFullscreen();
     const bool gameFrame =
         manager_.CurrentState == Screen::MainGame && session_.Game.StateStatus == game::RoomLoadStep::RunGameLoop;
+    renderDef_->BeginFrame();
     screens_.RunFrame(manager_);
+    renderDef_->EndFrame();
     if (gameFrame) afterGameFrame();
     afterFrame();
   }

@@ -30,6 +30,7 @@ void deleteGlObject(GlKind kind, uint32_t name) {
     case GlKind::VertexArray: glDeleteVertexArrays(1, &name); break;
     case GlKind::Shader: glDeleteShader(name); break;
     case GlKind::Program: glDeleteProgram(name); break;
+    case GlKind::Framebuffer: glDeleteFramebuffers(1, &name); break;
   }
   --liveCount(kind);
 }
@@ -55,5 +56,11 @@ GlVertexArray NewGlVertexArray() {
 GlShader NewGlShader(uint32_t shaderKind) { return GlShader::Adopt(glCreateShader(shaderKind)); }
 
 GlProgram NewGlProgram() { return GlProgram::Adopt(glCreateProgram()); }
+
+GlFramebuffer NewGlFramebuffer() {
+  GLuint name = 0;
+  glGenFramebuffers(1, &name);
+  return GlFramebuffer::Adopt(name);
+}
 
 }  // namespace dh::render

@@ -14,8 +14,8 @@
 
 namespace dh::render {
 
-enum class GlKind { Texture, Buffer, VertexArray, Shader, Program };
-inline constexpr int kGlKindCount = 5;
+enum class GlKind { Texture, Buffer, VertexArray, Shader, Program, Framebuffer };
+inline constexpr int kGlKindCount = 6;
 
 // Objects of that kind made by owners and not yet deleted: what a leak test watches.
 int64_t LiveGlObjects(GlKind kind);
@@ -65,6 +65,7 @@ using GlBuffer = GlObject<GlKind::Buffer>;
 using GlVertexArray = GlObject<GlKind::VertexArray>;
 using GlShader = GlObject<GlKind::Shader>;
 using GlProgram = GlObject<GlKind::Program>;
+using GlFramebuffer = GlObject<GlKind::Framebuffer>;
 
 // Each makes one object in the current context.
 GlTexture NewGlTexture();
@@ -73,5 +74,6 @@ GlVertexArray NewGlVertexArray();
 // `shaderKind`: GL_VERTEX_SHADER or GL_FRAGMENT_SHADER.
 GlShader NewGlShader(uint32_t shaderKind);
 GlProgram NewGlProgram();
+GlFramebuffer NewGlFramebuffer();
 
 }  // namespace dh::render

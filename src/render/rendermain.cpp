@@ -180,6 +180,20 @@ uint32_t RenderDef::useRenderType(int renderType) {
   return program;
 }
 
+void RenderDef::BeginFrame() {
+  if (Scale == RenderScale::Native) Native->Begin();
+}
+
+void RenderDef::EndFrame() {
+  // Presents only what Begin redirected, should the scale have changed in between.
+  if (Native) Native->Present();
+}
+
+void RenderDef::SetRenderScale(RenderScale scale) {
+  if (scale == RenderScale::Native && !Native) Native = NativeTarget::New();
+  Scale = scale;
+}
+
 void RenderDef::SetViewProjection(const glm::mat4& view, const glm::mat4& projection) {
   Uniforms.View = view;
   Uniforms.Projection = projection;
@@ -237,7 +251,8 @@ void RenderDef::RenderFrame(PlayerEntity* player, const std::shared_ptr<DebugEnt
   static const std::vector<float> kFullScreenQuad = buildFullScreenQuad();
   const bool fullScreenBackground = BackgroundImageEntity && BackgroundImageEntity->VertexBuffer == kFullScreenQuad;
   GLbitfield clear = 0;
-  if (!fullScreenBackground || !ViewCoversFramebuffer) clear |= GL_COLOR_BUFFER_BIT;
+  // The native target is always the view's own size.
+  if (!fullScreenBackground || (!ViewCoversFramebuffer && Scale != RenderScale::Native)) clear |= GL_COLOR_BUFFER_BIT;
   if (!fullScreenBackground) clear |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
   if (clear != 0) glClear(clear);
 

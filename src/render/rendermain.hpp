@@ -3,6 +3,7 @@
 // works on, and the main game's frame.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "render/camera.hpp"
 #include "render/globject.hpp"
 #include "render/item.hpp"
+#include "render/nativescale.hpp"
 #include "render/sceneentity.hpp"
 #include "render/shader.hpp"
 #include "render/surface2d.hpp"
@@ -84,6 +86,9 @@ struct RenderDef {
   std::unique_ptr<SceneEntity> BackgroundImageEntity;
   std::unique_ptr<SceneEntity> CameraMaskEntity;
   std::unique_ptr<render::ItemGroupEntity> ItemGroupEntity;
+  RenderScale Scale = RenderScale::Window;
+  // The native render scale's target, made when that scale is first chosen.
+  std::optional<NativeTarget> Native;
   // False while the view is only part of the framebuffer (full screen's black bars): then every
   // frame clears the whole of it.
   bool ViewCoversFramebuffer = true;
@@ -106,6 +111,14 @@ struct RenderDef {
   void RenderStaticEntity(const SceneMD1Entity& slot, int renderType);
   // Shows a sprite effect at the record's position in the current room (see render/sprite.hpp).
   void AddSprite(const fileio::ScriptInstrSceEsprOn& sprite);
+
+  // Around each frame's drawing: with the native render scale the frame is drawn into the
+  // 320 x 240 target and then shown magnified in the window; otherwise both do nothing.
+  void BeginFrame();
+  void EndFrame();
+  // Switches to the native render scale (making its target the first time) or back to the
+  // window's.
+  void SetRenderScale(RenderScale scale);
 
   // Binds the kind's program with the GL state it needs (depth test for the main game's draws,
   // blending only for the see-through debug shapes) and returns its name.

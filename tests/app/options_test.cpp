@@ -178,6 +178,7 @@ TEST(app_Options, SettingsOptionsAndWhatTheFileGaveUnderneath) {
   const std::vector<std::pair<Args, std::string>> bad = {
       {{"--overlays", "maybe"}, "--overlays: \"maybe\" is not on or off"},
       {{"--overlays"}, "--overlays needs a value"},
+      {{"--render-scale", "2"}, "--render-scale: \"2\" is not window or native"},
       {{"--config="}, "--config: the file name is empty"},
       {{"--print-settings=yes"}, "unknown option --print-settings=yes"},
       {{"--mute=true"}, "unknown option --mute=true"},
@@ -189,6 +190,13 @@ TEST(app_Options, SettingsOptionsAndWhatTheFileGaveUnderneath) {
     EXPECT_EQ(r.error().message, expected);
   }
   EXPECT_NE(UsageText().find("[--overlays on|off]"), std::string::npos);
+  EXPECT_NE(UsageText().find("[--render-scale window|native]"), std::string::npos);
+  for (const auto& [value, native] : {std::pair{"native", true}, std::pair{"window", false}}) {
+    auto scale = ParseOptions({"--render-scale", value});
+    ASSERT_TRUE(scale.ok()) << value;
+    EXPECT_EQ(scale->NativeRenderScale, native) << value;
+  }
+  EXPECT_FALSE(ParseOptions({})->NativeRenderScale) << "the default draws at the window's size";
   EXPECT_NE(UsageText().find("[--config FILE] [--print-settings]"), std::string::npos);
 }
 

@@ -77,7 +77,7 @@ TEST(app_Settings, GoodAndDamagedFiles) {
       {"only comments", "# nothing set yet\n\n", [](Settings&) {}, {}},
       {"every setting",
        "fullscreen = true\nvsync = false\nmax-fps = 0\nvolume = 35\nmute = true\ntext-speed = 90\n"
-       "overlays = false\nautosave = false\n",
+       "overlays = false\nrender-scale = \"native\"\nautosave = false\n",
        [](Settings& s) {
          s.Fullscreen = true;
          s.Vsync = false;
@@ -86,6 +86,7 @@ TEST(app_Settings, GoodAndDamagedFiles) {
          s.Mute = true;
          s.TextSpeed = 90;
          s.Overlays = false;
+         s.NativeRenderScale = true;
          s.Autosave = false;
        },
        {}},
@@ -125,7 +126,8 @@ TEST(app_Settings, GoodAndDamagedFiles) {
        {"s.toml:2: unknown setting \"colour\" is ignored", "s.toml:4: unknown setting \"keys.jump\" is ignored",
         "s.toml:5: unknown setting \"graphics\" is ignored"}},
       {"bad values keep their defaults, one warning each",
-       "volume = 150\nmax-fps = -1\nvsync = \"off\"\nfullscreen = 1\nmute = true\ntext-speed = 0\noverlays = [\n  1,\n]\n",
+       "volume = 150\nmax-fps = -1\nvsync = \"off\"\nfullscreen = 1\nmute = true\ntext-speed = 0\noverlays = [\n  1,\n]\n"
+       "render-scale = \"huge\"\n",
        [](Settings& s) { s.Mute = true; },
        {"s.toml:1: volume = 150 is not a whole number from 0 to 100; volume keeps its default",
         "s.toml:2: max-fps = -1 is not a whole number from 0 (no cap) to 10000; max-fps keeps its default",
@@ -133,7 +135,8 @@ TEST(app_Settings, GoodAndDamagedFiles) {
         "s.toml:4: fullscreen = 1 is not true or false; fullscreen keeps its default",
         "s.toml:6: text-speed = 0 is not a whole number of characters a second from 1 to 1000, or \"instant\"; "
         "text-speed keeps its default",
-        "s.toml:7: overlays = [... is not true or false; overlays keeps its default"}},
+        "s.toml:7: overlays = [... is not true or false; overlays keeps its default",
+        "s.toml:10: render-scale = \"huge\" is not \"window\" or \"native\"; render-scale keeps its default"}},
       {"a fractional volume", "volume = 50.0\n", [](Settings&) {},
        {"s.toml:1: volume = 50.0 is not a whole number from 0 to 100; volume keeps its default"}},
       {"bad key names",
@@ -204,6 +207,7 @@ TEST(app_Settings, PrintedSettingsReadBackTheSame) {
   changed.Mute = true;
   changed.TextSpeed = kTextSpeedInstant;
   changed.Overlays = false;
+  changed.NativeRenderScale = true;
   changed.Autosave = false;
   changed.Bindings.Keys[ActionPlayerForward] = {client::KeyUp, *client::KeyFromName("KP_8")};
   changed.Bindings.Keys[client::ActionDebugDump] = {};
@@ -216,6 +220,7 @@ TEST(app_Settings, PrintedSettingsReadBackTheSame) {
   }
   const std::string printed = PrintSettings(changed);
   EXPECT_THAT(printed, testing::HasSubstr("\ntext-speed = \"instant\"\n"));
+  EXPECT_THAT(printed, testing::HasSubstr("\nrender-scale = \"native\"\n"));
   EXPECT_THAT(printed, testing::HasSubstr("\n[keys]\nconfirm = [\"ENTER\"]\n"));
   EXPECT_THAT(printed, testing::HasSubstr("\nforward = [\"UP\", \"KP_8\"]\n"));
   EXPECT_THAT(printed, testing::HasSubstr("\ndebug-dump = []\n"));

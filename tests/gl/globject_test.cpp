@@ -71,6 +71,17 @@ struct ProgramKind {
   static bool Exists(uint32_t name) { return glIsProgram(name) == GL_TRUE; }
 };
 
+struct FramebufferKind {
+  using Owner = render::GlFramebuffer;
+  static constexpr GlKind kKind = GlKind::Framebuffer;
+  static Owner Make() { return render::NewGlFramebuffer(); }
+  static void Use(uint32_t name) {
+    glBindFramebuffer(GL_FRAMEBUFFER, name);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  static bool Exists(uint32_t name) { return glIsFramebuffer(name) == GL_TRUE; }
+};
+
 template <class Kind>
 class gl_GlOwners : public test::GLContextTest {
  protected:
@@ -82,7 +93,7 @@ class gl_GlOwners : public test::GLContextTest {
   static int64_t Live() { return render::LiveGlObjects(Kind::kKind); }
 };
 
-using AllKinds = ::testing::Types<TextureKind, BufferKind, VertexArrayKind, ShaderKind, ProgramKind>;
+using AllKinds = ::testing::Types<TextureKind, BufferKind, VertexArrayKind, ShaderKind, ProgramKind, FramebufferKind>;
 TYPED_TEST_SUITE(gl_GlOwners, AllKinds);
 
 TYPED_TEST(gl_GlOwners, OneOwnerAtATimeAndTheObjectGoesWithTheLast) {
@@ -133,8 +144,8 @@ TYPED_TEST(gl_GlOwners, OneOwnerAtATimeAndTheObjectGoesWithTheLast) {
 const std::string kVertexShader = std::string(DH_SOURCE_DIR) + "/src/render/duskhaven.vert";
 const std::string kFragmentShader = std::string(DH_SOURCE_DIR) + "/src/render/duskhaven.frag";
 constexpr double kFrame = 1.0 / 30.0;
-constexpr std::array<GlKind, render::kGlKindCount> kKinds{GlKind::Texture, GlKind::Buffer, GlKind::VertexArray,
-                                                         GlKind::Shader, GlKind::Program};
+constexpr std::array<GlKind, render::kGlKindCount> kKinds{GlKind::Texture, GlKind::Buffer,  GlKind::VertexArray,
+                                                         GlKind::Shader,  GlKind::Program, GlKind::Framebuffer};
 // The demo's three rooms, all in stage 1.
 constexpr std::array<int64_t, 3> kDemoRooms{0, 1, 2};
 
@@ -148,7 +159,8 @@ LiveCounts CountLive() {
 
 std::string Describe(const LiveCounts& c) {
   return "textures " + std::to_string(c[0]) + ", buffers " + std::to_string(c[1]) + ", vertex arrays " +
-         std::to_string(c[2]) + ", shaders " + std::to_string(c[3]) + ", programs " + std::to_string(c[4]);
+         std::to_string(c[2]) + ", shaders " + std::to_string(c[3]) + ", programs " + std::to_string(c[4]) +
+         ", framebuffers " + std::to_string(c[5]);
 }
 
 // Resident memory of this process in bytes (VmRSS), -1 when it cannot be read. Memory the

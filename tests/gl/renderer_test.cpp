@@ -395,6 +395,47 @@ TEST_F(gl_Renderer, GameFrameOverWhateverWasThereShowsTheBackgroundAtItsDepth) {
   glViewport(0, 0, kWidth, kHeight);
 }
 
+TEST_F(gl_Renderer, NativeScaleShowsEveryPicturePixelAsAThreeByThreeBlockCentred) {
+  render::Image16Bit picture = render::NewImage16Bit(0, 0, 320, 240);
+  picture.FillPixels(0, 0, render::Rect{0, 0, 1, 1}, render::RGBA{255, 0, 0, 255});
+  picture.FillPixels(319, 239, render::Rect{0, 0, 1, 1}, render::RGBA{255, 255, 255, 255});
+  picture.FillPixels(1, 0, render::Rect{0, 0, 1, 1}, render::RGBA{0, 255, 0, 255});
+  renderDef->VideoBuffer->UpdateSurface(picture);
+  renderDef->SetRenderScale(render::RenderScale::Native);
+  glClearColor(0, 0, 1, 1);  // what the window held before: the bars must not keep it
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 0, 1);
+  renderDef->BeginFrame();
+  renderDef->RenderSolidVideoBuffer();
+  renderDef->EndFrame();
+
+  GLint view[4] = {};
+  glGetIntegerv(GL_VIEWPORT, view);
+  EXPECT_EQ((std::array<GLint, 4>{view[0], view[1], view[2], view[3]}), (std::array<GLint, 4>{0, 0, kWidth, kHeight}))
+      << "the window's viewport is back";
+  auto rgba = ReadFramebufferRGBA();
+  // 960 x 720 from (32, 24); rows counted from the bottom: picture row 0 is window rows 743-741.
+  for (int dx = 0; dx < 3; ++dx) {
+    for (int dy = 0; dy < 3; ++dy) {
+      EXPECT_EQ(PixelAt(rgba, 32 + dx, 743 - dy), kRed) << dx << "," << dy;
+      EXPECT_EQ(PixelAt(rgba, 35 + dx, 743 - dy), kGreen) << dx << "," << dy;
+      EXPECT_EQ(PixelAt(rgba, 989 + dx, 24 + dy), kWhite) << dx << "," << dy;
+    }
+  }
+  EXPECT_EQ(PixelAt(rgba, 38, 743), kBlack);
+  for (auto [x, y] : {std::pair{31, 743}, std::pair{32, 744}, std::pair{992, 24}, std::pair{991, 23},
+                      std::pair{0, 0}, std::pair{1023, 767}}) {
+    EXPECT_EQ(PixelAt(rgba, x, y), kBlack) << "bar at " << x << "," << y;
+  }
+
+  // Back to the window's scale: the picture fills the window again.
+  renderDef->SetRenderScale(render::RenderScale::Window);
+  renderDef->BeginFrame();
+  renderDef->RenderSolidVideoBuffer();
+  renderDef->EndFrame();
+  EXPECT_EQ(PixelAt(ReadFramebufferRGBA(), 0, 767), kRed);
+}
+
 TEST_F(gl_Renderer, OpaqueMaskHidesAnItemBehindItAndOnlyThere) {
   // Camera at the origin looking down -Z; an item quad 1000 units away fills the view.
   renderDef->Camera.Update(glm::vec3(0, 0, 0), glm::vec3(0, 0, -1), 60.0f);

@@ -14,6 +14,7 @@
 #include "render/rendermain.hpp"
 #include "render/shader.hpp"
 #include "render/surface2d.hpp"
+#include "render/nativescale.hpp"
 #include "render/texture.hpp"
 
 namespace dh {
@@ -187,6 +188,26 @@ TEST(render_Texture, SixteenBitPixelsExpandTo8BitRGBAAsOpenGLUnpacksThem) {
     EXPECT_EQ(rgba[i + 2], eight(c)) << c;
     EXPECT_EQ(rgba[i + 3], (c & 1) ? 255 : 0) << c;
   }
+}
+
+TEST(render_NativeScale, ThePictureTakesTheLargestWholeMagnificationThatFitsCentred) {
+  using render::PixelRect;
+  const std::vector<std::pair<PixelRect, PixelRect>> cases{
+      {{0, 0, 1024, 768}, {32, 24, 960, 720}},     // the game's window: 3 times
+      {{0, 0, 1920, 1080}, {320, 60, 1280, 960}},  // wide: the height decides, 4 times
+      {{0, 0, 640, 480}, {0, 0, 640, 480}},        // exactly twice
+      {{0, 0, 700, 1000}, {30, 260, 640, 480}},    // tall
+      {{128, 0, 768, 768}, {192, 144, 640, 480}},  // inside full screen's bars
+      {{0, 0, 160, 240}, {0, 60, 160, 120}},       // smaller than the picture: shrunk to fit
+      {{0, 0, 400, 100}, {133, 0, 133, 100}},
+      {{0, 0, 0, 0}, {0, 0, 0, 0}},
+  };
+  for (const auto& [view, shown] : cases) {
+    EXPECT_EQ(render::NativeScaleRect(view), shown) << view.Width << " x " << view.Height;
+  }
+  EXPECT_EQ(render::ParseRenderScale("native"), render::RenderScale::Native);
+  EXPECT_EQ(render::ParseRenderScale("window"), render::RenderScale::Window);
+  EXPECT_EQ(render::ParseRenderScale("Native"), std::nullopt);
 }
 
 TEST(render_Surface2D, FullScreenQuadMapsPicturePixelZeroToTheTopLeft) {
