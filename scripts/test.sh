@@ -21,6 +21,21 @@ run_ctest() {
 status=0
 run_ctest --preset default || status=1
 
+# The browser build and its tests (label web) wherever the web toolchain is there or can be
+# installed: headless Chromium plays the page and compares it with the desktop program.
+if bash scripts/install-deps.sh scripts/packages-web.txt && command -v emcc >/dev/null \
+   && command -v chromium >/dev/null && command -v npm >/dev/null; then
+  web_start=$SECONDS
+  if bash scripts/web.sh --build-only; then
+    run_ctest --preset web || status=1
+  else
+    status=1
+  fi
+  echo "The web build and tests took $((SECONDS - web_start)) s."
+else
+  echo "No web toolchain (scripts/packages-web.txt, node and npm): the web tests are skipped." >&2
+fi
+
 # The sanitizer build runs everything again: unit, GL and end-to-end tests (the real program
 # under ASan/UBSan); it builds only those test programs and what they start, no benchmarks.
 # Mesa loads its software driver with dlopen and unloads it when the last context goes; whatever

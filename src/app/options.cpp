@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "base/numbers.hpp"
 #include "save/saveslots.hpp"
 
 #ifndef DUSKHAVEN_VERSION
@@ -151,10 +152,9 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, 
          for (;;) {
            const size_t comma = v.find(',', from);
            const std::string part = v.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-           float value = 0;
-           const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-           if (part.empty() || ec != std::errc() || end != part.data() + part.size()) return bad("--at", v, "X,Y,Z or X,Y,Z,ANGLE");
-           n.push_back(value);
+           const std::optional<float> value = base::ParseFloat(part);
+           if (!value) return bad("--at", v, "X,Y,Z or X,Y,Z,ANGLE");
+           n.push_back(*value);
            if (comma == std::string::npos) break;
            from = comma + 1;
          }

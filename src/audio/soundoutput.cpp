@@ -2,7 +2,6 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,15 +9,14 @@
 
 #include <glm/geometric.hpp>
 
+#include "audio/quietbackend.hpp"
+
 namespace dh::audio {
 namespace {
 
 // The device OpenAL Soft opens when it is told to use its null backend: it accepts sounds and
 // plays none.
 constexpr const char* kNullDeviceName = "No Output";
-
-// Swallows ALSA's messages while the output is being opened.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 ALCdevice* asDevice(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* asContext(void* p) { return static_cast<ALCcontext*>(p); }
@@ -32,9 +30,11 @@ base::Result<std::unique_ptr<SoundOutput>> SoundOutput::Open(float volume, bool 
   // Probing a machine without a sound card makes ALSA (which OpenAL Soft tries among its
   // backends) print its own lines about every card it cannot find; the outcome is the one line
   // the program prints. ALSA's own reporting is back once the device is open.
-  snd_lib_error_set_handler(quietAlsa);
-  ALCdevice* device = alcOpenDevice(nullptr);
-  snd_lib_error_set_handler(nullptr);
+  ALCdevice* device = nullptr;
+  {
+    QuietBackendMessages quiet;
+    device = alcOpenDevice(nullptr);
+  }
   if (device == nullptr) return base::Error("no audio output device could be opened");
   const ALCchar* name = alcGetString(device, ALC_ALL_DEVICES_SPECIFIER);
   if (name != nullptr && std::strcmp(name, kNullDeviceName) == 0) {

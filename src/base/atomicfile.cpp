@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/persist.hpp"
+
 namespace dh::base {
 
 namespace fs = std::filesystem;
@@ -74,6 +76,7 @@ class PosixFileOps final : public FileOps {
     ::close(fd);
     // Some file systems cannot flush a folder at all; there is nothing more to do on them.
     if (result != 0 && err != EINVAL && err != ENOTSUP) return systemError("flush folder " + folder.string(), err);
+    PersistFolder(folder);
     return {};
   }
 

@@ -58,29 +58,29 @@ const std::vector<Named>& keyNames() {
 }
 #undef DH_KEY
 
-// The first name of a code is the one written back; the others are other pads' labels.
-#define DH_PAD(name) Named{#name, GLFW_GAMEPAD_BUTTON_##name}
+// The first name of a code is the one written back; the others are other pads' labels. The
+// codes are the common layout's slots (client/gamepad.hpp), GLFW's numbering.
 const std::vector<Named>& padNames() {
   static const std::vector<Named> names = {
-      DH_PAD(A),
-      DH_PAD(B),
-      DH_PAD(X),
-      DH_PAD(Y),
-      DH_PAD(LEFT_BUMPER),
-      DH_PAD(RIGHT_BUMPER),
-      DH_PAD(BACK),
-      DH_PAD(START),
-      DH_PAD(GUIDE),
-      DH_PAD(LEFT_THUMB),
-      DH_PAD(RIGHT_THUMB),
-      DH_PAD(DPAD_UP),
-      DH_PAD(DPAD_RIGHT),
-      DH_PAD(DPAD_DOWN),
-      DH_PAD(DPAD_LEFT),
-      DH_PAD(CROSS),
-      DH_PAD(CIRCLE),
-      DH_PAD(SQUARE),
-      DH_PAD(TRIANGLE),
+      {"A", PadA},
+      {"B", PadB},
+      {"X", PadX},
+      {"Y", PadY},
+      {"LEFT_BUMPER", PadLeftBumper},
+      {"RIGHT_BUMPER", PadRightBumper},
+      {"BACK", PadBack},
+      {"START", PadStart},
+      {"GUIDE", PadGuide},
+      {"LEFT_THUMB", PadLeftThumb},
+      {"RIGHT_THUMB", PadRightThumb},
+      {"DPAD_UP", PadDpadUp},
+      {"DPAD_RIGHT", PadDpadRight},
+      {"DPAD_DOWN", PadDpadDown},
+      {"DPAD_LEFT", PadDpadLeft},
+      {"CROSS", PadA},
+      {"CIRCLE", PadB},
+      {"SQUARE", PadX},
+      {"TRIANGLE", PadY},
       {"LEFT_STICK_UP", PadLeftStickUp},
       {"LEFT_STICK_DOWN", PadLeftStickDown},
       {"LEFT_STICK_LEFT", PadLeftStickLeft},
@@ -94,7 +94,6 @@ const std::vector<Named>& padNames() {
   };
   return names;
 }
-#undef DH_PAD
 
 bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
@@ -296,11 +295,13 @@ ActionSet PadActions(const Bindings& bindings, const GamepadState& pad) {
     }
   }
   ActionSet set;
-  for (const auto& [action, c] : down) {
+  // Named pair members rather than structured bindings: the browser build's compiler cannot
+  // capture those in a lambda.
+  for (const auto& entry : down) {
     const bool partOfLargerChord = std::any_of(down.begin(), down.end(), [&](const auto& other) {
-      return other.first != action && strictlyInside(*c, *other.second);
+      return other.first != entry.first && strictlyInside(*entry.second, *other.second);
     });
-    if (!partOfLargerChord) set.set(static_cast<size_t>(action));
+    if (!partOfLargerChord) set.set(static_cast<size_t>(entry.first));
   }
   return set;
 }

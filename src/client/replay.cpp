@@ -1,14 +1,15 @@
 #include "client/replay.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/numbers.hpp"
 
 namespace dh::client {
 
@@ -28,9 +29,10 @@ std::vector<std::string_view> words(std::string_view line) {
 }
 
 bool parseSeconds(std::string_view word, double& seconds) {
-  const char* end = word.data() + word.size();
-  auto [ptr, ec] = std::from_chars(word.data(), end, seconds);
-  return ec == std::errc() && ptr == end && std::isfinite(seconds);
+  const std::optional<double> value = base::ParseDouble(word);
+  if (!value || !std::isfinite(*value)) return false;
+  seconds = *value;
+  return true;
 }
 
 }  // namespace

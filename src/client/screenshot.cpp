@@ -5,7 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include <epoxy/gl.h>
+#include "client/glapi.hpp"
 #include <fmt/format.h>
 
 #include "base/log.hpp"
@@ -19,13 +19,17 @@ FramePixels ReadFramebuffer(int width, int height) {
   pixels.Width = width;
   pixels.Height = height;
   const size_t row = static_cast<size_t>(width) * 3;
-  std::vector<uint8_t> bottomUp(row * static_cast<size_t>(height));
+  const size_t rgbaRow = static_cast<size_t>(width) * 4;
+  // RGBA is the one read-back format every GL (OpenGL ES and WebGL included) must offer.
+  std::vector<uint8_t> bottomUp(rgbaRow * static_cast<size_t>(height));
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
   // GL counts rows from the bottom; PNG starts at the top.
-  pixels.Rgb.resize(bottomUp.size());
+  pixels.Rgb.resize(row * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    std::memcpy(&pixels.Rgb[static_cast<size_t>(y) * row], &bottomUp[static_cast<size_t>(height - 1 - y) * row], row);
+    const uint8_t* from = &bottomUp[static_cast<size_t>(height - 1 - y) * rgbaRow];
+    uint8_t* to = &pixels.Rgb[static_cast<size_t>(y) * row];
+    for (int x = 0; x < width; ++x, from += 4, to += 3) std::memcpy(to, from, 3);
   }
   return pixels;
 }

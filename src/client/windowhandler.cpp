@@ -1,27 +1,19 @@
 #include "client/windowhandler.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
-#include <epoxy/gl.h>
-// epoxy must come first: it provides the GL declarations GLFW would otherwise pull in.
+#include "client/glapi.hpp"
+// The GL declarations come first: GLFW would otherwise pull in its own.
 #include <GLFW/glfw3.h>
 
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "client/windowsystem.hpp"
 
 namespace dh::client {
 
 namespace {
-
-std::string lastGlfwError() {
-  const char* description = nullptr;
-  int code = glfwGetError(&description);
-  if (description != nullptr) return description;
-  return fmt::format("error code {:#x}", code);
-}
 
 WindowHandler* handlerOf(GLFWwindow* window) {
   return static_cast<WindowHandler*>(glfwGetWindowUserPointer(window));
@@ -45,24 +37,6 @@ void onRefresh(GLFWwindow* window) {
 // Gamepads send the window system no events: while asleep, look at them this often.
 constexpr double kPadLookSeconds = 1.0 / 30.0;
 
-// The monitor holding the window's centre; the primary one when none does.
-GLFWmonitor* monitorOf(GLFWwindow* window) {
-  int x = 0, y = 0, w = 0, h = 0;
-  glfwGetWindowPos(window, &x, &y);
-  glfwGetWindowSize(window, &w, &h);
-  const int cx = x + w / 2, cy = y + h / 2;
-  int count = 0;
-  GLFWmonitor** monitors = glfwGetMonitors(&count);
-  for (int i = 0; i < count; ++i) {
-    const GLFWvidmode* mode = glfwGetVideoMode(monitors[i]);
-    if (mode == nullptr) continue;
-    int mx = 0, my = 0;
-    glfwGetMonitorPos(monitors[i], &mx, &my);
-    if (cx >= mx && cx < mx + mode->width && cy >= my && cy < my + mode->height) return monitors[i];
-  }
-  return glfwGetPrimaryMonitor();
-}
-
 }  // namespace
 
 WindowHandler::WindowHandler(GLFWwindow* window, std::unique_ptr<InputHandler> input, const WindowOptions& options)
@@ -80,9 +54,7 @@ void WindowHandler::pace() {
   // A replay shows its frames at the pace they were recorded at, unless frames are uncapped.
   if (period > 0 && frames.Replaying()) period = std::max(period, frames.UpcomingReplaySeconds());
   pacer.SetPeriod(period);
-  const double wait = pacer.WaitBefore(glfwGetTime());
-  // Sleep rather than spin: the point of the cap is to leave the processor alone.
-  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  windowsystem::WaitBeforePresent(pacer.WaitBefore(glfwGetTime()));
 }
 
 void WindowHandler::sleepUntilInput(double seconds) {
@@ -91,7 +63,7 @@ void WindowHandler::sleepUntilInput(double seconds) {
   while (!woken && !ShouldClose() && !frames.AnyLiveActionHeld()) {
     const double left = deadline - glfwGetTime();
     if (left <= 0) break;
-    glfwWaitEventsTimeout(std::min(left, kPadLookSeconds));
+    windowsystem::WaitEvents(std::min(left, kPadLookSeconds));
   }
 }
 
@@ -122,19 +94,11 @@ void WindowHandler::Close() { glfwSetWindowShouldClose(glfwWindow, GLFW_TRUE); }
 void WindowHandler::SetFullscreen(bool on) {
   if (on == fullscreen) return;
   if (on) {
-    GLFWmonitor* monitor = monitorOf(glfwWindow);
-    const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
-    if (mode == nullptr) {
-      base::Log("Cannot switch to full screen: no monitor found");
-      return;
-    }
-    glfwGetWindowPos(glfwWindow, &windowedX, &windowedY);
-    glfwGetWindowSize(glfwWindow, &windowedWidth, &windowedHeight);
+    if (!windowsystem::EnterFullscreen(glfwWindow, windowed)) return;
     fullscreen = true;
-    glfwSetWindowMonitor(glfwWindow, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
   } else {
     fullscreen = false;
-    glfwSetWindowMonitor(glfwWindow, nullptr, windowedX, windowedY, windowedWidth, windowedHeight, GLFW_DONT_CARE);
+    windowsystem::LeaveFullscreen(glfwWindow, windowed);
   }
   // The size callback may come only with the next event poll; the next frame must already be
   // drawn into the right rectangle.
@@ -180,14 +144,10 @@ void WindowHandler::onFramebufferSize(int width, int height) {
 
 std::unique_ptr<WindowHandler> NewWindowHandler(int width, int height, const std::string& title,
                                                 const WindowOptions& options) {
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  windowsystem::HintContext();
   GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
   if (window == nullptr) {
-    base::Panic(fmt::format("Could not create OpenGL renderer: {}", lastGlfwError()));
+    base::Panic(fmt::format("Could not create OpenGL renderer: {}", windowsystem::LastError()));
   }
   glfwMakeContextCurrent(window);
   glfwSwapInterval(options.Vsync ? 1 : 0);
@@ -211,8 +171,9 @@ void resizeCallback(GLFWwindow* window, int width, int height) {
 }
 
 void InitGlfw() {
+  windowsystem::WatchErrors();
   if (glfwInit() != GLFW_TRUE) {
-    base::Panic(fmt::format("Could not initialize glfw: {}", lastGlfwError()));
+    base::Panic(fmt::format("Could not initialize glfw: {}", windowsystem::LastError()));
   }
 }
 

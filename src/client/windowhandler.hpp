@@ -12,6 +12,7 @@
 #include "client/inputhandler.hpp"
 #include "client/inputsource.hpp"
 #include "client/screenshot.hpp"
+#include "client/windowsystem.hpp"
 
 struct GLFWwindow;
 
@@ -80,8 +81,7 @@ class WindowHandler final : public InputSource {
   bool fullscreen = false;
   bool fullscreenToggleRequested = false;
   bool screenshotRequested = false;
-  // Where the window was before it went full screen.
-  int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
+  windowsystem::WindowedPlace windowed;
 };
 
 // Creates the window with a 3.3 core, forward-compatible, resizable context, makes it current,

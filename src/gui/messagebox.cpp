@@ -1,12 +1,12 @@
 #include "gui/messagebox.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "base/numbers.hpp"
 #include "fileio/datatree.hpp"
 #include "fileio/msgtext.hpp"
 
@@ -14,9 +14,8 @@ namespace dh::gui {
 
 base::Result<TextSpeed> ParseTextSpeed(std::string_view text) {
   if (text == "instant") return TextSpeed{kDefaultCharactersPerSecond, true};
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0.0) {
+  const double value = base::ParseDouble(text).value_or(0.0);
+  if (!std::isfinite(value) || value <= 0.0) {
     return base::Error("text speed must be a number of characters a second above 0, or \"instant\" (got \"" +
                        std::string(text) + "\")");
   }

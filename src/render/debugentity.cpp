@@ -1,6 +1,5 @@
 #include "render/debugentity.hpp"
 
-#include <epoxy/gl.h>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -8,6 +7,7 @@
 #include "geometry/ellipse.hpp"
 #include "geometry/quad.hpp"
 #include "geometry/scageometry.hpp"
+#include "render/glapi.hpp"
 #include "render/rendermain.hpp"
 #include "world/gameworld.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include <epoxy/gl.h>
+#include "render/glapi.hpp"
 
 namespace dh::render {
 

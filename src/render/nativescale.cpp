@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include <epoxy/gl.h>
-
 #include "base/log.hpp"
+#include "render/glapi.hpp"
 #include "render/surface2d.hpp"
 
 namespace dh::render {

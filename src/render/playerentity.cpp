@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "base/log.hpp"
 #include "fileio/pld.hpp"
 #include "game/player.hpp"
+#include "render/glapi.hpp"
 #include "render/itemmesh.hpp"
 #include "render/rendermain.hpp"
 #include "render/texture.hpp"

@@ -4,7 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -13,6 +12,7 @@
 #include "fileio/rdt.hpp"
 #include "render/background.hpp"
 #include "render/debugentity.hpp"
+#include "render/glapi.hpp"
 #include "render/playerentity.hpp"
 #include "render/sprite.hpp"
 #include "render/shader.hpp"
@@ -87,21 +87,19 @@ glm::vec3 BuildEnvironmentLight(const fileio::LITCameraLight& light) {
 
 std::unique_ptr<RenderDef> initRendererWithShaders(int windowWidth, int windowHeight, const std::string& vertexPath,
                                                    const std::string& fragmentPath) {
-  // libepoxy resolves every entry point from the current context on first use; without a
-  // context there is nothing to resolve against and GL_VERSION comes back empty.
+  // The GL's entry points are resolved from the current context on first use; without a context
+  // there is nothing to resolve against and GL_VERSION comes back empty.
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (version == nullptr) base::Fatal("Could not load OpenGL: no current OpenGL context");
   fmt::print("OpenGL version {}\n", version);
   std::fflush(stdout);
-  if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
-    base::Fatalf("OpenGL 3.3 core or later is required; this context offers {}", version);
-  }
+  if (auto why = glapi::UnsupportedContext(version)) base::Fatal(*why);
 
   Shader shader = NewShader(vertexPath, fragmentPath);
 
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glEnable(GL_DEPTH_TEST);
-  glEnable(GL_MULTISAMPLE);
+  glapi::EnablePlatformState();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 

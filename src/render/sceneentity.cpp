@@ -1,7 +1,7 @@
 #include "render/sceneentity.hpp"
 
-#include <epoxy/gl.h>
 
+#include "render/glapi.hpp"
 #include "render/rendermain.hpp"
 #include "render/texture.hpp"
 

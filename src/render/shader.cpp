@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include <epoxy/gl.h>
 
 #include "base/log.hpp"
+#include "render/glapi.hpp"
 
 namespace dh::render {
 
@@ -58,7 +58,8 @@ std::string readShaderCode(const std::string& path) {
 
 base::Result<GlShader> compileShader(const std::string& source, uint32_t shaderKind) {
   GlShader shader = NewGlShader(shaderKind);
-  const GLchar* text = source.c_str();
+  const std::string adapted = glapi::AdaptShaderSource(source);
+  const GLchar* text = adapted.c_str();
   glShaderSource(shader.Name(), 1, &text, nullptr);
   glCompileShader(shader.Name());
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <glm/vec2.hpp>
 
 #include "base/log.hpp"
 #include "geometry/quad.hpp"
+#include "render/glapi.hpp"
 #include "render/rendermain.hpp"
 #include "render/sceneentity.hpp"
 #include "render/texture.hpp"

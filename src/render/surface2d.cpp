@@ -1,8 +1,8 @@
 #include "render/surface2d.hpp"
 
-#include <epoxy/gl.h>
 
 #include "render/background.hpp"
+#include "render/glapi.hpp"
 #include "render/image16bit.hpp"
 #include "render/rendermain.hpp"
 #include "render/texture.hpp"

@@ -2,11 +2,10 @@
 
 #include <array>
 
-#include <epoxy/gl.h>
-
 #include "base/log.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/tim.hpp"
+#include "render/glapi.hpp"
 
 namespace dh::render {
 
