@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# CPU use of the engine on the title menu and standing in room 0, each over a fixed span, under a
-# private Xvfb. Prints one line per place with the share of one core the process used.
+# CPU use of the engine on the title menu, standing in room 0 and reading the candle's message
+# there, each over a fixed span, under a private Xvfb. Prints one line per place with the share of one core the process used.
 # Usage: scripts/measure-cpu.sh GAME_DIR [ENGINE [ENGINE_ARGS...]]
 #   GAME_DIR holds data/ and render/ (run/ after scripts/run-demo.sh); ENGINE defaults to the
 #   default build. SECONDS_PER_PLACE (default 10) sets the span.
@@ -45,3 +45,14 @@ sleep 0.5
 hold Return
 sleep 3
 measure "standing in room 0"
+
+# Reading: straight into room 0 at the candle (a second run), Enter, and the text given time to
+# appear in full.
+kill "$game_pid" 2>/dev/null || true
+wait "$game_pid" 2>/dev/null || true
+"$engine" "$@" --start-room 1:0 --at 8000,0,-1500,90 >/dev/null 2>&1 &
+game_pid=$!
+sleep 3
+hold Return
+sleep 3
+measure "reading a message in room 0"

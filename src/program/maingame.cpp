@@ -1,6 +1,8 @@
 #include "program/maingame.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -350,6 +352,18 @@ void handleEventTrigger(script::ScriptDef& scriptDef, game::GameDef& gameDef) {
   scriptDef.StartEvent(zone->Data[0], zone->Data[3], gameDef.RoomScript.RoomScriptData.StartProgramCounter);
 }
 
+// Seconds until the player's pose or a flame's sprite shows its next frame (infinity: never),
+// with a millisecond more: woken exactly at the step, rounding could still show the frame before.
+static double secondsToNextAnimationStep(const MainGameRender& render) {
+  constexpr double kPastTheStep = 0.001;
+  double seconds = std::numeric_limits<double>::infinity();
+  if (render.PlayerEntity) seconds = render.PlayerEntity->PlayerAnimation.SecondsToNextStep();
+  if (render.RenderDef != nullptr && render.RenderDef->SpriteGroupEntity) {
+    seconds = std::min(seconds, render::SecondsToNextSpriteFrame(*render.RenderDef->SpriteGroupEntity));
+  }
+  return seconds + kPastTheStep;
+}
+
 void runGameLoop(MainGameStateInput& input, GameStateManager& manager) {
   game::GameDef& gameDef = input.Game();
   MainGameRender& render = *input.MainGameRender;
@@ -371,6 +385,11 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager) {
   if (text.Paused() && text.Font) {
     render::ComposeMessageBox(text.Overlay, text.Box, *text.Font);
     render.RenderDef->RenderOverlay(text.Overlay);
+  }
+  // A page that stands complete while the world waits changes only with the room's animations:
+  // the program may sleep until their next step, or until a key is pressed.
+  if (text.Paused() && text.Box.PageRevealed()) {
+    manager.NothingChangesUntil(keys.GetCurrentTime() + secondsToNextAnimationStep(render));
   }
 
   // F5: the room's file again, from disk, with the player where they stand.

@@ -79,15 +79,27 @@ Program::Program(Launch launch, client::WindowHandler& window)
   // Title menu (4 options), special menu (2 options) and the inventory with its two archives.
   title_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 4);
   special_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 2);
-  inventory_ = NewInventoryStateInput(renderDef_.get(), menuPage_, data_, session_.Inventory);
-  inventory_.Text = &mainGame_.Text;
   saveScreen_ = NewSaveScreenInput(renderDef_.get(), menuPage_, data_, &mainGame_.Text, &saves_, &mainGame_);
-  if (SaveScreenListsSlots(saveScreen_)) inventory_.FileScreen = &saveScreen_;
   mainGame_.EnteringRoom = [this] { saves_.NoteRoomEntry(session_); };
   if (loaded) {
     ApplySaveGame(*loaded, mainGame_);
     manager_.UpdateGameState(Screen::MainGame);
   }
+
+  // The title's first frame goes on the screen before the rest is set up (Run).
+  if (manager_.CurrentState != Screen::Title) finishStartup();
+  // The main game stays where it is from here on: the interpreter refers to its events.
+  AttachGameEvents(mainGame_);
+  registerScreens();
+}
+
+Program::~Program() = default;
+
+void Program::finishStartup() {
+  startupFinished_ = true;
+  inventory_ = NewInventoryStateInput(renderDef_.get(), menuPage_, data_, session_.Inventory);
+  inventory_.Text = &mainGame_.Text;
+  if (SaveScreenListsSlots(saveScreen_)) inventory_.FileScreen = &saveScreen_;
 
   // Sound is extra: without a device the game runs as it would, silently, after saying so once.
   auto sound = audio::SoundOutput::Open(static_cast<float>(launch_.Options.Volume) / app::kMaxVolume,
@@ -100,12 +112,7 @@ Program::Program(Launch launch, client::WindowHandler& window)
     fmt::print("Sound disabled: {}\n", sound.error().message);
     std::fflush(stdout);
   }
-  // The main game stays where it is from here on: the interpreter refers to its events.
-  AttachGameEvents(mainGame_);
-  registerScreens();
 }
-
-Program::~Program() = default;
 
 void Program::registerScreens() {
   screens_.Register(Screen::Title, [this](GameStateManager& m) { handleMainMenu(title_, m); });
@@ -118,12 +125,15 @@ void Program::registerScreens() {
 void Program::Run() {
   while (!window_.ShouldClose()) {
     window_.StartFrame();
+    // The first frame has just been presented, or the next one needs more than the title.
+    if (!startupFinished_ && (framesDrawn_ > 0 || manager_.CurrentState != Screen::Title)) finishStartup();
     renderDef_->ViewCoversFramebuffer = !window_.IsFullscreen();
     const bool gameFrame =
         manager_.CurrentState == Screen::MainGame && session_.Game.StateStatus == game::RoomLoadStep::RunGameLoop;
     renderDef_->BeginFrame();
     screens_.RunFrame(manager_);
     renderDef_->EndFrame();
+    ++framesDrawn_;
     if (gameFrame) afterGameFrame();
     afterFrame();
   }

@@ -52,6 +52,8 @@ class Program {
   // sprites, background archive), the menus (the inventory's archives) and sound. A missing or
   // broken file ends the program; no sound device only says so. With --load the saved game is
   // read first: one that is missing or cannot be loaded ends the program saying why.
+  // When the run starts on the title, what the title does not need (the inventory's archives and
+  // sound) is set up once its first frame is on the screen, before the second frame is drawn.
   Program(Launch launch, client::WindowHandler& window);
   ~Program();
   Program(const Program&) = delete;
@@ -66,6 +68,8 @@ class Program {
 
  private:
   void registerScreens();
+  // The inventory's archives and the sound device: what the first title frame does not need.
+  void finishStartup();
   // After the screen handler drew the frame and before the next frame presents it: screenshots
   // and the end of a replay.
   void afterFrame();
@@ -90,6 +94,8 @@ class Program {
   GameSaves saves_;
   SaveScreenInput saveScreen_;
   ScreenHandlers screens_;
+  bool startupFinished_ = false;
+  int64_t framesDrawn_ = 0;
 };
 
 // One line that pins down where a replay left the game, compared across runs.

@@ -1,5 +1,7 @@
 #include "render/playerentity.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -53,6 +55,11 @@ void Animation::UpdateAnimationFrame(int pose, const fileio::EDDOutput& index, d
     if (static_cast<size_t>(FrameIndex) >= frames.size()) FrameIndex = 0;
     FrameNumber = frames[static_cast<size_t>(FrameIndex)].FrameId;
   }
+}
+
+double Animation::SecondsToNextStep() const {
+  if (CurPose == kNoPose) return std::numeric_limits<double>::infinity();
+  return std::max(0.0, kAnimationFrameMilliseconds - TotalTime) / 1000.0;
 }
 
 void PlayerEntity::UpdatePlayerEntity(const game::Player& player) {

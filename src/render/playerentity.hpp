@@ -39,6 +39,8 @@ struct Animation {
   // least 30 ms have gathered, the excess dropped; the last entry loops to the first. A pose the
   // index does not have is shown as the rest posture.
   void UpdateAnimationFrame(int pose, const fileio::EDDOutput& index, double elapsedSeconds);
+  // Seconds until the next step can come while the pose stays; infinity at rest (no pose).
+  double SecondsToNextStep() const;
 };
 
 Animation NewAnimation();

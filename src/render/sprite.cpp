@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include <fmt/format.h>
 #include <glm/vec2.hpp>
@@ -162,6 +163,29 @@ const SpriteFrame* frameAt(const std::vector<SpriteFrame>& frames, double t) {
 }
 
 }  // namespace
+
+double SecondsToNextSpriteFrame(const SpriteGroupEntity& group) {
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const SpriteInstance& instance : group.Instances) {
+    const auto index = group.SpriteTextureIndexMap.find(instance.EffectId);
+    if (index == group.SpriteTextureIndexMap.end()) continue;
+    const auto& frames = group.Frames[static_cast<size_t>(index->second)];
+    if (frames.size() < 2) continue;
+    double cycle = 0;
+    for (const SpriteFrame& f : frames) cycle += f.Seconds;
+    if (cycle <= 0) continue;
+    double t = std::fmod(group.Clock - instance.StartSeconds, cycle);
+    if (t < 0) t += cycle;
+    // The end of the frame showing now, on the cycle's time line.
+    double end = 0;
+    for (const SpriteFrame& f : frames) {
+      end += f.Seconds;
+      if (t < end) break;
+    }
+    soonest = std::min(soonest, std::max(0.0, end - t));
+  }
+  return soonest;
+}
 
 void RenderSprites(uint32_t program, SpriteGroupEntity& group, const glm::mat4& view, double elapsedSeconds) {
   group.Clock += elapsedSeconds;

@@ -85,6 +85,9 @@ void addSprite(SpriteGroupEntity& group, const glm::mat4& view, const fileio::Sc
 // Advances the group's clock and draws every switched-on effect's current frame as a quad facing
 // the camera, depth-tested, with texel 0 see-through.
 void RenderSprites(uint32_t program, SpriteGroupEntity& group, const glm::mat4& view, double elapsedSeconds);
+// Seconds of the group's clock until some switched-on effect shows another frame; infinity when
+// none of them animates (no effect on, or only one frame each).
+double SecondsToNextSpriteFrame(const SpriteGroupEntity& group);
 // The quad of one frame of an instance: its top-left corner at the frame's pixel offset from the
 // instance's position, measured along the camera's right and down directions.
 std::vector<float> buildSpriteBillboard(const glm::mat4& view, glm::vec3 position, const SpriteFrame& frame);

@@ -1,6 +1,7 @@
 // The animated player without a GL context: animation stepping, component transforms through the
 // skeleton and the vertex ranges of the components.
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -42,6 +43,23 @@ TEST(render_PlayerAnimation, StepsEveryThirtyMillisecondsAndLoopsThePose) {
   a.UpdateAnimationFrame(0, edd, 0.5);
   EXPECT_EQ(a.FrameNumber, 7);
   EXPECT_EQ(a.TotalTime, 0.0);
+}
+
+// The time to the next step, for the program that sleeps while a message waits: none at rest.
+TEST(render_PlayerAnimation, TimeToTheNextStepIsWhatIsLeftOfThirtyMilliseconds) {
+  const fileio::EDDOutput edd = Poses({{5, 6, 7}});
+  render::Animation a = render::NewAnimation();
+  EXPECT_EQ(a.SecondsToNextStep(), std::numeric_limits<double>::infinity());
+  a.UpdateAnimationFrame(0, edd, 0.0);
+  EXPECT_NEAR(a.SecondsToNextStep(), 0.030, 1e-12);
+  a.UpdateAnimationFrame(0, edd, 0.012);
+  EXPECT_NEAR(a.SecondsToNextStep(), 0.018, 1e-12);
+  // After that long, the next call steps at once.
+  a.UpdateAnimationFrame(0, edd, 0.017);
+  a.TotalTime += 5.0;
+  EXPECT_EQ(a.SecondsToNextStep(), 0.0);
+  a.UpdateAnimationFrame(render::kNoPose, edd, 0.01);
+  EXPECT_EQ(a.SecondsToNextStep(), std::numeric_limits<double>::infinity());
 }
 
 TEST(render_PlayerAnimation, PoseChangeKeepsTheTimeAlreadyGathered) {

@@ -1,4 +1,5 @@
 // Sprite geometry and sheet cutting without a GL context.
+#include <limits>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -101,6 +102,34 @@ TEST(render_Sprite, BillboardFacesTheCameraWithThePictureUpright) {
   EXPECT_NEAR(q[11], 0, 1e-3f);
   EXPECT_FLOAT_EQ(q[13], 1.0f);
   EXPECT_FLOAT_EQ(q[14], 1.0f);
+}
+
+// The program may sleep until a flame shows its next frame: the time left of the frame showing
+// now, the soonest over the effects that animate.
+TEST(render_Sprite, TimeToTheNextFrameIsTheSoonestEndOfAShowingFrame) {
+  render::SpriteGroupEntity group;
+  EXPECT_EQ(render::SecondsToNextSpriteFrame(group), std::numeric_limits<double>::infinity()) << "nothing on";
+  group.SpriteTextureIndexMap = {{1, 0}, {2, 1}, {3, 2}};
+  const auto frames = [](std::vector<double> seconds) {
+    std::vector<render::SpriteFrame> list;
+    for (double s : seconds) list.push_back({0, 0, {}, s});
+    return list;
+  };
+  group.Frames = {frames({0.1, 0.2}), frames({0.5}), frames({0.25, 0.25, 0.5})};
+  group.Instances = {{2, {}, 0.0}};
+  EXPECT_EQ(render::SecondsToNextSpriteFrame(group), std::numeric_limits<double>::infinity())
+      << "one frame never changes";
+  struct Case {
+    double clock;
+    double expected;
+  };
+  // Effect 1 from clock 0 (cycle 0.3 s) with effect 3 from clock 0.2 (cycle 1 s).
+  group.Instances = {{1, {}, 0.0}, {3, {}, 0.2}, {2, {}, 0.0}};
+  for (const Case& c : {Case{0.0, 0.1}, Case{0.05, 0.05}, Case{0.1, 0.1}, Case{0.38, 0.02}, Case{0.66, 0.04},
+                        Case{1.15, 0.05}}) {
+    group.Clock = c.clock;
+    EXPECT_NEAR(render::SecondsToNextSpriteFrame(group), c.expected, 1e-9) << "clock " << c.clock;
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "render/playerentity.hpp"
 #include "render/sprite.hpp"
 #include "render/rendermain.hpp"
+#include "client/idlewait.hpp"
 #include "support/fakeinput.hpp"
 #include "support/glcontext.hpp"
 
@@ -505,6 +506,48 @@ TEST_F(program_MainGameState, ExaminingShowsTheBoxOverThePictureAndTheWorldWaits
   EXPECT_FALSE(mainGame.Text.Box.IsOpen());
   Step(0.1);
   EXPECT_NE(gameDef.Player->Position, portrait) << "the player walks again";
+}
+
+// Once a message's page stands complete the world waits and only the room's animations move: the
+// program may sleep until the next of their steps (the hall's flames), or until a key when nothing
+// moves. While the text is still appearing, or with no box, every frame is drawn.
+TEST_F(program_MainGameState, AStandingMessagePageLetsTheProgramSleepUntilTheNextAnimationStep) {
+  AttachGameEvents(mainGame);
+  client::IdleWait idle;
+  manager.Idle = &idle;
+  EnterRoom();
+  auto sleepAfter = [&](double seconds) {
+    Step(seconds);
+    return idle.TakeSleep(input.GetCurrentTime(), false, false);
+  };
+  EXPECT_EQ(sleepAfter(kFrame), 0.0) << "no box: the game runs";
+  mainGame.Text.Show(fileio::EncodeMSGText("The candle has burnt low."));
+  EXPECT_EQ(sleepAfter(kFrame), 0.0) << "the text is still appearing";
+  for (int i = 0; i < 20 && !mainGame.Text.Box.PageRevealed(); ++i) sleepAfter(0.1);
+  ASSERT_TRUE(mainGame.Text.Box.PageRevealed());
+
+  const auto& sprites = renderDef->SpriteGroupEntity;
+  ASSERT_TRUE(sprites && !sprites->Instances.empty()) << "the hall's flames are on";
+  const double untilFlame = sleepAfter(kFrame);
+  EXPECT_GT(untilFlame, 0.0);
+  EXPECT_LE(untilFlame, 0.5) << "a flame's frame lasts a few ticks";
+  // Sleeping that long and drawing again, the flames have moved on by one step: the next wait
+  // starts afresh.
+  const double clockBefore = sprites->Clock;
+  const double next = sleepAfter(untilFlame);
+  EXPECT_DOUBLE_EQ(sprites->Clock, clockBefore + untilFlame);
+  EXPECT_GT(next, 0.0);
+
+  // With no flame on and the player at rest, nothing moves until a key is pressed.
+  sprites->Instances.clear();
+  mainGame.MainGameRender->PlayerEntity->PlayerAnimation.CurPose = render::kNoPose;
+  mainGame.MainGameRender->PlayerEntity->AnimationPoseNumber = render::kNoPose;
+  EXPECT_EQ(sleepAfter(kFrame), client::kUntilInput);
+
+  // A key taken (Enter closes the box) has the next frame drawn at once.
+  input.Advance(1.0);
+  input.Press(client::ActionConfirm);
+  EXPECT_EQ(sleepAfter(kFrame), 0.0);
 }
 
 // Enter at the hall's emerald takes it: into the inventory's first free slot, its picked bit set,
