@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # CPU use of the engine on the title menu, standing in room 0 and reading the candle's message
-# there, each over a fixed span, under a private Xvfb. Prints one line per place with the share of one core the process used.
+# there, each over a fixed span, under a private Xvfb. Prints one line per place with the share
+# of one core the process used.
 # Usage: scripts/measure-cpu.sh GAME_DIR [ENGINE [ENGINE_ARGS...]]
 #   GAME_DIR holds data/ and render/ (run/ after scripts/run-demo.sh); ENGINE defaults to the
 #   default build. SECONDS_PER_PLACE (default 10) sets the span.

@@ -76,7 +76,7 @@ Program::Program(Launch launch, client::WindowHandler& window)
   }
   mainGame_ = NewMainGameStateInput(*renderDef_, session_, data_, launch_.Options.TextSpeed);
   mainGame_.MainGameRender->ShowDebugOverlays = launch_.Options.Overlays;
-  // Title menu (4 options), special menu (2 options) and the inventory with its two archives.
+  // Title menu (4 options) and special menu (2 options); the inventory comes with finishStartup.
   title_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 4);
   special_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 2);
   saveScreen_ = NewSaveScreenInput(renderDef_.get(), menuPage_, data_, &mainGame_.Text, &saves_, &mainGame_);

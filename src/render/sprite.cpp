@@ -148,19 +148,27 @@ std::vector<float> buildSpriteBillboard(const glm::mat4& view, glm::vec3 positio
 
 namespace {
 
-// The frame of `frames` showing `t` seconds into a looping cycle.
-const SpriteFrame* frameAt(const std::vector<SpriteFrame>& frames, double t) {
+// The frame of `frames` showing `t` seconds into a looping cycle (none for an empty or timeless
+// cycle), and how many seconds of it are left.
+struct CyclePlace {
+  const SpriteFrame* Frame = nullptr;
+  double SecondsLeft = 0;
+};
+
+CyclePlace placeInCycle(const std::vector<SpriteFrame>& frames, double t) {
   double cycle = 0;
   for (const SpriteFrame& f : frames) cycle += f.Seconds;
-  if (frames.empty() || cycle <= 0) return nullptr;
+  if (frames.empty() || cycle <= 0) return {};
   t = std::fmod(t, cycle);
   if (t < 0) t += cycle;
   for (const SpriteFrame& f : frames) {
-    if (t < f.Seconds) return &f;
+    if (t < f.Seconds) return {&f, f.Seconds - t};
     t -= f.Seconds;
   }
-  return &frames.back();
+  return {&frames.back(), 0};
 }
+
+const SpriteFrame* frameAt(const std::vector<SpriteFrame>& frames, double t) { return placeInCycle(frames, t).Frame; }
 
 }  // namespace
 
@@ -171,18 +179,8 @@ double SecondsToNextSpriteFrame(const SpriteGroupEntity& group) {
     if (index == group.SpriteTextureIndexMap.end()) continue;
     const auto& frames = group.Frames[static_cast<size_t>(index->second)];
     if (frames.size() < 2) continue;
-    double cycle = 0;
-    for (const SpriteFrame& f : frames) cycle += f.Seconds;
-    if (cycle <= 0) continue;
-    double t = std::fmod(group.Clock - instance.StartSeconds, cycle);
-    if (t < 0) t += cycle;
-    // The end of the frame showing now, on the cycle's time line.
-    double end = 0;
-    for (const SpriteFrame& f : frames) {
-      end += f.Seconds;
-      if (t < end) break;
-    }
-    soonest = std::min(soonest, std::max(0.0, end - t));
+    const CyclePlace place = placeInCycle(frames, group.Clock - instance.StartSeconds);
+    if (place.Frame != nullptr) soonest = std::min(soonest, place.SecondsLeft);
   }
   return soonest;
 }
