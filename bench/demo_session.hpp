@@ -18,6 +18,8 @@
 #include "game/gamemain.hpp"
 #include "game/player.hpp"
 #include "program/maingame.hpp"
+#include "program/roomload.hpp"
+#include "program/screencontext.hpp"
 #include "render/rendermain.hpp"
 
 namespace dh::bench {
@@ -102,7 +104,10 @@ class DemoSession {
     session = program::NewGameSession();
     manager = program::NewGameStateManager(clock);
     manager.CurrentState = program::Screen::MainGame;
-    mainGame = program::NewMainGameStateInput(*renderDef, session, data);
+    text = program::LoadGameText(data, {});
+    mainGame = program::NewMainGameStateInput(*renderDef, session, data, text);
+    context.Session = &session;
+    context.Text = &text;
     return true;
   }
 
@@ -134,6 +139,8 @@ class DemoSession {
   program::GameSession session;
   game::GameDef& gameDef = session.Game;
   program::GameStateManager manager;
+  program::GameText text;
+  program::ScreenContext context;
   program::MainGameStateInput mainGame;
 
  private:

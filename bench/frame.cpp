@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
     menus.title = dh::program::NewMenuStateInput(session.renderDef.get(), menus.page, session.data, 4);
     menus.inventory =
         dh::program::NewInventoryStateInput(session.renderDef.get(), menus.page, session.data, session.session.Inventory);
-    menus.inventory.Text = &session.mainGame.Text;
+    menus.inventory.Context = &session.context;
     menus.titleManager = dh::program::NewGameStateManager(session.clock);
     menus.titleManager.CurrentState = dh::program::Screen::Title;
     menus.inventoryManager = dh::program::NewGameStateManager(session.clock);

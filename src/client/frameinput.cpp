@@ -4,7 +4,7 @@
 
 namespace dh::client {
 
-FrameInput::FrameInput(const InputHandler& keyboard, GamepadSource* pads, Clock clock)
+FrameInput::FrameInput(InputHandler& keyboard, GamepadSource* pads, Clock clock)
     : keyboard(keyboard), pads(pads), clock(std::move(clock)) {}
 
 void FrameInput::StartReplay(std::vector<ReplayFrame> frames) {
@@ -34,10 +34,16 @@ ActionSet FrameInput::liveActions() const {
 void FrameInput::BeginFrame() {
   ++frameNumber;
   replayEndedThisFrame = false;
+  const ActionSet heldBefore = held;
+  // Taps: pressed since the last frame and no longer held now.
+  ActionSet taps;
   if (Replaying()) {
     const ReplayFrame& frame = replay[nextReplayFrame++];
     deltaTime = frame.Seconds;
     held = frame.Actions;
+    taps = frame.Taps & ~held;
+    // What the keyboard did meanwhile is not part of the replayed game.
+    (void)keyboard.TakePresses();
     gameTime += deltaTime;
     if (!Replaying()) {
       replayEndedThisFrame = true;
@@ -52,8 +58,11 @@ void FrameInput::BeginFrame() {
     deltaTime = frameClock.deltaTime;
     gameTime += deltaTime;
     held = liveActions();
+    taps = keyboard.TakePresses() & ~held;
   }
-  if (recorder) recorder->Write({deltaTime, held});
+  wentDown = (held & ~heldBefore) | taps;
+  wentUp = (heldBefore & ~held) | taps;
+  if (recorder) recorder->Write({deltaTime, held, taps});
 }
 
 }  // namespace dh::client

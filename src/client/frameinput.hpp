@@ -1,8 +1,11 @@
 #pragma once
 // What the game sees of input and time in one frame. Once per frame, after the window system
 // delivered its events, BeginFrame settles the held actions (keyboard and gamepads together, or
-// the next frame of a replay) and the frame time; everything the frame asks after that reads the
-// settled values.
+// the next frame of a replay), which actions went down and up since the previous frame, and the
+// frame time; everything the frame asks after that reads the settled values.
+//
+// A key pressed and released between two frames is held in neither: it counts as a tap, going
+// down and up in the frame after it. Recordings keep taps, so a replay sees them too.
 //
 // Time: without a recording or a replay, the current time is the live clock, read when asked.
 // While recording or replaying it is the sum of the frame times so far, the same for every
@@ -43,7 +46,7 @@ class FrameInput final : public InputSource {
  public:
   using Clock = std::function<double()>;
   // `pads` may be null (no gamepad support).
-  FrameInput(const InputHandler& keyboard, GamepadSource* pads, Clock clock);
+  FrameInput(InputHandler& keyboard, GamepadSource* pads, Clock clock);
 
   // The next frames come from these recorded ones; after the last, keyboard and pads take over.
   void StartReplay(std::vector<ReplayFrame> frames);
@@ -53,6 +56,8 @@ class FrameInput final : public InputSource {
   void BeginFrame();
 
   bool IsActive(Action action) const override { return held.test(static_cast<size_t>(action)); }
+  bool WentDown(Action action) const override { return wentDown.test(static_cast<size_t>(action)); }
+  bool WentUp(Action action) const override { return wentUp.test(static_cast<size_t>(action)); }
   double GetCurrentTime() const override;
   double GetTimeSinceLastFrame() const override { return deltaTime; }
   const ActionSet& HeldActions() const { return held; }
@@ -71,7 +76,7 @@ class FrameInput final : public InputSource {
   ActionSet liveActions() const;
   double liveNow() const { return clock() + clockOffset; }
 
-  const InputHandler& keyboard;
+  InputHandler& keyboard;
   GamepadSource* pads;
   Clock clock;
   // Added to the live clock so that live time carries on from where a replay left it.
@@ -81,6 +86,8 @@ class FrameInput final : public InputSource {
   double gameTime = 0;
   double deltaTime = 0;
   ActionSet held;
+  ActionSet wentDown;
+  ActionSet wentUp;
   int64_t frameNumber = 0;
   std::vector<ReplayFrame> replay;
   size_t nextReplayFrame = 0;

@@ -17,42 +17,39 @@ Bindings fromKeyMap(const std::map<Action, int>& map) {
   return b;
 }
 
+bool anyKeyIn(const std::vector<int>& keys, const std::array<bool, kKeyCount>& table) {
+  return std::any_of(keys.begin(), keys.end(),
+                     [&](int key) { return key >= 0 && key < kKeyCount && table[static_cast<std::size_t>(key)]; });
+}
+
 }  // namespace
 
 InputHandler::InputHandler(const std::map<Action, int>& map) : InputHandler(fromKeyMap(map)) {}
 
-InputHandler::InputHandler(client::Bindings b) : bindings(std::move(b)) { (void)keysPressedOnce; }
+InputHandler::InputHandler(client::Bindings b) : bindings(std::move(b)) {}
 
 bool InputHandler::IsActive(Action action) const {
   const auto it = bindings.Keys.find(action);
-  if (it == bindings.Keys.end()) return false;
-  return std::any_of(it->second.begin(), it->second.end(),
-                     [&](int key) { return key >= 0 && key < kKeyCount && keysPressed[static_cast<std::size_t>(key)]; });
+  return it != bindings.Keys.end() && anyKeyIn(it->second, keysPressed);
 }
 
 void InputHandler::keyCallback(GLFWwindow*, int key, int, int action, int) {
   if (key < 0 || key >= kKeyCount) return;
   if (action == KeyPress) {
     keysPressed[static_cast<std::size_t>(key)] = true;
+    keysPressedSinceFrame[static_cast<std::size_t>(key)] = true;
   } else if (action == KeyRelease) {
     keysPressed[static_cast<std::size_t>(key)] = false;
   }
 }
 
-void InputHandler::mouseCallback(GLFWwindow*, double x, double y) {
-  if (firstCursorAction) {
-    cursorLast = {x, y};
-    firstCursorAction = false;
+ActionSet InputHandler::TakePresses() {
+  ActionSet pressed;
+  for (const auto& [action, keys] : bindings.Keys) {
+    if (anyKeyIn(keys, keysPressedSinceFrame)) pressed.set(static_cast<size_t>(action));
   }
-  bufferedCursorChange.X += x - cursorLast.X;
-  bufferedCursorChange.Y += cursorLast.Y - y;
-  cursorLast = {x, y};
-}
-
-void InputHandler::updateCursor() {
-  cursorChange = bufferedCursorChange;
-  cursor = cursorLast;
-  bufferedCursorChange = {0, 0};
+  keysPressedSinceFrame.fill(false);
+  return pressed;
 }
 
 }  // namespace dh::client

@@ -1,9 +1,10 @@
 #pragma once
-// Held-key table and cursor tracking, fed by the window system's callbacks.
+// Held-key table and the presses since the last frame, fed by the window system's key callback.
 #include <array>
 #include <map>
 
 #include "client/action.hpp"
+#include "client/actionset.hpp"
 #include "client/bindings.hpp"
 
 struct GLFWwindow;
@@ -18,11 +19,6 @@ inline constexpr int KeyRelease = 0;
 inline constexpr int KeyPress = 1;
 inline constexpr int KeyRepeat = 2;
 
-struct CursorPair {
-  double X = 0;
-  double Y = 0;
-};
-
 class InputHandler {
  public:
   // One key per action; an action the map leaves out reads key 0.
@@ -35,26 +31,17 @@ class InputHandler {
   const client::Bindings& Bindings() const { return bindings; }
 
   // Press sets, release clears, auto-repeat leaves the key as it is. Codes outside the table
-  // are dropped: the window system reports keys it cannot name as -1.
+  // are dropped: the window system reports keys it cannot name as -1. A press is also noted
+  // until the next TakePresses, so a key pressed and released between two frames is not lost.
   void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
-  // Accumulates cursor movement between frames; up is positive.
-  void mouseCallback(GLFWwindow* window, double x, double y);
-  // Frame start: publish the movement gathered since the previous frame.
-  void updateCursor();
 
-  CursorPair Cursor() const { return cursor; }
-  CursorPair CursorChange() const { return cursorChange; }
+  // The actions one of whose keys was pressed since the last call (held or already released).
+  ActionSet TakePresses();
 
  private:
   client::Bindings bindings;
   std::array<bool, kKeyCount> keysPressed{};
-  // Kept beside keysPressed for single-press handling; nothing reads or writes it yet.
-  std::array<bool, kKeyCount> keysPressedOnce{};
-  bool firstCursorAction = false;
-  CursorPair cursor;
-  CursorPair cursorChange;
-  CursorPair cursorLast;
-  CursorPair bufferedCursorChange;
+  std::array<bool, kKeyCount> keysPressedSinceFrame{};
 };
 
 }  // namespace dh::client

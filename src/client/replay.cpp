@@ -70,10 +70,15 @@ base::Result<std::vector<ReplayFrame>> ParseReplay(std::string_view text, const 
       return fail(fmt::format("\"{}\" is not a frame time (seconds from 0 to {})", w[0], kReplayMaxFrameSeconds));
     }
     for (size_t i = 1; i < w.size(); ++i) {
-      const auto action = ActionFromName(w[i]);
+      std::string_view name = w[i];
+      const bool tap = name.starts_with(kReplayTapPrefix);
+      if (tap) name.remove_prefix(kReplayTapPrefix.size());
+      const auto action = ActionFromName(name);
       if (!action) return fail(fmt::format("unknown action \"{}\"", w[i]));
-      frame.Actions.set(static_cast<size_t>(*action));
+      (tap ? frame.Taps : frame.Actions).set(static_cast<size_t>(*action));
     }
+    // An action held through the frame was not also tapped in it.
+    frame.Taps &= ~frame.Actions;
     frames.push_back(frame);
   }
   if (!sawHeader) return base::Error(fmt::format("{}:1: the file is empty", fileName));
@@ -92,12 +97,19 @@ base::Result<std::vector<ReplayFrame>> LoadReplayFile(const std::string& fileNam
 
 std::string FormatReplayHeader() {
   std::string header = fmt::format("{} {}\n", kReplayMagic, kReplayVersion);
-  header += "# One line per frame: seconds since the previous frame, then the actions held.\n";
+  header += "# One line per frame: seconds since the previous frame, then the actions held (tap: pressed and\n"
+            "# released again between two frames).\n";
   return header;
 }
 
 std::string FormatReplayFrame(const ReplayFrame& frame) {
-  const std::string actions = FormatActionSet(frame.Actions);
+  std::string actions = FormatActionSet(frame.Actions);
+  for (const ActionName& a : ActionNames()) {
+    if (!frame.Taps.test(static_cast<size_t>(a.Id)) || frame.Actions.test(static_cast<size_t>(a.Id))) continue;
+    if (!actions.empty()) actions.push_back(' ');
+    actions.append(kReplayTapPrefix);
+    actions.append(a.Name);
+  }
   // {} writes the shortest text that reads back as the same double.
   return actions.empty() ? fmt::format("{}\n", frame.Seconds) : fmt::format("{} {}\n", frame.Seconds, actions);
 }

@@ -1,16 +1,20 @@
 #pragma once
-// Recordings of play: per frame, the frame time and the actions held. Text, one line per frame:
+// Recordings of play: per frame, the frame time, the actions held and the actions tapped. Text,
+// one line per frame:
 //
 //   duskhaven-replay 1
 //   # comments and blank lines are skipped
 //   0
 //   0.016666666666666666 menu-down
 //   0.016666666666666666 forward turn-left
+//   0.016666666666666666 tap:menu-down
 //
 // The first line names the format and its version. Every other line that is not blank or a
 // comment is one frame, in order: the seconds since the previous frame (a decimal, at least 0;
 // the first frame's is 0), then the names of the held actions (see ActionNames), separated by
-// spaces. Every line ends with a line break, so a file cut off mid-line is noticed.
+// spaces. "tap:" before a name marks an action pressed and released again since the previous
+// frame, held in neither (a recording without taps reads as it always has). Every line ends
+// with a line break, so a file cut off mid-line is noticed.
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -28,9 +32,13 @@ inline constexpr int kReplayVersion = 1;
 // Longer than any frame a running game has, short enough that the game's arithmetic stays finite.
 inline constexpr double kReplayMaxFrameSeconds = 86400.0;
 
+inline constexpr std::string_view kReplayTapPrefix = "tap:";
+
 struct ReplayFrame {
   double Seconds = 0;
   ActionSet Actions;
+  // Pressed and released since the previous frame; none of these is in Actions.
+  ActionSet Taps;
   bool operator==(const ReplayFrame&) const = default;
 };
 

@@ -23,11 +23,10 @@ void onKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
   if (WindowHandler* handler = handlerOf(window)) handler->onKey(key, scancode, action, mods);
 }
 
-void onCursor(GLFWwindow* window, double x, double y) {
-  if (WindowHandler* handler = handlerOf(window)) {
-    handler->Input().mouseCallback(window, x, y);
-    handler->onWake();
-  }
+// The pointer is not an input of the game; moving it only wakes a sleeping still screen, as
+// any other event does.
+void onCursor(GLFWwindow* window, double, double) {
+  if (WindowHandler* handler = handlerOf(window)) handler->onWake();
 }
 
 void onRefresh(GLFWwindow* window) {
@@ -78,13 +77,12 @@ void WindowHandler::StartFrame() {
     glfwPollEvents();
   }
   frames.BeginFrame();
-  // Escape on the keyboard stops a replay too.
-  if (IsActive(ActionQuit) || inputHandler->IsActive(ActionQuit)) Close();
+  // Escape on the keyboard stops a replay too; a tap between two frames counts.
+  if (IsActive(ActionQuit) || WentDown(ActionQuit) || inputHandler->IsActive(ActionQuit)) Close();
   if (fullscreenToggleRequested) {
     fullscreenToggleRequested = false;
     SetFullscreen(!fullscreen);
   }
-  inputHandler->updateCursor();
 }
 
 bool WindowHandler::ShouldClose() const { return glfwWindowShouldClose(glfwWindow) != 0; }

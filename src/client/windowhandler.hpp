@@ -45,6 +45,8 @@ class WindowHandler final : public InputSource {
   double GetCurrentTime() const override { return frames.GetCurrentTime(); }
   double GetTimeSinceLastFrame() const override { return frames.GetTimeSinceLastFrame(); }
   bool IsActive(Action action) const override { return frames.IsActive(action); }
+  bool WentDown(Action action) const override { return frames.WentDown(action); }
+  bool WentUp(Action action) const override { return frames.WentUp(action); }
 
   InputHandler& Input() { return *inputHandler; }
   FrameInput& Frames() { return frames; }

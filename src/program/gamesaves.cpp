@@ -10,7 +10,6 @@
 
 #include "base/log.hpp"
 #include "game/player.hpp"
-#include "program/maingame.hpp"
 #include "save/thumbnail.hpp"
 #include "world/gameworld.hpp"
 
@@ -45,10 +44,8 @@ save::SaveGame CaptureSaveGame(const GameSession& session, const std::string& da
   return s;
 }
 
-void ApplySaveGame(const save::SaveGame& saved, MainGameStateInput& mainGame) {
-  GameSession& session = *mainGame.Session;
-  // In place: the interpreter and the inventory page refer to these two.
-  session.ScriptValues = script::ScriptValues{};
+GameSession SessionFromSave(const save::SaveGame& saved) {
+  GameSession session;
   session.ScriptValues.BitArrays = saved.BitArrays;
   for (const auto& [id, value] : saved.Variables) session.ScriptValues.SetVariable(id, value);
   std::array<game::InventoryItem, game::kInventorySlots> slots{};
@@ -57,19 +54,22 @@ void ApplySaveGame(const save::SaveGame& saved, MainGameStateInput& mainGame) {
   session.PlayTimeSeconds = saved.PlayTimeSeconds;
 
   game::GameDef& gameDef = session.Game;
+  gameDef = game::NewGame();
   gameDef.StageId = saved.StageId;
   gameDef.RoomId = saved.RoomId;
   gameDef.CameraId = saved.CameraId;
   gameDef.StateStatus = game::RoomLoadStep::LoadRoom;
-  gameDef.RoomScript = {};
   gameDef.GameWorld = world::NewGameWorld();
   const glm::vec3 position{saved.PositionX, saved.PositionY, saved.PositionZ};
   gameDef.Player = std::make_shared<game::Player>(game::NewPlayer(position));
   gameDef.Player->RotationAngle = saved.Angle;
 
-  mainGame.NewGame = false;
-  mainGame.PlaceAfterRoomLoad = PlayerPlacement{position, saved.Angle, saved.CameraId};
+  session.NewGame = false;
+  session.PlaceAfterRoomLoad = PlayerPlacement{position, saved.Angle, saved.CameraId};
+  return session;
 }
+
+void ApplySaveGame(const save::SaveGame& game, GameSession& session) { session = SessionFromSave(game); }
 
 save::Thumbnail ThumbnailOfFrame(const client::FramePixels& frame) {
   const int w = frame.Width, h = frame.Height;

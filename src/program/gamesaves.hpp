@@ -3,7 +3,7 @@
 // a save back into the game in progress, and the autosave written on every room entry.
 //
 //   Program start:   saves = GameSaves::Open(options, data, SaveFolderEnvFromProcess());
-//   --load SLOT:     auto game = saves.LoadSlot(slot);  ApplySaveGame(*game, mainGame);
+//   --load SLOT:     auto game = saves.LoadSlot(slot);  ApplySaveGame(*game, session);
 //   room entry:      saves.NoteRoomEntry(session)   (the main game's EnteringRoom hook)
 //   after a frame the main game drew:
 //                    saves.AfterGameFrame(leftTheGame, readPixels)  (the picture; the autosave)
@@ -24,20 +24,21 @@
 
 namespace dh::program {
 
-struct MainGameStateInput;
-
 // The game in progress as a save: where the player is, the scripts' values, the inventory, the
 // play time, `savedAt` and the picture. The save is a plain value that shares nothing with the
 // session.
 save::SaveGame CaptureSaveGame(const GameSession& session, const std::string& dataTreeId, std::time_t savedAt,
                                save::Thumbnail picture);
 
-// Makes a save the game in progress the way a door enters a room: the scripts' values, the
-// inventory and the play time are put back at once, the saved room is loaded on the main game's
-// next frame (its initialisation script sees the restored values), and the player is placed at the
-// saved position, angle and camera after that script has run. The world and the player are new
-// objects: nothing of the game that was running stays attached.
-void ApplySaveGame(const save::SaveGame& game, MainGameStateInput& mainGame);
+// The game a save holds, as a session that enters its room the way a door does: the scripts'
+// values, the inventory and the play time as saved, the saved room loaded on the main game's next
+// frame (its initialisation script sees the restored values), and the player placed at the saved
+// position, angle and camera after that script has run.
+GameSession SessionFromSave(const save::SaveGame& game);
+// Replaces the game in progress with the saved one (SessionFromSave). The session object stays
+// where it is (the interpreter and the inventory page refer to it); nothing of the game that was
+// running stays in it.
+void ApplySaveGame(const save::SaveGame& game, GameSession& session);
 
 // The frame the window shows, cut to its 4:3 middle (full screen adds bars at the sides), shrunk
 // to the save's picture.

@@ -7,6 +7,40 @@
 
 namespace dh::program {
 
+namespace {
+
+// A copy of the world that shares nothing with the original.
+std::shared_ptr<world::GameWorld> copyOfWorld(const std::shared_ptr<world::GameWorld>& world) {
+  if (!world) return nullptr;
+  auto copy = std::make_shared<world::GameWorld>(*world);
+  if (world->AotManager) copy->AotManager = std::make_shared<world::AotManager>(*world->AotManager);
+  if (world->GameRoom) {
+    copy->GameRoom = std::make_shared<world::Room>(*world->GameRoom);
+    if (world->GameRoom->CameraSwitchHandler) {
+      copy->GameRoom->CameraSwitchHandler =
+          std::make_shared<world::CameraSwitchHandler>(*world->GameRoom->CameraSwitchHandler);
+    }
+  }
+  return copy;
+}
+
+}  // namespace
+
+GameSession::GameSession(const GameSession& other) { *this = other; }
+
+GameSession& GameSession::operator=(const GameSession& other) {
+  if (this == &other) return *this;
+  Game = other.Game;
+  Game.GameWorld = copyOfWorld(other.Game.GameWorld);
+  Game.Player = other.Game.Player ? std::make_shared<game::Player>(*other.Game.Player) : nullptr;
+  ScriptValues = other.ScriptValues;
+  Inventory = other.Inventory;
+  PlayTimeSeconds = other.PlayTimeSeconds;
+  NewGame = other.NewGame;
+  PlaceAfterRoomLoad = other.PlaceAfterRoomLoad;
+  return *this;
+}
+
 GameSession NewGameSession() {
   GameSession session;
   session.Game = game::NewGame();

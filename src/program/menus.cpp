@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/log.hpp"
-#include "program/savescreen.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
 #include "render/menuinventory.hpp"
@@ -73,22 +72,27 @@ using ComposeMenu = void (*)(render::Image16Bit&, const render::Image16Bit&, con
 // The title and special menus differ only in their page and in what each option leads to
 // (no target: the option does nothing).
 using MenuTargets = std::span<const std::optional<Screen>>;
-void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu compose, const MenuTargets& targets) {
-  if (!manager.StateInitialized) {
-    loadMenuImages(input);
-    input.Menu.CurrentOption = 0;
-    compose(*input.Page, input.MenuBackground, input.MenuImages, 0);
-    upload(input.RenderDef, *input.Page);
-    manager.StateInitialized = true;
-    manager.UpdateLastTimeChangeState();
-  }
+
+// Title: load/save screen, new game, special menu, nothing. Special: nothing, back to the title.
+constexpr std::optional<Screen> kTitleTargets[] = {Screen::LoadSave, Screen::MainGame, Screen::Special, std::nullopt};
+constexpr std::optional<Screen> kSpecialTargets[] = {std::nullopt, Screen::Title};
+
+void enterMenu(MenuStateInput& input, GameStateManager& manager, ComposeMenu compose) {
+  loadMenuImages(input);
+  input.Menu.CurrentOption = 0;
+  compose(*input.Page, input.MenuBackground, input.MenuImages, 0);
+  upload(input.RenderDef, *input.Page);
+  manager.UpdateLastTimeChangeState();
+}
+
+void menuFrame(MenuStateInput& input, GameStateManager& manager, ComposeMenu compose, const MenuTargets& targets) {
   // A recomposed page shows from the next frame: this frame draws what was uploaded before.
   drawTransparent(input.RenderDef);
   manager.NothingChangesUntil();
   if (!manager.CanUpdateGameState()) return;
 
   gui::Menu& menu = input.Menu;
-  menu.HandleMenuEvent(*manager.Input);
+  menu.HandleMenuEvent(manager.Polled());
   if (menu.OptionSelected) {
     const size_t option = static_cast<size_t>(menu.CurrentOption);
     // An option without a target leaves the debounce alone, so the next key is taken at once.
@@ -101,6 +105,22 @@ void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu 
     menu.OptionChanged = false;
   }
 }
+
+void runMenuState(MenuStateInput& input, GameStateManager& manager, ComposeMenu compose, const MenuTargets& targets) {
+  if (!manager.StateInitialized) {
+    manager.StateInitialized = true;
+    enterMenu(input, manager, compose);
+  }
+  menuFrame(input, manager, compose, targets);
+}
+
+// The inventory opens on the item screen with the cursor on slot 0.
+void enterInventory(InventoryStateInput& input, GameStateManager& manager) {
+  input.InventoryMenu.Reset();
+  manager.UpdateLastTimeChangeState();
+}
+
+void inventoryFrame(InventoryStateInput& input, GameStateManager& manager);
 
 }  // namespace
 
@@ -137,40 +157,57 @@ InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef, render:
 }
 
 void handleMainMenu(MenuStateInput& input, GameStateManager& manager) {
-  // Options: load/save screen, new game, special menu, nothing.
-  static constexpr std::optional<Screen> targets[] = {Screen::LoadSave, Screen::MainGame, Screen::Special,
-                                                      std::nullopt};
-  runMenuState(input, manager, render::composeMainMenu, targets);
+  runMenuState(input, manager, render::composeMainMenu, kTitleTargets);
 }
 
 void handleSpecialMenu(MenuStateInput& input, GameStateManager& manager) {
-  // Options: nothing, back to the title.
-  static constexpr std::optional<Screen> targets[] = {std::nullopt, Screen::Title};
-  runMenuState(input, manager, render::composeSpecialMenu, targets);
+  runMenuState(input, manager, render::composeSpecialMenu, kSpecialTargets);
+}
+
+void MenuScreen::Enter(GameStateManager& manager) {
+  enterMenu(input_, manager, kind_ == Kind::Title ? render::composeMainMenu : render::composeSpecialMenu);
+}
+
+void MenuScreen::Frame(GameStateManager& manager) {
+  if (kind_ == Kind::Title) {
+    menuFrame(input_, manager, render::composeMainMenu, kTitleTargets);
+  } else {
+    menuFrame(input_, manager, render::composeSpecialMenu, kSpecialTargets);
+  }
 }
 
 // The description box: the name, count and description of the item under the item cursor, when
 // the game has a font and an item table.
 static void describeItemUnderCursor(InventoryStateInput& input) {
-  if (input.Text == nullptr || !input.Text->Font || !input.Text->Items) return;
+  const GameText* text = input.Context != nullptr ? input.Context->Text : nullptr;
+  if (text == nullptr || !text->Font || !text->Items) return;
   const int64_t slot = input.InventoryMenu.Status_InventoryMainCursor;
   if (slot < 0 || slot >= static_cast<int64_t>(game::kInventorySlots)) return;
   const game::InventoryItem& item = input.Items->Slot(static_cast<size_t>(slot));
   if (item.Id == 0) return;
-  const fileio::ItemTable& table = *input.Text->Items;
+  const fileio::ItemTable& table = *text->Items;
   const fileio::MSGBytes* description = table.Description(item.Id);
-  render::DrawItemDescription(*input.Page, *input.Text->Font, table.NameOrDefault(item.Id), item.Num,
+  render::DrawItemDescription(*input.Page, *text->Font, table.NameOrDefault(item.Id), item.Num,
                               description != nullptr ? *description : fileio::MSGBytes{});
 }
 
 void handleInventory(InventoryStateInput& input, GameStateManager& manager) {
-  gui::InventoryMenu& menu = input.InventoryMenu;
-  const client::InputSource& keys = *manager.Input;
   if (!manager.StateInitialized) {
-    menu.Reset();
     manager.StateInitialized = true;
-    manager.UpdateLastTimeChangeState();
+    enterInventory(input, manager);
   }
+  inventoryFrame(input, manager);
+}
+
+void InventoryScreen::Enter(GameStateManager& manager) { enterInventory(input_, manager); }
+void InventoryScreen::Frame(GameStateManager& manager) { inventoryFrame(input_, manager); }
+
+namespace {
+
+void inventoryFrame(InventoryStateInput& input, GameStateManager& manager) {
+  gui::InventoryMenu& menu = input.InventoryMenu;
+  // Held keys, and keys pressed and let go since the last poll.
+  const client::InputSource& keys = manager.Polled();
   // The rest of the frame still runs after Tab: the page is composed and drawn once more.
   if (keys.IsActive(client::ActionInventory) && manager.CanUpdateGameState()) {
     changeScreen(manager, Screen::MainGame);
@@ -181,18 +218,20 @@ void handleInventory(InventoryStateInput& input, GameStateManager& manager) {
         manager.UpdateGameState(Screen::MainGame);
       } else if (menu.IsTopMenuCursorOnItems()) {
         menu.SetEditItemScreen();
-      } else if (menu.GetTopMenuSelectedOption() == kTopMenuFile && input.FileScreen != nullptr) {
-        input.FileScreen->Mode = SaveScreenMode::Save;
+      } else if (menu.GetTopMenuSelectedOption() == kTopMenuFile && input.Context != nullptr &&
+                 input.Context->SaveScreenListsSlots()) {
+        input.Context->SaveScreenOpensFor = SaveScreenMode::Save;
         manager.UpdateGameState(Screen::LoadSave);
       }
     }
     manager.UpdateLastTimeChangeState();
   }
-  // Navigation is a fixed-rate poll: every delay period, whatever direction is held moves the
-  // cursor one step.
+  // Navigation is a fixed-rate poll: every delay period, whatever direction is held (or was
+  // pressed since the last poll) moves the cursor one step.
   if (manager.CanUpdateGameState()) {
     menu.HandleSwitchMenuOption(keys);
     manager.UpdateLastTimeChangeState();
+    manager.PressesPolled();
   }
   render::composeInventoryImage(*input.Page, input.InventoryMenuImages, input.InventoryItemImages, menu,
                                 keys.GetTimeSinceLastFrame(), input.Animation, input.Items->Slots());
@@ -200,5 +239,7 @@ void handleInventory(InventoryStateInput& input, GameStateManager& manager) {
   upload(input.RenderDef, *input.Page);
   drawSolid(input.RenderDef);
 }
+
+}  // namespace
 
 }  // namespace dh::program

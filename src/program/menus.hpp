@@ -1,6 +1,8 @@
 #pragma once
-// The menu screens' handlers: title menu, special menu and inventory (the load/save screen is in
-// savescreen.hpp). They compose into the program's one 320 x 240 menu page and show it.
+// The menu screens: title menu, special menu and inventory (the load/save screen is in
+// savescreen.hpp). They compose into the program's one 320 x 240 menu page and show it. Each
+// screen object owns its bundle; the handle* functions run one frame of a bundle (entering the
+// screen first when the manager says it was just changed to), for the screens and for tests.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "gui/inventorymenu.hpp"
 #include "gui/menu.hpp"
 #include "program/gametext.hpp"
+#include "program/screencontext.hpp"
 #include "program/screens.hpp"
 #include "render/image16bit.hpp"
 #include "render/menuplayerhealth.hpp"
@@ -20,8 +23,6 @@ struct RenderDef;
 }  // namespace dh::render
 
 namespace dh::program {
-
-struct SaveScreenInput;
 
 // The page every menu screen is composed into, 320 x 240, blank.
 render::Image16Bit NewMenuPage();
@@ -55,11 +56,10 @@ struct InventoryStateInput {
   // What the page lists: the game in progress's inventory (not owned).
   const game::Inventory* Items = nullptr;
   // With a font and an item table, the description box names the slot under the item cursor and
-  // describes it (not owned; none: the box stays empty).
-  const GameText* Text = nullptr;
-  // Enter on the FILE tab opens this save screen to save the game (not owned; none: the tab does
-  // nothing, as in a game without a font).
-  SaveScreenInput* FileScreen = nullptr;
+  // describes it; Enter on the FILE tab opens the save screen to save the game when it lists
+  // slots (not owned; none: the box stays empty and the tab does nothing, as in a game without a
+  // font).
+  ScreenContext* Context = nullptr;
 };
 
 // Loads the inventory's two picture archives once for the whole run. Missing or unreadable files,
@@ -71,5 +71,28 @@ InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef, render:
 void handleMainMenu(MenuStateInput& input, GameStateManager& manager);
 void handleSpecialMenu(MenuStateInput& input, GameStateManager& manager);
 void handleInventory(InventoryStateInput& input, GameStateManager& manager);
+
+// The title and special menus: which page they compose and where each option leads.
+class MenuScreen final : public GameScreen {
+ public:
+  enum class Kind { Title, Special };
+  MenuScreen(Kind kind, MenuStateInput input) : kind_(kind), input_(std::move(input)) {}
+  void Enter(GameStateManager& manager) override;
+  void Frame(GameStateManager& manager) override;
+
+ private:
+  Kind kind_;
+  MenuStateInput input_;
+};
+
+class InventoryScreen final : public GameScreen {
+ public:
+  explicit InventoryScreen(InventoryStateInput input) : input_(std::move(input)) {}
+  void Enter(GameStateManager& manager) override;
+  void Frame(GameStateManager& manager) override;
+
+ private:
+  InventoryStateInput input_;
+};
 
 }  // namespace dh::program

@@ -74,32 +74,40 @@ Program::Program(Launch launch, client::WindowHandler& window)
     StartInRoom(session_, *launch_.Options.Start);
     manager_.UpdateGameState(Screen::MainGame);
   }
-  mainGame_ = NewMainGameStateInput(*renderDef_, session_, data_, launch_.Options.TextSpeed);
-  mainGame_.MainGameRender->ShowDebugOverlays = launch_.Options.Overlays;
+  text_ = LoadGameText(data_, launch_.Options.TextSpeed);
+  context_.Session = &session_;
+  context_.Text = &text_;
+  context_.Saves = &saves_;
+
+  MainGameStateInput mainGame = NewMainGameStateInput(*renderDef_, session_, data_, text_);
+  mainGame.MainGameRender->ShowDebugOverlays = launch_.Options.Overlays;
+  mainGame.EnteringRoom = [this] { saves_.NoteRoomEntry(session_); };
+  auto mainGameScreen = std::make_unique<MainGameScreen>(std::move(mainGame));
+  mainGameScreen_ = mainGameScreen.get();
+  screens_.Register(Screen::MainGame, std::move(mainGameScreen));
   // Title menu (4 options) and special menu (2 options); the inventory comes with finishStartup.
-  title_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 4);
-  special_ = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 2);
-  saveScreen_ = NewSaveScreenInput(renderDef_.get(), menuPage_, data_, &mainGame_.Text, &saves_, &mainGame_);
-  mainGame_.EnteringRoom = [this] { saves_.NoteRoomEntry(session_); };
+  screens_.Register(Screen::Title, std::make_unique<MenuScreen>(MenuScreen::Kind::Title,
+                                                                NewMenuStateInput(renderDef_.get(), menuPage_, data_, 4)));
+  screens_.Register(Screen::Special, std::make_unique<MenuScreen>(
+                                         MenuScreen::Kind::Special, NewMenuStateInput(renderDef_.get(), menuPage_, data_, 2)));
+  screens_.Register(Screen::LoadSave,
+                    std::make_unique<SaveScreen>(NewSaveScreenInput(renderDef_.get(), menuPage_, data_, context_)));
   if (loaded) {
-    ApplySaveGame(*loaded, mainGame_);
+    ApplySaveGame(*loaded, session_);
     manager_.UpdateGameState(Screen::MainGame);
   }
 
   // The title's first frame goes on the screen before the rest is set up (Run).
   if (manager_.CurrentState != Screen::Title) finishStartup();
-  // The main game stays where it is from here on: the interpreter refers to its events.
-  AttachGameEvents(mainGame_);
-  registerScreens();
 }
 
 Program::~Program() = default;
 
 void Program::finishStartup() {
   startupFinished_ = true;
-  inventory_ = NewInventoryStateInput(renderDef_.get(), menuPage_, data_, session_.Inventory);
-  inventory_.Text = &mainGame_.Text;
-  if (SaveScreenListsSlots(saveScreen_)) inventory_.FileScreen = &saveScreen_;
+  InventoryStateInput inventory = NewInventoryStateInput(renderDef_.get(), menuPage_, data_, session_.Inventory);
+  inventory.Context = &context_;
+  screens_.Register(Screen::Inventory, std::make_unique<InventoryScreen>(std::move(inventory)));
 
   // Sound is extra: without a device the game runs as it would, silently, after saying so once.
   auto sound = audio::SoundOutput::Open(static_cast<float>(launch_.Options.Volume) / app::kMaxVolume,
@@ -107,19 +115,11 @@ void Program::finishStartup() {
   if (sound.ok()) {
     sound_ = std::move(*sound);
     sound_->SetAmbienceLevel(static_cast<float>(launch_.Options.AmbienceVolume) / app::kMaxVolume);
-    mainGame_.Sound.Output = sound_.get();
+    mainGame().Sound.Output = sound_.get();
   } else {
     fmt::print("Sound disabled: {}\n", sound.error().message);
     std::fflush(stdout);
   }
-}
-
-void Program::registerScreens() {
-  screens_.Register(Screen::Title, [this](GameStateManager& m) { handleMainMenu(title_, m); });
-  screens_.Register(Screen::MainGame, [this](GameStateManager& m) { handleMainGame(mainGame_, m); });
-  screens_.Register(Screen::Inventory, [this](GameStateManager& m) { handleInventory(inventory_, m); });
-  screens_.Register(Screen::LoadSave, [this](GameStateManager& m) { handleSaveScreen(saveScreen_, m); });
-  screens_.Register(Screen::Special, [this](GameStateManager& m) { handleSpecialMenu(special_, m); });
 }
 
 void Program::Run() {

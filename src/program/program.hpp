@@ -1,7 +1,7 @@
 #pragma once
 // One run of the game: the program object owns everything the run needs (the game in progress,
-// the renderer, the menu page, the screens' handlers and their shared debounce, sound) and is
-// handed the window it runs in. main() builds it and runs it.
+// the game's texts, the saves, the renderer, the menu page, the screens and their shared
+// debounce, sound) and is handed the window it runs in. main() builds it and runs it.
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "program/maingame.hpp"
 #include "program/menus.hpp"
 #include "program/savescreen.hpp"
+#include "program/screencontext.hpp"
 #include "program/screens.hpp"
 #include "render/image16bit.hpp"
 
@@ -67,7 +68,7 @@ class Program {
   const audio::SoundOutput* Sound() const { return sound_.get(); }
 
  private:
-  void registerScreens();
+  MainGameStateInput& mainGame() { return mainGameScreen_->Bundle(); }
   // The inventory's archives and the sound device: what the first title frame does not need.
   void finishStartup();
   // After the screen handler drew the frame and before the next frame presents it: screenshots
@@ -81,19 +82,18 @@ class Program {
   client::WindowHandler& window_;
   std::unique_ptr<render::RenderDef> renderDef_;
   // Kept at one place for the whole run: the interpreter refers to its flags and variables, the
-  // inventory page to its items.
+  // inventory page to its items. Loading a game replaces its contents.
   GameSession session_;
   GameStateManager manager_;
   // The 320 x 240 picture every menu screen is composed into.
   render::Image16Bit menuPage_;
-  MainGameStateInput mainGame_;
-  MenuStateInput title_;
-  MenuStateInput special_;
-  InventoryStateInput inventory_;
+  GameText text_;
   std::unique_ptr<audio::SoundOutput> sound_;
   GameSaves saves_;
-  SaveScreenInput saveScreen_;
+  ScreenContext context_;
   ScreenHandlers screens_;
+  // The main game, kept at hand for sound and the autosave's hook (owned by screens_).
+  MainGameScreen* mainGameScreen_ = nullptr;
   bool startupFinished_ = false;
   int64_t framesDrawn_ = 0;
 };

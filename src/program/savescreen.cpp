@@ -15,10 +15,12 @@ namespace dh::program {
 
 namespace {
 
-bool hasFont(const SaveScreenInput& input) { return input.Text != nullptr && input.Text->Font.has_value(); }
+bool hasFont(const SaveScreenInput& input) { return input.Context != nullptr && input.Context->SaveScreenListsSlots(); }
+
+GameSaves* savesOf(const SaveScreenInput& input) { return input.Context != nullptr ? input.Context->Saves : nullptr; }
 
 const save::SaveSlots* slotsOf(const SaveScreenInput& input) {
-  return input.Saves != nullptr ? input.Saves->Slots() : nullptr;
+  return savesOf(input) != nullptr ? savesOf(input)->Slots() : nullptr;
 }
 
 std::string slotName(int slot) {
@@ -42,7 +44,7 @@ std::string selectionHint(const SaveScreenInput& input) {
   const bool loading = input.Mode == SaveScreenMode::Load;
   const save::SlotSummary* slot = selected(input);
   if (slotsOf(input) == nullptr) {
-    return fmt::format("Saving is off: {}", input.Saves != nullptr ? input.Saves->Problem() : "no save folder");
+    return fmt::format("Saving is off: {}", savesOf(input) != nullptr ? savesOf(input)->Problem() : "no save folder");
   }
   if (loading && noSaveAtAll(input)) return "No saved games yet. Enter: back to the title.";
   if (slot == nullptr) return {};
@@ -94,7 +96,7 @@ void compose(SaveScreenInput& input) {
                     space == std::string::npos ? std::string() : when.substr(space + 1)};
   }
   view.Status = input.Status;
-  render::composeSaveScreen(*input.Page, input.Background, view, *input.Text->Font);
+  render::composeSaveScreen(*input.Page, input.Background, view, *input.Context->Text->Font);
 }
 
 void show(SaveScreenInput& input) {
@@ -103,6 +105,7 @@ void show(SaveScreenInput& input) {
 
 void leave(SaveScreenInput& input, GameStateManager& manager, Screen screen) {
   input.Mode = SaveScreenMode::Load;
+  if (input.Context != nullptr) input.Context->SaveScreenOpensFor = SaveScreenMode::Load;
   input.AwaitingConfirmation = false;
   manager.UpdateGameState(screen);
   manager.UpdateLastTimeChangeState();
@@ -121,6 +124,7 @@ int newestSlot(const std::vector<save::SlotSummary>& slots) {
 }
 
 void setUp(SaveScreenInput& input, GameStateManager& manager) {
+  if (input.Context != nullptr) input.Mode = input.Context->SaveScreenOpensFor;
   input.Background = LoadMenuBackground(input.Data, fileio::datatree::kSaveScreenBackground);
   if (!hasFont(input)) {
     render::composeSaveScreen(*input.Page, input.Background);
@@ -134,7 +138,6 @@ void setUp(SaveScreenInput& input, GameStateManager& manager) {
   }
   input.ConfirmArmed = !manager.Input->IsActive(client::ActionConfirm);
   show(input);
-  manager.StateInitialized = true;
   manager.UpdateLastTimeChangeState();
 }
 
@@ -148,14 +151,14 @@ void loadSelected(SaveScreenInput& input, GameStateManager& manager) {
     input.Status = fmt::format("{} cannot be loaded: {}", slotName(slot.Slot), slot.Problem);
     return;
   }
-  auto game = input.Saves->LoadSlot(slot.Slot);
+  auto game = savesOf(input)->LoadSlot(slot.Slot);
   if (!game) {
     // Changed on disk since the list was made.
     input.Status = game.error().message;
     base::Warn(game.error().message);
     return;
   }
-  ApplySaveGame(*game, *input.MainGame);
+  ApplySaveGame(*game, *input.Context->Session);
   fmt::print("Save loaded: {}\n", slotsOf(input)->PathOf(slot.Slot).string());
   std::fflush(stdout);
   leave(input, manager, Screen::MainGame);
@@ -180,7 +183,7 @@ void saveSelected(SaveScreenInput& input, GameStateManager& manager) {
   input.AwaitingConfirmation = false;
   const auto ifUnreadable =
       slot.State == save::SlotState::Ok ? save::IfUnreadable::Refuse : save::IfUnreadable::SetAside;
-  if (auto written = input.Saves->SaveToSlot(slot.Slot, *input.MainGame->Session, ifUnreadable); !written) {
+  if (auto written = savesOf(input)->SaveToSlot(slot.Slot, *input.Context->Session, ifUnreadable); !written) {
     // The old save stays as it was and the game goes on: the player may pick another slot.
     input.Status = fmt::format("Could not save: {}", written.error().Describe());
     base::Warnf("Could not save the game: {}", written.error().Describe());
@@ -192,31 +195,43 @@ void saveSelected(SaveScreenInput& input, GameStateManager& manager) {
   leave(input, manager, Screen::MainGame);
 }
 
+void saveScreenFrame(SaveScreenInput& input, GameStateManager& manager);
+
 }  // namespace
 
 SaveScreenInput NewSaveScreenInput(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
-                                   const GameText* text, GameSaves* saves, MainGameStateInput* mainGame) {
+                                   ScreenContext& context) {
   SaveScreenInput input;
   input.RenderDef = renderDef;
   input.Page = &page;
   input.Data = data;
-  input.Text = text;
-  input.Saves = saves;
-  input.MainGame = mainGame;
+  input.Context = &context;
   return input;
 }
 
-bool SaveScreenListsSlots(const SaveScreenInput& input) { return hasFont(input); }
-
 void handleSaveScreen(SaveScreenInput& input, GameStateManager& manager) {
-  if (!manager.StateInitialized) setUp(input, manager);
+  if (!manager.StateInitialized) {
+    manager.StateInitialized = true;
+    setUp(input, manager);
+  }
+  saveScreenFrame(input, manager);
+}
+
+void SaveScreen::Enter(GameStateManager& manager) { setUp(input_, manager); }
+void SaveScreen::Frame(GameStateManager& manager) { saveScreenFrame(input_, manager); }
+
+namespace {
+
+void saveScreenFrame(SaveScreenInput& input, GameStateManager& manager) {
   if (input.RenderDef != nullptr) input.RenderDef->RenderTransparentVideoBuffer();
   // A still page: the program may wait for input; whatever changes below says so.
   manager.NothingChangesUntil();
 
-  const client::InputSource& keys = *manager.Input;
+  // Held keys, and keys pressed and let go since the last poll.
+  const client::InputSource& keys = manager.Polled();
   const bool enter = keys.IsActive(client::ActionConfirm);
-  if (!enter) input.ConfirmArmed = true;
+  // Enter let go, or pressed and let go again on this screen: the next Enter is for this screen.
+  if (!manager.Input->IsActive(client::ActionConfirm)) input.ConfirmArmed = true;
   if (!manager.CanUpdateGameState()) return;
 
   const bool loading = input.Mode == SaveScreenMode::Load;
@@ -261,5 +276,7 @@ void handleSaveScreen(SaveScreenInput& input, GameStateManager& manager) {
   show(input);
   manager.UpdateLastTimeChangeState();
 }
+
+}  // namespace
 
 }  // namespace dh::program

@@ -10,7 +10,7 @@
 #include "fileio/datatree.hpp"
 #include "program/gamesaves.hpp"
 #include "program/gametext.hpp"
-#include "program/maingame.hpp"
+#include "program/screencontext.hpp"
 #include "program/screens.hpp"
 #include "render/image16bit.hpp"
 #include "save/saveslots.hpp"
@@ -21,21 +21,14 @@ struct RenderDef;
 
 namespace dh::program {
 
-enum class SaveScreenMode {
-  Load,  // from the title
-  Save,  // from the inventory
-};
-
 struct SaveScreenInput {
   render::RenderDef* RenderDef = nullptr;  // none: compose only, draw nothing (tests)
   render::Image16Bit* Page = nullptr;      // the menu page (not owned)
   fileio::DataTree Data;
-  // Its font draws the slots (not owned; none or no font: the bare picture).
-  const GameText* Text = nullptr;
-  GameSaves* Saves = nullptr;              // not owned
-  MainGameStateInput* MainGame = nullptr;  // what a load goes into, and the session a save writes out
-  // Which way the next visit goes: the inventory sets Save before opening the screen; leaving the
-  // screen sets Load again.
+  // The game in progress (what a load replaces and a save writes out), the font that draws the
+  // slots (none or no font: the bare picture), the saves, and which way the visit goes (not
+  // owned; the context's mode is read on entry and set back to Load on leaving).
+  ScreenContext* Context = nullptr;
   SaveScreenMode Mode = SaveScreenMode::Load;
 
   // One visit: the slots as listed on entry, the cursor, and the line at the bottom.
@@ -49,11 +42,18 @@ struct SaveScreenInput {
 };
 
 SaveScreenInput NewSaveScreenInput(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
-                                   const GameText* text, GameSaves* saves, MainGameStateInput* mainGame);
-
-// Whether the screen lists slots (a font and a save folder) rather than showing its bare picture.
-bool SaveScreenListsSlots(const SaveScreenInput& input);
+                                   ScreenContext& context);
 
 void handleSaveScreen(SaveScreenInput& input, GameStateManager& manager);
+
+class SaveScreen final : public GameScreen {
+ public:
+  explicit SaveScreen(SaveScreenInput input) : input_(std::move(input)) {}
+  void Enter(GameStateManager& manager) override;
+  void Frame(GameStateManager& manager) override;
+
+ private:
+  SaveScreenInput input_;
+};
 
 }  // namespace dh::program

@@ -70,20 +70,6 @@ TEST(client_Input, UnboundActionReadsKeyZero) {
   EXPECT_TRUE(input.IsActive(ActionQuit));
 }
 
-TEST(client_Input, CursorMovementIsPublishedPerFrameWithUpPositive) {
-  InputHandler input(NewActionToKeyMap());
-  input.mouseCallback(nullptr, 10, 20);
-  input.mouseCallback(nullptr, 15, 12);
-  input.updateCursor();
-  EXPECT_DOUBLE_EQ(input.Cursor().X, 15);
-  EXPECT_DOUBLE_EQ(input.Cursor().Y, 12);
-  // From the origin: +10,+20 then +5,-8; y is inverted so moving up counts positive.
-  EXPECT_DOUBLE_EQ(input.CursorChange().X, 15);
-  EXPECT_DOUBLE_EQ(input.CursorChange().Y, -12);
-  input.updateCursor();
-  EXPECT_DOUBLE_EQ(input.CursorChange().X, 0);
-  EXPECT_DOUBLE_EQ(input.CursorChange().Y, 0);
-}
 
 TEST(client_FrameClock, FirstFrameHasNoDeltaLaterOnesMeasureTheInterval) {
   FrameClock clock;

@@ -109,12 +109,15 @@ class e2e_Menus : public testing::Test {
   render::Image16Bit Save(const fs::path& folder = {}) {
     render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
     const fileio::DataTree data{dir->path()};
-    const program::GameText text = program::LoadGameText(data, {});
+    program::GameText text = program::LoadGameText(data, {});
     EXPECT_TRUE(text.Font.has_value()) << "the demo has a font";
     app::ProgramOptions options;
     options.SaveDir = (folder.empty() ? dir->path() / "nothing-saved" : folder).string();
     program::GameSaves saves = program::GameSaves::Open(options, data, {});
-    program::SaveScreenInput screen = program::NewSaveScreenInput(nullptr, page, data, &text, &saves, nullptr);
+    program::ScreenContext context;
+    context.Text = &text;
+    context.Saves = &saves;
+    program::SaveScreenInput screen = program::NewSaveScreenInput(nullptr, page, data, context);
     test::FakeInput keys;
     program::GameStateManager manager = program::NewGameStateManager(keys);
     program::handleSaveScreen(screen, manager);

@@ -20,6 +20,7 @@
 #include "game/player.hpp"
 #include "program/gamesession.hpp"
 #include "program/maingame.hpp"
+#include "program/roomload.hpp"
 #include "render/globject.hpp"
 #include "render/image16bit.hpp"
 #include "render/rendermain.hpp"
@@ -202,7 +203,8 @@ class gl_RoomLoadSoak : public test::GLContextTest {
     testing::internal::CaptureStdout();
     renderDef = render::initRendererWithShaders(kWidth, kHeight, kVertexShader, kFragmentShader);
     session = program::NewGameSession();
-    mainGame = program::NewMainGameStateInput(*renderDef, session, data);
+    text = program::LoadGameText(data, {});
+    mainGame = program::NewMainGameStateInput(*renderDef, session, data, text);
     testing::internal::GetCapturedStdout();
     // Every draw call of a frame is made, into a small corner: filling the whole window on a
     // software driver would make the frames, not the loads, the bulk of the test's time.
@@ -253,6 +255,7 @@ class gl_RoomLoadSoak : public test::GLContextTest {
   std::unique_ptr<render::RenderDef> renderDef;
   program::GameSession session;
   game::GameDef& gameDef = session.Game;
+  program::GameText text;
   program::MainGameStateInput mainGame;
   LiveCounts atStart{};
 };

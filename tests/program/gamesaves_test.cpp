@@ -59,9 +59,7 @@ TEST(program_GameSaves, ASaveHoldsTheGameAndPutsItBackWithoutSharingAnything) {
   session.ScriptValues.BitArrays[1][1] = 1;
   const GameSession before = session;
   script::ScriptDef interpreter(session.ScriptValues);
-  MainGameStateInput mainGame;
-  mainGame.Session = &session;
-  ApplySaveGame(saved, mainGame);
+  ApplySaveGame(saved, session);
 
   EXPECT_EQ(CaptureSaveGame(session, "0123456789ab", 1'800'000'000, picture(0x801f)), saved);
   EXPECT_FALSE(session.ScriptValues.HasVariable(99)) << "values the save does not hold are gone";
@@ -69,17 +67,17 @@ TEST(program_GameSaves, ASaveHoldsTheGameAndPutsItBackWithoutSharingAnything) {
   EXPECT_EQ(session.Inventory.Count(3), 2);
   // Entered like a door: the room loads next, and the player is placed once it has.
   EXPECT_EQ(session.Game.StateStatus, game::RoomLoadStep::LoadRoom);
-  EXPECT_FALSE(mainGame.NewGame);
-  ASSERT_TRUE(mainGame.PlaceAfterRoomLoad.has_value());
-  EXPECT_EQ(mainGame.PlaceAfterRoomLoad->Position, played.Game.Player->Position);
-  EXPECT_EQ(mainGame.PlaceAfterRoomLoad->Angle, 271.5f);
-  EXPECT_EQ(mainGame.PlaceAfterRoomLoad->CameraId, 1);
+  EXPECT_FALSE(session.NewGame);
+  ASSERT_TRUE(session.PlaceAfterRoomLoad.has_value());
+  EXPECT_EQ(session.PlaceAfterRoomLoad->Position, played.Game.Player->Position);
+  EXPECT_EQ(session.PlaceAfterRoomLoad->Angle, 271.5f);
+  EXPECT_EQ(session.PlaceAfterRoomLoad->CameraId, 1);
   // New objects: the game that was running, and anything still holding its parts, stay as they were.
   EXPECT_NE(session.Game.Player, before.Game.Player);
   EXPECT_NE(session.Game.GameWorld, before.Game.GameWorld);
   EXPECT_EQ(before.Game.Player->Position, game::GetStartPosition({1, 0}));
   session.Game.Player->Position.x += 1000;
-  EXPECT_EQ(mainGame.PlaceAfterRoomLoad->Position, played.Game.Player->Position);
+  EXPECT_EQ(session.PlaceAfterRoomLoad->Position, played.Game.Player->Position);
 }
 
 client::FramePixels frame(int width, int height, int barWidth) {

@@ -62,7 +62,9 @@ class program_MenuScreens : public testing::Test {
     app::ProgramOptions options;
     options.SaveDir = (env.dir->path() / "no-saves").string();
     saves = GameSaves::Open(options, data, {});
-    saveScreen = NewSaveScreenInput(nullptr, page, data, &text, &saves, nullptr);
+    context.Text = &text;
+    context.Saves = &saves;
+    saveScreen = NewSaveScreenInput(nullptr, page, data, context);
     states.Register(Screen::LoadSave, [&](GameStateManager& m) { handleSaveScreen(saveScreen, m); });
     states.Register(Screen::Inventory, [&](GameStateManager& m) { handleInventory(inventory, m); });
     states.Register(Screen::MainGame, [](GameStateManager&) {});
@@ -97,6 +99,7 @@ class program_MenuScreens : public testing::Test {
   MenuStateInput special;
   InventoryStateInput inventory;
   GameText text;
+  ScreenContext context;
   GameSaves saves;
   SaveScreenInput saveScreen;
 };
@@ -281,7 +284,7 @@ TEST_F(program_InventoryScreen, EnterOnTheTopMenu) {
 }
 
 TEST_F(program_InventoryScreen, TheFileTabOpensTheSaveScreenToSave) {
-  inventory.FileScreen = &saveScreen;
+  inventory.Context = &context;
   Frame();
   gui::InventoryMenu& menu = inventory.InventoryMenu;
   menu.SetCursorTopMenu();
@@ -289,29 +292,31 @@ TEST_F(program_InventoryScreen, TheFileTabOpensTheSaveScreenToSave) {
   keys.Press(ActionConfirm);
   Tick(0.21);
   EXPECT_EQ(manager.CurrentState, Screen::LoadSave);
-  EXPECT_EQ(saveScreen.Mode, SaveScreenMode::Save);
+  EXPECT_EQ(context.SaveScreenOpensFor, SaveScreenMode::Save);
   EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, keys.GetCurrentTime());
 }
 
 TEST_F(program_InventoryScreen, NavigationIsAFixedRatePoll) {
   Frame();
   gui::InventoryMenu& menu = inventory.InventoryMenu;
-  // A tap inside the current window is never seen.
+  // A tap inside the current window, let go before the poll, moves the cursor once at the poll.
   keys.Press(ActionMenuRight);
   Tick(0.1);
   keys.Release(ActionMenuRight);
   Tick(0.11);
-  EXPECT_EQ(menu.Status_InventoryMainCursor, 0);
+  EXPECT_EQ(menu.Status_InventoryMainCursor, 1);
   // The poll restarts the window even with no key held.
   EXPECT_DOUBLE_EQ(manager.Debounce.LastTimeChangeState, keys.GetCurrentTime());
+  Tick(0.21);
+  EXPECT_EQ(menu.Status_InventoryMainCursor, 1) << "the tap was spent at the first poll";
   keys.Press(ActionMenuDown);
   Tick(0.21);
   Tick(0.21);
-  EXPECT_EQ(menu.Status_InventoryMainCursor, 4);
+  EXPECT_EQ(menu.Status_InventoryMainCursor, 5);
   keys.Release(ActionMenuDown);
   keys.Press(ActionMenuLeft);
   Tick(0.21);
-  EXPECT_EQ(menu.Status_InventoryMainCursor, 3);
+  EXPECT_EQ(menu.Status_InventoryMainCursor, 4);
 }
 
 TEST_F(program_InventoryScreen, PageIsRecomposedEveryFrame) {

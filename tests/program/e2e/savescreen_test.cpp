@@ -65,7 +65,8 @@ class program_SaveScreen : public testing::Test {
     OpenSaves(folder->path() / "saves");
 
     session = NewGameSession();
-    mainGame.Session = &session;
+    context.Session = &session;
+    context.Text = &text;
     keys.SetTime(10.0);
     manager = NewGameStateManager(keys);
     manager.CurrentState = Screen::LoadSave;
@@ -79,7 +80,8 @@ class program_SaveScreen : public testing::Test {
     saves = GameSaves::Open(options, data, {});
     ASSERT_NE(saves.Slots(), nullptr) << saves.Problem();
     saves.Now = [this] { return now; };
-    screen = NewSaveScreenInput(nullptr, page, data, &text, &saves, &mainGame);
+    context.Saves = &saves;
+    screen = NewSaveScreenInput(nullptr, page, data, context);
   }
 
   // A game in progress that differs from a new one in every part a save holds.
@@ -131,7 +133,7 @@ class program_SaveScreen : public testing::Test {
   GameSaves saves;
   std::time_t now = 1'800'000'000;
   GameSession session;
-  MainGameStateInput mainGame;
+  ScreenContext context;
   render::Image16Bit page = NewMenuPage();
   SaveScreenInput screen;
   test::FakeInput keys;
@@ -181,9 +183,9 @@ TEST_F(program_SaveScreen, LoadingListsEverySlotAndLoadsOnlyAUsableOne) {
   EXPECT_EQ(session.ScriptValues.Variable(26), 2);
   EXPECT_EQ(session.Inventory.Count(4), 1);
   EXPECT_EQ(session.Game.StateStatus, game::RoomLoadStep::LoadRoom);
-  ASSERT_TRUE(mainGame.PlaceAfterRoomLoad.has_value());
-  EXPECT_EQ(mainGame.PlaceAfterRoomLoad->Position, (glm::vec3{-23500.0f, -1800.0f, 19700.0f}));
-  EXPECT_FALSE(mainGame.NewGame);
+  ASSERT_TRUE(session.PlaceAfterRoomLoad.has_value());
+  EXPECT_EQ(session.PlaceAfterRoomLoad->Position, (glm::vec3{-23500.0f, -1800.0f, 19700.0f}));
+  EXPECT_FALSE(session.NewGame);
   // Listing and loading only read.
   EXPECT_EQ(readBytes(SlotPath(3)), damaged);
 }
@@ -211,7 +213,7 @@ TEST_F(program_SaveScreen, BackspaceGoesBackToWhereTheScreenWasOpenedFrom) {
   };
   for (const Case& c : {Case{SaveScreenMode::Load, Screen::Title}, Case{SaveScreenMode::Save, Screen::Inventory}}) {
     manager.UpdateGameState(Screen::LoadSave);
-    screen.Mode = c.mode;
+    context.SaveScreenOpensFor = c.mode;
     Frame();
     Press(ActionMenuBack);
     EXPECT_EQ(manager.CurrentState, c.back);
@@ -223,7 +225,7 @@ TEST_F(program_SaveScreen, BackspaceGoesBackToWhereTheScreenWasOpenedFrom) {
 TEST_F(program_SaveScreen, SavingWritesTheGameAndAsksOnceBeforeReplacingASave) {
   Play(7, 1);
   saves.SetLastPicture(plainPicture(0x83e0));
-  screen.Mode = SaveScreenMode::Save;
+  context.SaveScreenOpensFor = SaveScreenMode::Save;
   Frame();
   ASSERT_EQ(screen.Slots.size(), 10u) << "no autosave slot when saving";
   EXPECT_EQ(screen.Cursor, 0);
@@ -241,7 +243,7 @@ TEST_F(program_SaveScreen, SavingWritesTheGameAndAsksOnceBeforeReplacingASave) {
   session.Inventory.PickUp(3, 2);
   now += 60;
   manager.UpdateGameState(Screen::LoadSave);
-  screen.Mode = SaveScreenMode::Save;
+  context.SaveScreenOpensFor = SaveScreenMode::Save;
   Frame();
   EXPECT_EQ(screen.Cursor, 0);
   Press(ActionConfirm);
@@ -273,7 +275,7 @@ TEST_F(program_SaveScreen, AnUnreadableFileIsReplacedOnlyWhenThePlayerSaysSoAndI
   const std::vector<uint8_t> junk = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
   fs::create_directories(SlotPath(1).parent_path());
   std::ofstream(SlotPath(1), std::ios::binary).write(reinterpret_cast<const char*>(junk.data()), junk.size());
-  screen.Mode = SaveScreenMode::Save;
+  context.SaveScreenOpensFor = SaveScreenMode::Save;
   Frame();
   Press(ActionConfirm);
   EXPECT_EQ(screen.Status.rfind("SLOT 1 holds a file that cannot be loaded.", 0), 0u) << screen.Status;
@@ -298,7 +300,7 @@ TEST_F(program_SaveScreen, AWriteErrorIsShownAndTheGameGoesOn) {
   const fs::path blocked = folder->path() / "blocked";
   std::ofstream(blocked) << "";
   OpenSaves(blocked);
-  screen.Mode = SaveScreenMode::Save;
+  context.SaveScreenOpensFor = SaveScreenMode::Save;
   Frame();
   testing::internal::CaptureStderr();
   Press(ActionConfirm);
@@ -324,7 +326,7 @@ TEST_F(program_SaveScreen, WithNothingToLoadOrNoFontEnterGoesBackToTheTitle) {
       ASSERT_TRUE(saves.Slots()->Save(1, Saved(1, 1000)).ok());
     }
     GameText noFont;
-    screen.Text = c.font ? &text : &noFont;
+    context.Text = c.font ? &text : &noFont;
     manager.UpdateGameState(Screen::LoadSave);
     keys.Press(ActionConfirm);
     Frame();

@@ -23,6 +23,8 @@
 #include "world/aot.hpp"
 #include "program/gamesaves.hpp"
 #include "program/maingame.hpp"
+#include "program/roomevents.hpp"
+#include "program/roomload.hpp"
 #include "render/itemmesh.hpp"
 #include "render/playerentity.hpp"
 #include "render/sprite.hpp"
@@ -54,7 +56,8 @@ class program_MainGameState : public test::GLContextTest {
     input.SetTime(10.0);
     manager = NewGameStateManager(input);
     manager.CurrentState = Screen::MainGame;
-    mainGame = NewMainGameStateInput(*renderDef, session, data);
+    text = LoadGameText(data, {});
+    mainGame = NewMainGameStateInput(*renderDef, session, data, text);
     testing::internal::GetCapturedStdout();
   }
 
@@ -89,6 +92,7 @@ class program_MainGameState : public test::GLContextTest {
   game::GameDef& gameDef = session.Game;
   test::FakeInput input;
   GameStateManager manager;
+  GameText text;
   MainGameStateInput mainGame;
 };
 
@@ -403,12 +407,12 @@ TEST_F(program_MainGameState, StandingInTheEventZoneStartsItsEvent) {
 // The game in progress counts the time of every main-game frame, room and camera loads included,
 // and its first room load makes the new game's two script writes into it.
 TEST_F(program_MainGameState, FramesCountAsPlayTimeAndTheFirstRoomStartsANewGame) {
-  ASSERT_TRUE(mainGame.NewGame);
+  ASSERT_TRUE(session.NewGame);
   EXPECT_FALSE(session.ScriptValues.HasVariable(26));
   EnterRoom();
   Step(0.25);
   EXPECT_DOUBLE_EQ(session.PlayTimeSeconds, 3 * kFrame + 0.25);
-  EXPECT_FALSE(mainGame.NewGame);
+  EXPECT_FALSE(session.NewGame);
   EXPECT_TRUE(session.ScriptValues.HasVariable(26));
   EXPECT_EQ(session.ScriptValues.BitArrays.at(0).count(25), 1u);
   EXPECT_EQ(&mainGame.ScriptDef->Values(), &session.ScriptValues);
@@ -455,7 +459,7 @@ glm::vec3 CentreOf(const std::vector<Zone>& zones, Pick pick) {
 TEST_F(program_MainGameState, ExaminingShowsTheBoxOverThePictureAndTheWorldWaitsForIt) {
   AttachGameEvents(mainGame);
   EnterRoom();
-  ASSERT_TRUE(mainGame.Text.Font.has_value()) << "the demo has a font";
+  ASSERT_TRUE(mainGame.Text->Font.has_value()) << "the demo has a font";
   mainGame.MainGameRender->ShowDebugOverlays = false;
   const auto& triggers = gameDef.GameWorld->AotManager->AotTriggers;
   const glm::vec3 portrait =
@@ -468,8 +472,8 @@ TEST_F(program_MainGameState, ExaminingShowsTheBoxOverThePictureAndTheWorldWaits
   input.Press(client::ActionConfirm);
   Step();
   input.Release(client::ActionConfirm);
-  ASSERT_TRUE(mainGame.Text.Box.IsOpen());
-  EXPECT_EQ(mainGame.Text.Box.VisibleGlyphs(), 0u) << "the text appears at its pace";
+  ASSERT_TRUE(mainGame.Text->Box.IsOpen());
+  EXPECT_EQ(mainGame.Text->Box.VisibleGlyphs(), 0u) << "the text appears at its pace";
 
   // Walking, the room script and the zones all wait; the text is revealed meanwhile.
   const int64_t spinCounter = mainGame.ScriptDef->ScriptThreads[0].ProgramCounter;
@@ -478,14 +482,14 @@ TEST_F(program_MainGameState, ExaminingShowsTheBoxOverThePictureAndTheWorldWaits
   EXPECT_EQ(gameDef.Player->Position, portrait);
   EXPECT_EQ(gameDef.Player->PoseNumber, game::kPoseStanding);
   EXPECT_EQ(mainGame.ScriptDef->ScriptThreads[0].ProgramCounter, spinCounter) << "no script pass";
-  EXPECT_EQ(mainGame.Text.Box.VisibleGlyphs(), std::min<size_t>(40, mainGame.Text.Box.CurrentPage()->Glyphs.size()));
+  EXPECT_EQ(mainGame.Text->Box.VisibleGlyphs(), std::min<size_t>(40, mainGame.Text->Box.CurrentPage()->Glyphs.size()));
 
   // The window's box area is the renderer's composed layer wherever that layer is opaque.
   const auto rgba = ReadFramebufferRGBA();
   int compared = 0;
   for (int y = gui::kMessageBoxTop; y < gui::kMessageBoxBottom; ++y) {
     for (int x = gui::kMessageBoxLeft; x < gui::kMessageBoxRight; ++x) {
-      const render::RGBA c = mainGame.Text.Overlay.At(x, y);
+      const render::RGBA c = mainGame.Text->Overlay.At(x, y);
       if (c.A == 0) continue;
       const auto px = PixelAt(rgba, static_cast<int>(x * 3.2 + 1.6), kHeight - 1 - static_cast<int>(y * 3.2 + 1.6));
       const int want[3] = {(c.R >> 3) * 255 / 31, (c.G >> 3) * 255 / 31, (c.B >> 3) * 255 / 31};
@@ -503,7 +507,7 @@ TEST_F(program_MainGameState, ExaminingShowsTheBoxOverThePictureAndTheWorldWaits
     input.Release(client::ActionConfirm);
     Step();
   }
-  EXPECT_FALSE(mainGame.Text.Box.IsOpen());
+  EXPECT_FALSE(mainGame.Text->Box.IsOpen());
   Step(0.1);
   EXPECT_NE(gameDef.Player->Position, portrait) << "the player walks again";
 }
@@ -521,10 +525,10 @@ TEST_F(program_MainGameState, AStandingMessagePageLetsTheProgramSleepUntilTheNex
     return idle.TakeSleep(input.GetCurrentTime(), false, false);
   };
   EXPECT_EQ(sleepAfter(kFrame), 0.0) << "no box: the game runs";
-  mainGame.Text.Show(fileio::EncodeMSGText("The candle has burnt low."));
+  mainGame.Text->Show(fileio::EncodeMSGText("The candle has burnt low."));
   EXPECT_EQ(sleepAfter(kFrame), 0.0) << "the text is still appearing";
-  for (int i = 0; i < 20 && !mainGame.Text.Box.PageRevealed(); ++i) sleepAfter(0.1);
-  ASSERT_TRUE(mainGame.Text.Box.PageRevealed());
+  for (int i = 0; i < 20 && !mainGame.Text->Box.PageRevealed(); ++i) sleepAfter(0.1);
+  ASSERT_TRUE(mainGame.Text->Box.PageRevealed());
 
   const auto& sprites = renderDef->SpriteGroupEntity;
   ASSERT_TRUE(sprites && !sprites->Instances.empty()) << "the hall's flames are on";
@@ -570,15 +574,15 @@ TEST_F(program_MainGameState, TakingAnItemKeepsItTakenAcrossRoomLoads) {
   EXPECT_EQ(session.ScriptValues.BitArrays[game::kPickedItemsBitArray][emerald.ItemPickedIndex], 1);
   EXPECT_TRUE(zones.Items.empty());
   EXPECT_TRUE(renderDef->ItemGroupEntity->ModelObjectData[model]->Hidden);
-  ASSERT_TRUE(mainGame.Text.Box.IsOpen());
-  const auto name = mainGame.Text.ItemName(emerald.ItemId);
+  ASSERT_TRUE(mainGame.Text->Box.IsOpen());
+  const auto name = mainGame.Text->ItemName(emerald.ItemId);
   ASSERT_TRUE(name.has_value());
-  EXPECT_EQ(mainGame.Text.Box.CurrentPage()->Glyphs.size(),
-            gui::LayoutText(fileio::EncodeMSGText("You take the " + *name + "."), mainGame.Text.Font->Widths,
+  EXPECT_EQ(mainGame.Text->Box.CurrentPage()->Glyphs.size(),
+            gui::LayoutText(fileio::EncodeMSGText("You take the " + *name + "."), mainGame.Text->Font->Widths,
                             {gui::kMessageTextWidth, gui::kMessageLinesPerPage})
                 .Pages[0]
                 .Glyphs.size());
-  mainGame.Text.Box.Clear();
+  mainGame.Text->Box.Clear();
 
   // The room again, as a door would load it: the init script places the model, but it stays hidden.
   gameDef.StateStatus = game::RoomLoadStep::LoadRoom;
@@ -608,7 +612,7 @@ TEST_F(program_MainGameState, ASavedGameEntersItsRoomLikeADoorThenPlacesThePlaye
   input.Press(client::ActionConfirm);
   Step();
   input.Release(client::ActionConfirm);
-  mainGame.Text.Box.Clear();
+  mainGame.Text->Box.Clear();
   ASSERT_TRUE(zones.Items.empty());
 
   const glm::vec3 where = gameDef.Player->Position + glm::vec3{-300.0f, 0.0f, 200.0f};
@@ -617,7 +621,7 @@ TEST_F(program_MainGameState, ASavedGameEntersItsRoomLikeADoorThenPlacesThePlaye
   gameDef.CameraId = 1;
   const save::SaveGame saved = CaptureSaveGame(session, "game", 0, {});
   const auto oldPlayer = gameDef.Player;
-  ApplySaveGame(saved, mainGame);
+  ApplySaveGame(saved, session);
 
   const std::string out = Step();
   EXPECT_NE(out.find("Loaded data/Pl0/RDP/ROOM1000.RDT"), std::string::npos) << out;
@@ -628,7 +632,7 @@ TEST_F(program_MainGameState, ASavedGameEntersItsRoomLikeADoorThenPlacesThePlaye
   EXPECT_EQ(gameDef.Player->Position, where);
   EXPECT_EQ(gameDef.Player->RotationAngle, 45.0f);
   EXPECT_EQ(gameDef.CameraId, 1);
-  EXPECT_FALSE(mainGame.PlaceAfterRoomLoad.has_value());
+  EXPECT_FALSE(session.PlaceAfterRoomLoad.has_value());
   Step();
   const fileio::CameraInfo& cam = gameDef.GameWorld->GameRoom->CameraPositionData[1];
   EXPECT_EQ(renderDef->Camera.CameraFrom, (glm::vec3{cam.CameraFrom[0], cam.CameraFrom[1], cam.CameraFrom[2]}));
@@ -664,10 +668,10 @@ TEST_F(program_MainGameState, TheGateRisesOnlyForThePlayerWhoTookTheKey) {
     return std::any_of(shapes.begin(), shapes.end(), [](const fileio::CollisionEntity& e) { return e.ScaIndex == 25; });
   };
   ASSERT_TRUE(gateStands());
-  const auto& rooms = mainGame.Text.RoomMessages;
+  const auto& rooms = mainGame.Text->RoomMessages;
   ASSERT_GE(rooms.size(), 4u);
   auto glyphsOf = [&](size_t message) {
-    return gui::LayoutText(rooms[message], mainGame.Text.Font->Widths,
+    return gui::LayoutText(rooms[message], mainGame.Text->Font->Widths,
                            {gui::kMessageTextWidth, gui::kMessageLinesPerPage})
         .Pages[0]
         .Glyphs.size();
@@ -675,10 +679,10 @@ TEST_F(program_MainGameState, TheGateRisesOnlyForThePlayerWhoTookTheKey) {
   // Stands on the plate until a message shows, then closes it.
   auto standOnThePlate = [&]() -> size_t {
     gameDef.Player->Position = {-18300, -1800, -14500};
-    for (int i = 0; i < 200 && !mainGame.Text.Box.IsOpen(); ++i) Step(0.05);
-    if (!mainGame.Text.Box.IsOpen()) return 0;
-    const size_t glyphs = mainGame.Text.Box.CurrentPage()->Glyphs.size();
-    mainGame.Text.Box.Clear();
+    for (int i = 0; i < 200 && !mainGame.Text->Box.IsOpen(); ++i) Step(0.05);
+    if (!mainGame.Text->Box.IsOpen()) return 0;
+    const size_t glyphs = mainGame.Text->Box.CurrentPage()->Glyphs.size();
+    mainGame.Text->Box.Clear();
     gameDef.Player->Position = {-15000, -1800, -14500};
     for (int i = 0; i < 5; ++i) Step(0.05);
     return glyphs;
