@@ -6,6 +6,7 @@
 // Adding a screen is one class implementing GameScreen and one ScreenHandlers::Register call; no
 // other screen changes. A screen reaches the game in progress and the other screens only through
 // what the program hands it (the ScreenContext of screencontext.hpp), never another's data.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -91,7 +92,9 @@ struct GameStateManager {
   }
   // The picture the screen drew this frame stays until input (or `time`). A change later in the
   // same frame (a new screen, a key taken) still has the next frame drawn at once.
+  // A press still waiting for the debounce changes something when the debounce opens.
   void NothingChangesUntil(double time = client::kUntilInput) {
+    if (PendingPresses.any()) time = std::min(time, Debounce.LastTimeChangeState + kStateChangeDelay);
     if (Idle != nullptr) Idle->NothingChangesUntil(time);
   }
 

@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +166,64 @@ TEST_F(client_FrameInput, AReplayShowsTheGameWhatTheRecordingSaw) {
   EXPECT_FALSE(replay.ReplayEndedThisFrame());
   EXPECT_NEAR(live.frameSeconds, 0.02 + 0.004, 1e-9);
   EXPECT_NEAR(live.timeEarly, recorded.back().timeEarly + 0.024, 1e-9);
+  fs::remove(file);
+}
+
+std::string readText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What went down and up in each frame, as the screens read it.
+std::string edges(const FrameInput& input) {
+  std::string out;
+  for (const ActionName& a : ActionNames()) {
+    if (input.WentDown(a.Id)) out += "+" + std::string(a.Name) + " ";
+    if (input.WentUp(a.Id)) out += "-" + std::string(a.Name) + " ";
+  }
+  return out;
+}
+
+// A key held across frames goes down once and up once; a key pressed and let go between two
+// frames is held in neither, yet goes down and up in the frame after it. A recording keeps the
+// tap, and its replay shows the game the same edges.
+TEST_F(client_FrameInput, TapsBetweenFramesAreSeenOnceAndRecorded) {
+  const fs::path file = fs::temp_directory_path() / ("dh_frameinput_taps_" + std::to_string(getpid()) + ".replay");
+  std::vector<std::string> live;
+  {
+    FrameInput input(keyboard, &pads, clock);
+    auto writer = ReplayWriter::Open(file.string());
+    ASSERT_TRUE(writer.ok());
+    input.StartRecording(std::move(*writer));
+    frame(input);
+    live.push_back(edges(input));
+    press(KeyDown);
+    frame(input);
+    live.push_back(edges(input));
+    frame(input);
+    live.push_back(edges(input));
+    release(KeyDown);
+    press(KeyEnter);
+    release(KeyEnter);  // the whole press between two frames
+    frame(input);
+    live.push_back(edges(input));
+    EXPECT_EQ(input.HeldActions().any(), false);
+    frame(input);
+    live.push_back(edges(input));
+  }
+  EXPECT_EQ(live, (std::vector<std::string>{"", "+menu-down ", "", "+confirm -confirm -menu-down ", ""}));
+  EXPECT_NE(readText(file).find(" tap:confirm\n"), std::string::npos) << readText(file);
+
+  auto frames = LoadReplayFile(file.string());
+  ASSERT_TRUE(frames.ok()) << frames.error().message;
+  FrameInput replay(keyboard, &pads, clock);
+  replay.StartReplay(std::move(*frames));
+  std::vector<std::string> replayed;
+  while (replay.Replaying()) {
+    frame(replay);
+    replayed.push_back(edges(replay));
+  }
+  EXPECT_EQ(replayed, live);
   fs::remove(file);
 }
 

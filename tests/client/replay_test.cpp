@@ -43,6 +43,21 @@ TEST(client_Replay, FramesReadBackExactly) {
   EXPECT_EQ(*parsed, frames);
 }
 
+// A tap (pressed and let go between two frames) is written after the held actions with "tap:"
+// and reads back as a tap; a recording without taps reads as it always has.
+TEST(client_Replay, TapsReadBackAsTaps) {
+  ReplayFrame tapped{0.25, actions({ActionPlayerForward})};
+  tapped.Taps = actions({ActionConfirm, ActionMenuDown});
+  EXPECT_EQ(FormatReplayFrame(tapped), "0.25 forward tap:confirm tap:menu-down\n");
+  auto parsed = ParseReplay(textOf({tapped}), "r.txt");
+  ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+  EXPECT_EQ(*parsed, std::vector<ReplayFrame>{tapped});
+
+  auto bad = ParseReplay("duskhaven-replay 1\n0 tap:jump\n", "r.txt");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message, "r.txt:2: unknown action \"tap:jump\"");
+}
+
 TEST(client_Replay, CommentsBlankLinesSpacingAndWindowsLineEndsAreAccepted) {
   auto parsed = ParseReplay("duskhaven-replay 1\r\n# route\n\n  0.5\t forward  turn-left \r\n   # more\n0\n", "r.txt");
   ASSERT_TRUE(parsed.ok()) << parsed.error().message;

@@ -228,6 +228,30 @@ TEST_F(e2e_Menus, TitleSpecialSaveGameAndInventory) {
   EXPECT_EQ(status, 0) << program.Stderr();
 }
 
+// Quick hands on the title: a 0.1 s tap of Down, then Enter tapped while the first press still
+// holds the menu's keys off. Neither press is lost: the cursor moves to New Game and the game
+// starts.
+TEST_F(e2e_Menus, QuickTapsOfDownThenEnterStartANewGame) {
+  test::Program program(dir->path());
+  window = test::FindProgramWindow();
+  ASSERT_FALSE(window.empty()) << "no window; stderr: " << program.Stderr();
+  Shot shot;
+  ASSERT_TRUE(WaitFor([&](const Shot& s) { return Shows(Title(0), s); }, 10, &shot))
+      << Mismatches(shot, Title(0)) << " pixels off; stderr: " << program.Stderr();
+  // The title's keys open 0.2 s after it appeared.
+  std::this_thread::sleep_for(400ms);
+  test::Shell("xdotool mousemove 512 384 keydown Down sleep 0.1 keyup Down keydown Return sleep 0.05 keyup Return");
+  const std::string room = "Loaded data/Pl0/RDP/ROOM1000.RDT";
+  for (int i = 0; i < 100 && program.Stdout().find(room) == std::string::npos; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_NE(program.Stdout().find(room), std::string::npos) << "no new game; stderr: " << program.Stderr();
+  int status = -1;
+  for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+    test::HoldKey("Escape");
+    status = program.Wait(3s);
+  }
+  EXPECT_EQ(status, 0) << program.Stderr();
+}
+
 // A saved game in slot 1 and a damaged file in slot 2: the save screen lists both as the handler
 // composes them, and Enter loads slot 1 (saved last) into its room.
 TEST_F(e2e_Menus, TheSaveScreenShowsTheSlotsAndLoadsAGame) {
