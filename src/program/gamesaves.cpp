@@ -151,6 +151,13 @@ void GameSaves::AfterGameFrame(bool leftTheGame, const std::function<client::Fra
   if (leftTheGame) lastPicture_ = std::move(picture);
 }
 
+void GameSaves::SaveOnQuit(const GameSession& session, save::Thumbnail picture) {
+  if (!autosave_ || !slots_) return;
+  pendingAutosave_.reset();
+  save::SaveGame game = CaptureSaveGame(session, gameId_, Now(), std::move(picture));
+  writeAutosave(std::move(game));
+}
+
 void GameSaves::writeAutosave(save::SaveGame game) {
   if (auto written = slots_->Autosave(game); !written) {
     // The game goes on; the last good autosave stays where it was.

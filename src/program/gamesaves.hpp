@@ -70,6 +70,11 @@ class GameSaves {
   // frame, whose picture a save made there will carry. Reads the frame only when it is needed.
   void AfterGameFrame(bool leftTheGame, const std::function<client::FramePixels()>& readFrame);
 
+  // The game is being quit while it is played: the autosave takes the game as it stands, with
+  // `picture`, so that loading it goes on from there (unless autosaving is off). A failed write
+  // only warns.
+  void SaveOnQuit(const GameSession& session, save::Thumbnail picture);
+
   // The picture a save from the menus carries: the game's last frame before it left for them.
   const save::Thumbnail& LastPicture() const { return lastPicture_; }
   void SetLastPicture(save::Thumbnail picture) { lastPicture_ = std::move(picture); }

@@ -135,8 +135,18 @@ void Program::Run() {
     renderDef_->EndFrame();
     ++framesDrawn_;
     if (gameFrame) afterGameFrame();
+    if (gameFrame) playing_ = true;
+    if (manager_.CurrentState == Screen::Title) playing_ = false;
     afterFrame();
   }
+  saveOnQuit();
+}
+
+void Program::saveOnQuit() {
+  if (!playing_ || !launch_.Options.ReplayFile.empty()) return;
+  // In the game the frame just drawn is the picture; from a menu over it, the game's last frame.
+  const bool inGame = manager_.CurrentState == Screen::MainGame;
+  saves_.SaveOnQuit(session_, inGame ? ThumbnailOfFrame(window_.ReadPixels()) : saves_.LastPicture());
 }
 
 void Program::afterGameFrame() {

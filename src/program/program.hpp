@@ -76,6 +76,8 @@ class Program {
   void afterFrame();
   // After the main game drew a frame: the picture a save takes along, and the autosave.
   void afterGameFrame();
+  // The window is closing: a game being played is autosaved first (never during a replay).
+  void saveOnQuit();
 
   Launch launch_;
   fileio::DataTree data_;
@@ -95,6 +97,8 @@ class Program {
   // The main game, kept at hand for sound and the autosave's hook (owned by screens_).
   MainGameScreen* mainGameScreen_ = nullptr;
   bool startupFinished_ = false;
+  // A game is being played: its room has been entered and the title has not been shown since.
+  bool playing_ = false;
   int64_t framesDrawn_ = 0;
 };
 

@@ -2,12 +2,14 @@
 // key, saved from the inventory, the program ended and started again with --load; the autosave
 // left by the doors on the way; and saves that cannot be loaded.
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -166,6 +168,43 @@ TEST_F(e2e_Saves, ASavedGameComesBackWithTheKeyAfterTheProgramEnds) {
                                   autosave->PositionX, autosave->PositionY, autosave->PositionZ)),
             std::string::npos)
       << autoOut;
+}
+
+// Escape in the middle of a room ends the program as ever, but first the autosave takes the game as
+// it stands: loading it goes on from where the player was, not from the room's entry.
+TEST_F(e2e_Saves, EscapeMidRoomAutosavesWhereThePlayerStands) {
+  {
+    Program program(dir->path(), {"--data", game.string(), "--start-room", "1:0", "--at", "18000,0,-3160,90",
+                                  "--mute", "--overlays", "off"});
+    const std::string loaded = "Loaded data/Pl0/RDP/ROOM1000.RDT";
+    for (int i = 0; i < 200 && program.Stdout().find(loaded) == std::string::npos; ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(program.Stdout().find(loaded), std::string::npos) << program.Stderr();
+    std::this_thread::sleep_for(500ms);
+    // Forward for a second: the player walks away from where the room was entered.
+    test::Shell("xdotool mousemove 512 384 keydown w sleep 1 keyup w sleep 0.3 keydown Escape sleep 0.3 keyup Escape");
+    ASSERT_EQ(program.Wait(20s), 0) << program.Stderr();
+  }
+  auto autosave = saves->Load(save::kAutoSlot);
+  ASSERT_TRUE(autosave.ok()) << autosave.error().Describe();
+  EXPECT_EQ(autosave->RoomId, 0);
+  EXPECT_GT(std::hypot(autosave->PositionX - 18000.0f, autosave->PositionZ + 3160.0f), 500.0f)
+      << "the autosave is where the player walked to: " << autosave->PositionX << " " << autosave->PositionZ;
+  EXPECT_GT(autosave->PlayTimeSeconds, 1.0);
+
+  // --load auto: the game goes on there.
+  std::string still;
+  frames(still, 5);
+  const std::string out = Play(still, {"--load", "auto"});
+  EXPECT_NE(out.find(fmt::format("room data/Pl0/RDP/ROOM1000.RDT camera {} position {} {} {} ", autosave->CameraId,
+                                 autosave->PositionX, autosave->PositionY, autosave->PositionZ)),
+            std::string::npos)
+      << out;
+  // A replay never saves on quitting: the autosave is the one Escape wrote.
+  auto after = saves->Load(save::kAutoSlot);
+  ASSERT_TRUE(after.ok());
+  EXPECT_EQ(*after, *autosave);
 }
 
 TEST_F(e2e_Saves, WithoutTheAutosaveNothingIsWritten) {
