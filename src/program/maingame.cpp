@@ -85,7 +85,7 @@ void loadRoomSounds(MainGameSound& sound, const fileio::RDTOutput& rdt, const st
   const std::map<int, audio::StepSound> sounds = audio::ResolveBankSounds(rdt.SoundBank);
   // Once per room load: the footsteps of those areas stay silent.
   for (const std::string& problem : audio::StepSoundProblems(rdt.SoundBank, sound.FloorAreas, sounds)) {
-    base::Warnf("Warning: {}: {}", fileName, problem);
+    base::Warnf(base::Channel::Room, "{}: {}", fileName, problem);
   }
   // The room left behind fades out while the new one's scripts may start their own ambience.
   sound.Output->FadeOutAmbience();
@@ -311,7 +311,7 @@ void loadRoomState(MainGameStateInput& input) {
   const std::string fileName = gameDef.GetRoomFilename();
   auto rdt = fileio::LoadRDTFile(input.Data.Path(fileName));
   if (!rdt.ok()) base::FatalOn(rdt.error(), "Error loading RDT file. ");
-  fmt::print("Loaded {}\n", fileName);
+  base::Printf(base::Channel::Room, base::Level::Info, "Loaded {}", fileName);
   std::fflush(stdout);
 
   // The render lists and the floor sounds are taken before the parsed file is handed over to the

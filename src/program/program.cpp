@@ -109,7 +109,7 @@ void Program::finishStartup() {
     sound_->SetAmbienceLevel(static_cast<float>(launch_.Options.AmbienceVolume) / app::kMaxVolume);
     mainGame_.Sound.Output = sound_.get();
   } else {
-    fmt::print("Sound disabled: {}\n", sound.error().message);
+    base::Printf(base::Channel::Sound, base::Level::Warn, "Sound disabled: {}", sound.error().message);
     std::fflush(stdout);
   }
 }
