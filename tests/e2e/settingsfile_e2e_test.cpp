@@ -75,7 +75,7 @@ TEST_F(e2e_SettingsFile, QuietedChannelsDropOnlyTheirLines) {
   Program plain(game, run);
   ASSERT_EQ(plain.Wait(60s), 0) << plain.Stderr();
   const std::vector<std::string> all = outputLines(plain.Stdout());
-  const std::regex chatty("(AOT index|Create new|Reset aot|No existing aot|Initialize bit array|Max cameras).*");
+  const std::regex chatty("(AOT index|Create new|Reset aot|No existing aot|Removing collision entity|Initialize bit array|Max cameras).*");
   std::vector<std::string> kept;
   for (const std::string& line : all) {
     if (!std::regex_match(line, chatty)) kept.push_back(line);
