@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
     replay = std::move(*loaded);
   }
 
-  fmt::print("Validating game folders exist...\n");
+  base::Print(base::Channel::Files, base::Level::Info, "Validating game folders exist...");
   std::fflush(stdout);
   game::ValidateFilesExist(launch.Data());
-  fmt::print("Validated game folders exist\n");
+  base::Print(base::Channel::Files, base::Level::Info, "Validated game folders exist");
   std::fflush(stdout);
 
   // main() already runs on the process's main thread, which owns the GL context and makes every
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   const app::SettingsChanges changes = app::ChangesMadeInGame(atStart, final);
   if (keepChanges && app::AnyChanges(changes)) {
     if (const base::Status saved = app::SaveSettingsChanges(start->SettingsFile, changes); !saved.ok()) {
-      base::Log(saved.error().message);
+      base::Log(base::Channel::Settings, base::Level::Error, saved.error().message);
     }
   }
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.hpp"
 #include "base/result.hpp"
 #include "client/bindings.hpp"
 #include "client/framepacing.hpp"
@@ -36,18 +37,35 @@ struct StartRoom {
   bool operator==(const StartRoom&) const = default;
 };
 
-struct ProgramOptions {
-  std::string DataDir;  // empty: the working directory
+// The options a settings file can hold too, as both it and the command line set them (the text
+// speed aside: the file keeps whole characters a second, the command line takes fractions).
+struct SettingValues {
   bool Fullscreen = false;
   bool Vsync = true;
   int MaxFps = client::kDefaultMaxFps;
+  // Sound: start muted (M unmutes), and the loudness in percent.
+  bool Mute = false;
+  int Volume = 100;
+  // --overlays on|off: whether the main game starts with its debug overlays shown (F3 toggles).
+  bool Overlays = true;
+  // --render-scale native: every frame drawn at 320 x 240 and shown magnified by a whole number
+  // (false: the scene is drawn at the window's size).
+  bool NativeRenderScale = false;
+  // From the settings file only: the game saves itself on entering a room, and the keys and
+  // buttons of each action.
+  bool Autosave = true;
+  client::Bindings Bindings = client::DefaultBindings();
+  // --log CHANNEL=LEVEL: what each log channel shows.
+  base::LogLevels Log;
+  bool operator==(const SettingValues&) const = default;
+};
+
+struct ProgramOptions : SettingValues {
+  std::string DataDir;  // empty: the working directory
   std::string RecordFile;
   std::string ReplayFile;
   std::vector<ScreenshotAt> ScreenshotsAt;
   bool ExitAfterReplay = false;
-  // Sound: start muted (M unmutes), and the loudness in percent.
-  bool Mute = false;
-  int Volume = 100;
   // The room ambiences' loudness in percent of the rest (--ambience-volume).
   int AmbienceVolume = 100;
   // How fast a message box reveals its text (--text-speed N or instant).
@@ -56,19 +74,10 @@ struct ProgramOptions {
   std::optional<StartRoom> Start;
   // --save-dir DIR: the saves' folder instead of the one under the user's data folder.
   std::string SaveDir;
-  // --overlays on|off: whether the main game starts with its debug overlays shown (F3 toggles).
-  bool Overlays = true;
-  // --render-scale native: every frame drawn at 320 x 240 and shown magnified by a whole number
-  // (false: the scene is drawn at the window's size).
-  bool NativeRenderScale = false;
   // --config FILE: the settings file instead of the one under the user's config folder.
   std::string ConfigFile;
   // --print-settings: print the settings in effect and stop.
   bool PrintSettings = false;
-  // From the settings file only: the game saves itself on entering a room, and the keys and
-  // buttons of each action.
-  bool Autosave = true;
-  client::Bindings Bindings = client::DefaultBindings();
   // --load SLOT: no title, straight into that slot's saved game (save::kAutoSlot for "auto").
   std::optional<int> LoadSlot;
   // --no-autosave: entering a room leaves the autosave slot alone.
@@ -77,8 +86,9 @@ struct ProgramOptions {
   bool Version = false;
 };
 
-// Reads the arguments after the program name. Options take their value as the next argument or
-// after '='; given twice, the later value counts. --help and --version win over everything else.
+// Reads the arguments after the program name (the options are the rows of settingstable.hpp).
+// Options take their value as the next argument or after '='; given twice, the later value counts
+// (--log and --screenshot-at add up). --help and --version win over everything else.
 // An unknown option, a missing or bad value, or a stray argument is an error saying which.
 base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args);
 // The same, starting from `base` (the settings file's values) instead of the defaults: what the

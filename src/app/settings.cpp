@@ -18,6 +18,7 @@
 #include <toml++/toml.h>
 
 #include "app/options.hpp"
+#include "app/settingstable.hpp"
 #include "base/atomicfile.hpp"
 #include "base/log.hpp"
 
@@ -29,12 +30,15 @@ namespace {
 
 using client::Action;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // Byte offsets of a text's lines, to turn the parser's line/column positions (columns count
-// characters, not bytes) back into places in the text.
+// characters, not bytes) back into places in the text. The parser skips a byte-order mark
+// before the first line, so that line starts after it.
 class LineIndex {
  public:
   explicit LineIndex(std::string_view text) : text(text) {
-    starts.push_back(0);
+    starts.push_back(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0);
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\n') starts.push_back(i + 1);
     }
@@ -83,10 +87,44 @@ std::string shown(std::string_view text) {
   return std::string(trimmed(text.substr(0, cut))) + "...";
 }
 
-const char* onOff(bool b) { return b ? "true" : "false"; }
+// A single value as the file holds it for `row` (SettingRow::Get's terms), or nullopt when the
+// file's value is not one the row takes.
+std::optional<int64_t> fileValue(const SettingRow& row, const toml::node& node) {
+  const auto word = node.value_exact<std::string>();
+  const auto wordValue = [&]() -> std::optional<int64_t> {
+    if (!word) return std::nullopt;
+    for (const SettingWord& w : row.Words) {
+      if (w.Word == *word) return w.Value;
+    }
+    return std::nullopt;
+  };
+  switch (row.Kind) {
+    case SettingKind::Switch:
+      if (const auto b = node.value_exact<bool>()) return *b ? 1 : 0;
+      return std::nullopt;
+    case SettingKind::Whole:
+      if (const auto n = node.value_exact<int64_t>(); n && *n >= row.Min && *n <= row.Max) return *n;
+      return wordValue();
+    case SettingKind::Choice:
+      return wordValue();
+    default:
+      return std::nullopt;
+  }
+}
 
-std::string textSpeedText(int speed) {
-  return speed == kTextSpeedInstant ? std::string("\"instant\"") : std::to_string(speed);
+// The file's keys in the order --print-settings writes them.
+std::vector<const SettingRow*> printOrder() {
+  std::vector<const SettingRow*> order;
+  for (const SettingRow& row : SettingsTable()) {
+    if (row.InFile() && row.PrintedAfter.empty()) order.push_back(&row);
+  }
+  for (const SettingRow& row : SettingsTable()) {
+    if (!row.InFile() || row.PrintedAfter.empty()) continue;
+    const auto after =
+        std::find_if(order.begin(), order.end(), [&](const SettingRow* r) { return r->Name == row.PrintedAfter; });
+    order.insert(after == order.end() ? after : after + 1, &row);
+  }
+  return order;
 }
 
 std::string quotedList(const std::vector<std::string>& names) {
@@ -95,48 +133,28 @@ std::string quotedList(const std::vector<std::string>& names) {
   return out + "]";
 }
 
-// Reads one file's text into settings, collecting warnings.
+// Reads one file's text into options (the defaults, with the file's values over them), collecting
+// warnings.
 class Reader {
  public:
-  Reader(std::string_view text, std::string fileName, SettingsRead& out)
-      : lines(text), fileName(std::move(fileName)), out(out) {}
+  Reader(std::string_view text, std::string fileName, ProgramOptions& values, std::vector<std::string>& warningsOut)
+      : lines(text), fileName(std::move(fileName)), values(values), warningsOut(warningsOut) {}
 
   void Read(const toml::table& root) {
-    Settings& s = out.Values;
     for (auto&& [key, node] : root) {
       const std::string name(key.str());
       const size_t line = key.source().begin.line;
-      if (name == "fullscreen") {
-        readBool(name, line, node, s.Fullscreen);
-      } else if (name == "vsync") {
-        readBool(name, line, node, s.Vsync);
-      } else if (name == "mute") {
-        readBool(name, line, node, s.Mute);
-      } else if (name == "overlays") {
-        readBool(name, line, node, s.Overlays);
-      } else if (name == "render-scale") {
-        readRenderScale(name, line, node, s.NativeRenderScale);
-      } else if (name == "autosave") {
-        readBool(name, line, node, s.Autosave);
-      } else if (name == "max-fps") {
-        readWhole(name, line, node, 0, kMaxFpsLimit, s.MaxFps,
-                  fmt::format("a whole number from 0 (no cap) to {}", kMaxFpsLimit));
-      } else if (name == "volume") {
-        readWhole(name, line, node, 0, kMaxVolume, s.Volume, fmt::format("a whole number from 0 to {}", kMaxVolume));
-      } else if (name == "text-speed") {
-        readTextSpeed(name, line, node, s.TextSpeed);
-      } else if (name == "keys") {
-        readTable(name, line, node, client::Device::Keys);
-      } else if (name == "pad") {
-        readTable(name, line, node, client::Device::Pad);
-      } else {
+      const SettingRow* row = FindSetting(name);
+      if (row == nullptr || !row->InFile()) {
         warn(line, fmt::format("unknown setting \"{}\" is ignored", name));
+        continue;
       }
+      readRow(*row, line, node);
     }
     settleConflicts();
     // The parser hands keys over in name order; the player reads warnings in the file's.
     std::stable_sort(warnings.begin(), warnings.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [line, text] : warnings) out.Warnings.push_back(std::move(text));
+    for (auto& [line, text] : warnings) warningsOut.push_back(std::move(text));
   }
 
  private:
@@ -147,50 +165,31 @@ class Reader {
                            keeps.empty() ? name + " keeps its default" : keeps));
   }
 
-  void readBool(const std::string& name, size_t line, const toml::node& node, bool& field) {
-    if (const auto v = node.value_exact<bool>()) {
-      field = *v;
-    } else {
-      badValue(name, line, node, "true or false");
+  void readRow(const SettingRow& row, size_t line, const toml::node& node) {
+    if (row.IsScalar()) {
+      if (const auto v = fileValue(row, node)) {
+        row.Set(values, *v);
+      } else {
+        badValue(row.Name, line, node, row.FileExpected());
+      }
+    } else if (row.Kind == SettingKind::LogLevels) {
+      const auto text = node.value_exact<std::string>();
+      auto levels = text ? base::ParseLogLevels(*text, values.*row.Levels) : base::Error("not a string");
+      if (levels) {
+        values.*row.Levels = *levels;
+      } else {
+        badValue(row.Name, line, node, row.FileExpected());
+      }
+    } else if (row.Kind == SettingKind::Bindings) {
+      readTable(row, line, node);
     }
   }
 
-  void readWhole(const std::string& name, size_t line, const toml::node& node, int64_t min, int64_t max, int& field,
-                 const std::string& expected) {
-    const auto v = node.value_exact<int64_t>();
-    if (v && *v >= min && *v <= max) {
-      field = static_cast<int>(*v);
-    } else {
-      badValue(name, line, node, expected);
-    }
-  }
-
-  void readRenderScale(const std::string& name, size_t line, const toml::node& node, bool& native) {
-    const auto word = node.value_exact<std::string>();
-    if (word && (*word == "window" || *word == "native")) {
-      native = *word == "native";
-    } else {
-      badValue(name, line, node, "\"window\" or \"native\"");
-    }
-  }
-
-  void readTextSpeed(const std::string& name, size_t line, const toml::node& node, int& field) {
-    const auto whole = node.value_exact<int64_t>();
-    const auto word = node.value_exact<std::string>();
-    if (whole && *whole >= 1 && *whole <= kMaxTextSpeed) {
-      field = static_cast<int>(*whole);
-    } else if (word && *word == "instant") {
-      field = kTextSpeedInstant;
-    } else {
-      badValue(name, line, node,
-               fmt::format("a whole number of characters a second from 1 to {}, or \"instant\"", kMaxTextSpeed));
-    }
-  }
-
-  void readTable(const std::string& table, size_t tableLine, const toml::node& node, client::Device device) {
+  void readTable(const SettingRow& row, size_t tableLine, const toml::node& node) {
+    const std::string& table = row.Name;
     const toml::table* entries = node.as_table();
     if (entries == nullptr) {
-      badValue(table, tableLine, node, "a table of actions");
+      badValue(table, tableLine, node, row.FileExpected());
       return;
     }
     for (auto&& [key, value] : *entries) {
@@ -201,10 +200,10 @@ class Reader {
         warn(line, fmt::format("unknown setting \"{}.{}\" is ignored", table, name));
         continue;
       }
-      if (device == client::Device::Keys) {
-        readKeys(table + "." + name, line, value, *action);
+      if (row.Device == client::Device::Keys) {
+        readKeys(table + "." + name, line, value, *action, values.*row.Bound);
       } else {
-        readPad(table + "." + name, line, value, *action);
+        readPad(table + "." + name, line, value, *action, values.*row.Bound);
       }
     }
   }
@@ -231,7 +230,7 @@ class Reader {
     return std::nullopt;
   }
 
-  void readKeys(const std::string& key, size_t line, const toml::node& node, Action action) {
+  void readKeys(const std::string& key, size_t line, const toml::node& node, Action action, client::Bindings& bound) {
     const std::string_view actionName = client::NameOfAction(action);
     const auto list = names(key, line, node, "a list of key names", fmt::format("{} keeps its default keys", actionName));
     if (!list) return;
@@ -253,11 +252,11 @@ class Reader {
       warn(line, fmt::format("{}: quitting needs at least one key; {} keeps its default keys", key, actionName));
       return;
     }
-    out.Values.Bindings.Keys[action] = keys;
+    bound.Keys[action] = keys;
     keyLines[action] = line;
   }
 
-  void readPad(const std::string& key, size_t line, const toml::node& node, Action action) {
+  void readPad(const std::string& key, size_t line, const toml::node& node, Action action, client::Bindings& bound) {
     const std::string_view actionName = client::NameOfAction(action);
     const auto list =
         names(key, line, node, "a list of gamepad button names", fmt::format("{} keeps its default buttons", actionName));
@@ -271,12 +270,12 @@ class Reader {
       }
       if (std::find(chords.begin(), chords.end(), *chord) == chords.end()) chords.push_back(*chord);
     }
-    out.Values.Bindings.Pad[action] = chords;
+    bound.Pad[action] = chords;
     padLines[action] = line;
   }
 
   void settleConflicts() {
-    for (const client::BindingConflict& c : client::SettleConflicts(out.Values.Bindings)) {
+    for (const client::BindingConflict& c : client::SettleConflicts(values.Bindings)) {
       const bool keys = c.On == client::Device::Keys;
       const auto& where = keys ? keyLines : padLines;
       size_t line = 0;
@@ -291,7 +290,8 @@ class Reader {
 
   LineIndex lines;
   std::string fileName;
-  SettingsRead& out;
+  ProgramOptions& values;
+  std::vector<std::string>& warningsOut;
   std::map<Action, size_t> keyLines;
   std::map<Action, size_t> padLines;
   std::vector<std::pair<size_t, std::string>> warnings;
@@ -317,37 +317,18 @@ std::string ownerText(const std::string& file, const std::string& reason) {
 
 }  // namespace
 
+// The file's values are the options' SettingValues; only the text speed is kept in other terms.
 ProgramOptions OptionsFromSettings(const Settings& s) {
   ProgramOptions o;
-  o.Fullscreen = s.Fullscreen;
-  o.Vsync = s.Vsync;
-  o.MaxFps = s.MaxFps;
-  o.Volume = s.Volume;
-  o.Mute = s.Mute;
-  o.TextSpeed.Instant = s.TextSpeed == kTextSpeedInstant;
-  if (!o.TextSpeed.Instant) o.TextSpeed.CharactersPerSecond = s.TextSpeed;
-  o.Overlays = s.Overlays;
-  o.NativeRenderScale = s.NativeRenderScale;
-  o.Autosave = s.Autosave;
-  o.Bindings = s.Bindings;
+  static_cast<SettingValues&>(o) = s;
+  FindSetting("text-speed")->Set(o, s.TextSpeed);
   return o;
 }
 
 Settings SettingsInEffect(const ProgramOptions& o) {
   Settings s;
-  s.Fullscreen = o.Fullscreen;
-  s.Vsync = o.Vsync;
-  s.MaxFps = o.MaxFps;
-  s.Volume = o.Volume;
-  s.Mute = o.Mute;
-  s.TextSpeed = o.TextSpeed.Instant
-                    ? kTextSpeedInstant
-                    : static_cast<int>(std::clamp(std::lround(o.TextSpeed.CharactersPerSecond), 1L,
-                                                  static_cast<long>(kMaxTextSpeed)));
-  s.Overlays = o.Overlays;
-  s.NativeRenderScale = o.NativeRenderScale;
-  s.Autosave = o.Autosave;
-  s.Bindings = o.Bindings;
+  static_cast<SettingValues&>(s) = o;
+  s.TextSpeed = static_cast<int>(FindSetting("text-speed")->Get(o));
   return s;
 }
 
@@ -373,7 +354,9 @@ SettingsRead ParseSettings(std::string_view text, const std::string& fileName) {
     r.Warnings.push_back(damagedText(fileName, e));
     return r;
   }
-  Reader(text, fileName, r).Read(root);
+  ProgramOptions values;
+  Reader(text, fileName, values, r.Warnings).Read(root);
+  r.Values = SettingsInEffect(values);
   return r;
 }
 
@@ -397,45 +380,62 @@ SettingsRead ReadSettings(const fs::path& file) {
 
 Settings LoadSettings(const fs::path& file) {
   SettingsRead r = ReadSettings(file);
-  for (const std::string& w : r.Warnings) base::Log(w);
+  for (const std::string& w : r.Warnings) base::Log(base::Channel::Settings, base::Level::Warn, w);
   return r.Values;
 }
 
-std::string PrintSettings(const Settings& s) {
+std::string PrintSettings(const Settings& settings) {
+  const ProgramOptions o = OptionsFromSettings(settings);
   std::string out;
   out += "# Duskhaven settings. Keys are named as in GLFW without GLFW_KEY_ (\"W\", \"UP\", \"KP_ENTER\");\n";
   out += "# pad entries are gamepad buttons (\"A\", \"DPAD_UP\"), stick directions (\"LEFT_STICK_UP\"),\n";
   out += "# triggers (\"LEFT_TRIGGER\") or several held together (\"BACK+START\").\n";
-  out += fmt::format("fullscreen = {}\n", onOff(s.Fullscreen));
-  out += fmt::format("vsync = {}\n", onOff(s.Vsync));
-  out += fmt::format("max-fps = {}\n", s.MaxFps);
-  out += fmt::format("volume = {}\n", s.Volume);
-  out += fmt::format("mute = {}\n", onOff(s.Mute));
-  out += fmt::format("text-speed = {}\n", textSpeedText(s.TextSpeed));
-  out += fmt::format("overlays = {}\n", onOff(s.Overlays));
-  out += fmt::format("render-scale = \"{}\"\n", s.NativeRenderScale ? "native" : "window");
-  out += fmt::format("autosave = {}\n", onOff(s.Autosave));
-  out += "\n[keys]\n";
-  for (const client::ActionName& a : client::ActionNames()) {
-    std::vector<std::string> names;
-    if (const auto it = s.Bindings.Keys.find(a.Id); it != s.Bindings.Keys.end()) {
-      for (int key : it->second) names.push_back(client::KeyName(key));
+  const std::vector<const SettingRow*> order = printOrder();
+  for (const SettingRow* row : order) {
+    if (row->IsScalar()) {
+      out += fmt::format("{} = {}\n", row->Name, row->FileText(row->Get(o)));
+    } else if (row->Kind == SettingKind::LogLevels) {
+      // Written only when set, so that the file of a player who never asked looks as it always did.
+      if (const std::string levels = base::FormatLogLevels(o.*row->Levels); !levels.empty()) {
+        out += fmt::format("{} = \"{}\"\n", row->Name, levels);
+      }
     }
-    out += fmt::format("{} = {}\n", a.Name, quotedList(names));
   }
-  out += "\n[pad]\n";
-  for (const client::ActionName& a : client::ActionNames()) {
-    std::vector<std::string> names;
-    if (const auto it = s.Bindings.Pad.find(a.Id); it != s.Bindings.Pad.end()) {
-      for (const client::PadChord& c : it->second) names.push_back(client::PadChordName(c));
+  // Tables last: a key after a table header would belong to the table.
+  for (const SettingRow* row : order) {
+    if (row->Kind != SettingKind::Bindings) continue;
+    const client::Bindings& bound = o.*row->Bound;
+    out += fmt::format("\n[{}]\n", row->Name);
+    for (const client::ActionName& a : client::ActionNames()) {
+      std::vector<std::string> names;
+      if (row->Device == client::Device::Keys) {
+        if (const auto it = bound.Keys.find(a.Id); it != bound.Keys.end()) {
+          for (int key : it->second) names.push_back(client::KeyName(key));
+        }
+      } else if (const auto it = bound.Pad.find(a.Id); it != bound.Pad.end()) {
+        for (const client::PadChord& c : it->second) names.push_back(client::PadChordName(c));
+      }
+      out += fmt::format("{} = {}\n", a.Name, quotedList(names));
     }
-    out += fmt::format("{} = {}\n", a.Name, quotedList(names));
   }
   return out;
 }
 
+std::vector<SettingChange> ChangeList(const SettingsChanges& changes) {
+  std::vector<SettingChange> list;
+  if (changes.Fullscreen) list.push_back({"fullscreen", *changes.Fullscreen ? 1 : 0});
+  if (changes.Mute) list.push_back({"mute", *changes.Mute ? 1 : 0});
+  if (changes.Volume) list.push_back({"volume", *changes.Volume});
+  return list;
+}
+
 base::Result<std::string> ApplySettingsChanges(std::string_view text, const std::string& fileName,
                                                const SettingsChanges& changes) {
+  return ApplySettingsChanges(text, fileName, ChangeList(changes));
+}
+
+base::Result<std::string> ApplySettingsChanges(std::string_view text, const std::string& fileName,
+                                               const std::vector<SettingChange>& changes) {
   toml::table root;
   try {
     root = toml::parse(text, std::string_view(fileName));
@@ -451,26 +451,20 @@ base::Result<std::string> ApplySettingsChanges(std::string_view text, const std:
   };
   std::vector<Replacement> replacements;
   std::string added;
-  auto change = [&](const char* key, std::string value, bool same) -> base::Status {
-    const toml::node* node = root.get(key);
-    if (node == nullptr) {
-      added += fmt::format("{} = {}{}", key, value, newline);
-      return base::Status::Ok();
+  for (const SettingChange& change : changes) {
+    const SettingRow* row = FindSetting(change.Name);
+    if (row == nullptr || !row->InFile() || !row->IsScalar()) {
+      return base::Error(fmt::format("{}: {} is not a value the settings file keeps", fileName, change.Name));
     }
-    if (isHeaderTable(*node)) return base::Error(fmt::format("{}: {} is a table, not a value", fileName, key));
-    if (same) return base::Status::Ok();
-    replacements.push_back({lines.Offset(node->source().begin), lines.Offset(node->source().end), std::move(value)});
-    return base::Status::Ok();
-  };
-  if (changes.Fullscreen) {
-    DH_TRY(change("fullscreen", onOff(*changes.Fullscreen), root["fullscreen"].value_exact<bool>() == changes.Fullscreen));
-  }
-  if (changes.Mute) {
-    DH_TRY(change("mute", onOff(*changes.Mute), root["mute"].value_exact<bool>() == changes.Mute));
-  }
-  if (changes.Volume) {
-    DH_TRY(change("volume", std::to_string(*changes.Volume),
-                  root["volume"].value_exact<int64_t>() == std::optional<int64_t>(*changes.Volume)));
+    const std::string value = row->FileText(change.Value);
+    const toml::node* node = root.get(row->Name);
+    if (node == nullptr) {
+      added += fmt::format("{} = {}{}", row->Name, value, newline);
+      continue;
+    }
+    if (isHeaderTable(*node)) return base::Error(fmt::format("{}: {} is a table, not a value", fileName, row->Name));
+    if (fileValue(*row, *node) == change.Value) continue;
+    replacements.push_back({lines.Offset(node->source().begin), lines.Offset(node->source().end), value});
   }
 
   std::string result(text);
@@ -510,12 +504,17 @@ base::Result<std::string> ApplySettingsChanges(std::string_view text, const std:
     at = text.size();
   }
   at = shifted(at);
-  if (at > 0 && result[at - 1] != '\n') added = newline + added;
+  // A new line of its own, unless the text so far is nothing but the byte-order mark.
+  if (at > lines.LineStart(1) && result[at - 1] != '\n') added = newline + added;
   result.insert(at, added);
   return result;
 }
 
 base::Status SaveSettingsChanges(const fs::path& given, const SettingsChanges& changes) {
+  return SaveSettingsChanges(given, ChangeList(changes));
+}
+
+base::Status SaveSettingsChanges(const fs::path& given, const std::vector<SettingChange>& changes) {
   if (given.empty()) return base::Error("settings not saved: there is no settings file (neither XDG_CONFIG_HOME nor HOME is set)");
   // A settings file that is a link (kept with the player's other dotfiles, say) stays a link:
   // the file it points to is the one replaced.

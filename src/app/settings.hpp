@@ -9,7 +9,9 @@
 //   mute = false
 //   text-speed = 40        # characters a second, or "instant"
 //   overlays = true
+//   render-scale = "window"  # or "native"
 //   autosave = true
+//   log = "zones=quiet,script=trace"  # what each log channel shows, as --log takes it
 //
 //   [keys]                 # every action, with the keys that give it
 //   forward = ["W", "UP"]
@@ -18,10 +20,13 @@
 //   confirm = ["A"]
 //   quit = ["BACK+START"]
 //
-// Action names are the ones recordings use; key and button names are described in
-// client/bindings.hpp. A file may name only some keys and actions: the rest keep their defaults.
-// A file that is not there is the usual case and says nothing. Everything else that is wrong
-// gives one warning naming the file, the line and the key, and only that key keeps its default.
+// The keys, their values and their checks are the rows of settingstable.hpp. Action names are the
+// ones recordings use; key and button names are described in client/bindings.hpp. A file may name
+// only some keys and actions: the rest keep their defaults. A file may start with a UTF-8
+// byte-order mark, and keeps it when written back. A file that is not there is the usual case
+// and says nothing. Everything else that is wrong gives one warning naming the file, the line
+// and the key, and only that key keeps its default.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,17 +45,10 @@ inline constexpr int kMaxTextSpeed = 1000;
 // Text speed for a page shown whole at once.
 inline constexpr int kTextSpeedInstant = 0;
 
-struct Settings {
-  bool Fullscreen = false;
-  bool Vsync = true;
-  int MaxFps = client::kDefaultMaxFps;  // 0: no cap
-  int Volume = 100;                     // percent
-  bool Mute = false;
-  int TextSpeed = kDefaultTextSpeed;  // characters a second, or kTextSpeedInstant
-  bool Overlays = true;
-  bool NativeRenderScale = false;  // render-scale = "native"
-  bool Autosave = true;
-  client::Bindings Bindings = client::DefaultBindings();
+// The settings file's values: the options' SettingValues, with the text speed in whole
+// characters a second (or kTextSpeedInstant) as the file keeps it.
+struct Settings : SettingValues {
+  int TextSpeed = kDefaultTextSpeed;
   bool operator==(const Settings&) const = default;
 };
 
@@ -77,7 +75,7 @@ struct SettingsRead {
 SettingsRead ParseSettings(std::string_view text, const std::string& fileName);
 // Reads the file; a missing file gives the defaults and no warning.
 SettingsRead ReadSettings(const std::filesystem::path& file);
-// ReadSettings, with each warning written through the plain logger.
+// ReadSettings, with each warning written to the settings log channel (standard error).
 Settings LoadSettings(const std::filesystem::path& file);
 
 // Every setting with its value, in the file's syntax; reading it back gives the same settings.
@@ -90,16 +88,29 @@ struct SettingsChanges {
   std::optional<int> Volume;
 };
 
+// One setting's new value, as its row holds it (SettingRow::Get): any key of the file whose row
+// is a single value (a switch, a whole number, a choice).
+struct SettingChange {
+  std::string Name;
+  int64_t Value = 0;
+  bool operator==(const SettingChange&) const = default;
+};
+// The changes one by one: full screen, mute, volume.
+std::vector<SettingChange> ChangeList(const SettingsChanges& changes);
+
 // The file's text with the changed keys' values replaced where they stand; every other byte,
 // comments included, stays as it was. A key the file does not have yet is added after the
 // file's last top-level setting. Fails on text that is not TOML.
 base::Result<std::string> ApplySettingsChanges(std::string_view text, const std::string& fileName,
                                                const SettingsChanges& changes);
+base::Result<std::string> ApplySettingsChanges(std::string_view text, const std::string& fileName,
+                                               const std::vector<SettingChange>& changes);
 
 // Writes the changes into the settings file (creating it and its folder when missing), atomically.
 // Refuses, with the reason as the error, a file that belongs to another user or that this user
 // may not write, and a damaged file, which is left as it is for the player to mend. A file
 // that already holds the changed values is not written at all.
 base::Status SaveSettingsChanges(const std::filesystem::path& file, const SettingsChanges& changes);
+base::Status SaveSettingsChanges(const std::filesystem::path& file, const std::vector<SettingChange>& changes);
 
 }  // namespace dh::app

@@ -1,5 +1,7 @@
 #include "app/startup.hpp"
 
+#include "base/log.hpp"
+
 namespace dh::app {
 
 base::Result<StartOptions> ReadStartOptions(const std::vector<std::string>& args,
@@ -11,9 +13,12 @@ base::Result<StartOptions> ReadStartOptions(const std::vector<std::string>& args
     return start;
   }
   start.SettingsFile = line.ConfigFile.empty() ? defaultFile : std::filesystem::path(line.ConfigFile);
+  // The file's own warnings already obey the command line's --log.
+  base::SetLogLevels(line.Log);
   // Read twice so that every option keeps one meaning: the second reading only starts from the
   // file's values instead of the defaults, and cannot fail where the first did not.
   DH_ASSIGN_OR_RETURN(start.Options, ParseOptions(args, OptionsFromSettings(LoadSettings(start.SettingsFile))));
+  base::SetLogLevels(start.Options.Log);
   return start;
 }
 

@@ -20,9 +20,11 @@ struct StartOptions {
 };
 
 // Reads the command line, then the settings file it names with --config (else `defaultFile`),
-// its warnings going through the plain logger, then the command line again over the file's
+// its warnings going to the settings log channel, then the command line again over the file's
 // values. A bad command line is the error, before any file is read. --help and --version read
-// no file.
+// no file. The log levels the result names (the file's `log`, the command line's --log over it)
+// are put in force for the process (base::SetLogLevels); the file's warnings obey the command
+// line's alone.
 base::Result<StartOptions> ReadStartOptions(const std::vector<std::string>& args,
                                             const std::filesystem::path& defaultFile);
 

@@ -125,7 +125,8 @@ base::Result<std::unique_ptr<ReplayWriter>> ReplayWriter::Open(const std::string
 void ReplayWriter::Write(const ReplayFrame& frame) {
   out << FormatReplayFrame(frame) << std::flush;
   if (!out && !reportedFailure) {
-    base::Logf("{}: cannot write the recording; the frames from here on are missing from it", fileName);
+    base::Logf(base::Channel::Input, base::Level::Error,
+               "{}: cannot write the recording; the frames from here on are missing from it", fileName);
     reportedFailure = true;
   }
 }

@@ -59,10 +59,11 @@ std::string ScreenshotFileName(std::chrono::system_clock::time_point when) {
 bool SaveScreenshot(const std::string& path, const FramePixels& pixels) {
   const base::Status written = WritePNG(path, pixels);
   if (!written.ok()) {
-    base::Logf("Could not save screenshot {}: {}", path, written.error().message);
+    base::Logf(base::Channel::Render, base::Level::Error, "Could not save screenshot {}: {}", path,
+               written.error().message);
     return false;
   }
-  fmt::print("Saved screenshot {}\n", path);
+  base::Printf(base::Channel::Render, base::Level::Info, "Saved screenshot {}", path);
   std::fflush(stdout);
   return true;
 }

@@ -62,7 +62,7 @@ bool EnterFullscreen(GLFWwindow* window, WindowedPlace& place) {
   GLFWmonitor* monitor = monitorOf(window);
   const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
   if (mode == nullptr) {
-    base::Log("Cannot switch to full screen: no monitor found");
+    base::Log(base::Channel::Render, base::Level::Warn, "Cannot switch to full screen: no monitor found");
     return false;
   }
   glfwGetWindowPos(window, &place.X, &place.Y);

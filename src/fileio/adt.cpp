@@ -405,12 +405,12 @@ std::vector<std::vector<uint16_t>> restoreImage(const std::vector<uint16_t>& v) 
 base::Result<ADTOutput> LoadADTStream(const Window& source, int64_t length) {
   auto unpacked = unpackADT(source.Sub(0, length));
   if (!unpacked) {
-    std::printf("Error unpacking ADT: %s\n", unpacked.error().message.c_str());
+    base::Printf(base::Channel::Files, base::Level::Error, "Error unpacking ADT: {}", unpacked.error().message);
     return unpacked.error();
   }
   ADTOutput out;
   if (unpacked->Values.size() < 256 * 320) {
-    base::WarnStdout("the ADT file doesn't contain a 320x240 image");
+    base::WarnStdout(base::Channel::Files, "the ADT file doesn't contain a 320x240 image");
   } else {
     out.PixelData = restoreImage(unpacked->Values);
   }

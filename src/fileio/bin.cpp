@@ -61,7 +61,7 @@ base::Result<std::optional<RoomImageOutput>> ExtractRoomBackground(const std::st
   }
   const ImageFile item = bin.ImagesIndex[entry];
   if (item.Length == 0) {
-    base::WarnStdout("Room has no data");
+    base::WarnStdout(base::Channel::Files, "Room has no data");
     return std::optional<RoomImageOutput>();
   }
   // Offsets come from the file and can point anywhere; the window never reaches past the end.

@@ -59,7 +59,7 @@ base::Result<EMROutput> LoadEMRStream(const Window& source, int64_t length, cons
   // Without bones there is no bone 0 to take the mesh id list from: the same empty skeleton as
   // for a bone that claims more children than there are bones.
   if (header.Count == 0) {
-    base::Warn(kNoBoneWarning);
+    base::Log(base::Channel::Files, base::Level::Warn, kNoBoneWarning);
     return EMROutput{};
   }
 
@@ -72,7 +72,7 @@ base::Result<EMROutput> LoadEMRStream(const Window& source, int64_t length, cons
   for (size_t b = 0; b < header.Count; ++b) {
     const EMRArmature& arm = out.ArmatureData[b];
     if (arm.Count >= header.Count) {
-      base::Warn(kNoBoneWarning);
+      base::Log(base::Channel::Files, base::Level::Warn, kNoBoneWarning);
       return EMROutput{};
     }
     links += arm.Count;

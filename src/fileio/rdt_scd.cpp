@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
+
 namespace dh::fileio {
 
 uint64_t ScriptInstructionMap::nextGeneration() {
@@ -108,7 +110,7 @@ base::Result<SCDOutput> LoadRDT_SCDStream(const Window& source, int64_t length) 
       if (auto read = function.ReadFull(&opcode, 1); !read) return read.error().In(fmt::format("function {}", i));
       const int len = scriptInstructionLength[opcode];
       if (len == 0) {
-        fmt::print("Unknown opcode: {}\n", opcode);
+        base::Printf(base::Channel::Script, base::Level::Warn, "Unknown opcode: {}", opcode);
         // Nothing tells where the next instruction starts, so the function ends here. Its
         // address stays empty (the next function starts one further on), so a thread that
         // reaches it stops with a warning instead of running on into the next function.

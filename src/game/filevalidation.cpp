@@ -37,7 +37,7 @@ void reportFolder(const fileio::DataTree& data, std::string_view folder) {
     it.increment(ec);
   }
   if (ec) base::Fatal(fmt::format("open {}: {}", folder, ec.message()));
-  fmt::print("Folder {} exists and has {} files\n", folder, count);
+  base::Printf(base::Channel::Files, base::Level::Debug, "Folder {} exists and has {} files", folder, count);
   // The fatal logger may end the process on the next folder; keep the lines already reported.
   std::fflush(stdout);
 }

@@ -63,8 +63,8 @@ void GameDef::HandleRoomSwitch(glm::vec3 position) {
   const glm::vec3 next(static_cast<float>(door->NextX), static_cast<float>(door->NextY),
                        static_cast<float>(door->NextZ));
   if (Player) Player->Position = next;
-  fmt::print("New player position =  [{} {} {}]\n", FormatFloatShortest(next.x), FormatFloatShortest(next.y),
-             FormatFloatShortest(next.z));
+  base::Printf(base::Channel::Room, base::Level::Debug, "New player position =  [{} {} {}]",
+               FormatFloatShortest(next.x), FormatFloatShortest(next.y), FormatFloatShortest(next.z));
   StateStatus = RoomLoadStep::LoadRoom;
   GameWorld->AotManager = std::make_shared<world::AotManager>(world::NewAotManager());
 }
@@ -75,7 +75,8 @@ void GameDef::LoadRoom(fileio::RDTOutput&& rdt) {
   RoomScript = NewRoomScript(std::move(rdt));
   const int64_t clamped = GameWorld->GameRoom->ClampNewCameraId(CameraId);
   if (clamped != CameraId) {
-    base::WarnStdoutf("camera {} is not in room {}; using camera {}", CameraId, GetRoomFilename(), clamped);
+    base::WarnStdoutf(base::Channel::Room, "camera {} is not in room {}; using camera {}", CameraId, GetRoomFilename(),
+                      clamped);
     CameraId = clamped;
   }
 }

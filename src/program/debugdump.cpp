@@ -141,7 +141,7 @@ void writeDebugDump(const DebugDumpJson& dump) {
   }
   if (fd >= 0 && ::close(fd) != 0) ok = false;
   if (!ok) base::Fatal("Error writing to " + fileName);
-  fmt::print("Dumped debug data to {}\n", fileName);
+  base::Printf(base::Channel::General, base::Level::Info, "Dumped debug data to {}", fileName);
   std::fflush(stdout);
 }
 

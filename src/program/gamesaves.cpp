@@ -132,7 +132,7 @@ void GameSaves::NoteRoomEntry(const GameSession& session) {
   if (!autosave_) return;
   if (!slots_) {
     // Once a run: every room entry would say the same.
-    if (!problemReported_) base::Warnf("No autosave: {}", problem_);
+    if (!problemReported_) base::Logf(base::Channel::Save, base::Level::Warn, "No autosave: {}", problem_);
     problemReported_ = true;
     return;
   }
@@ -161,7 +161,7 @@ void GameSaves::SaveOnQuit(const GameSession& session, save::Thumbnail picture) 
 void GameSaves::writeAutosave(save::SaveGame game) {
   if (auto written = slots_->Autosave(game); !written) {
     // The game goes on; the last good autosave stays where it was.
-    base::Warnf("Could not write the autosave: {}", written.error().Describe());
+    base::Logf(base::Channel::Save, base::Level::Error, "Could not write the autosave: {}", written.error().Describe());
   }
 }
 

@@ -17,7 +17,7 @@ void loadRoomSounds(MainGameSound& sound, const fileio::RDTOutput& rdt, const st
   const std::map<int, audio::StepSound> sounds = audio::ResolveBankSounds(rdt.SoundBank);
   // Once per room load: the footsteps of those areas stay silent.
   for (const std::string& problem : audio::StepSoundProblems(rdt.SoundBank, sound.FloorAreas, sounds)) {
-    base::Warnf("Warning: {}: {}", fileName, problem);
+    base::Warnf(base::Channel::Room, "{}: {}", fileName, problem);
   }
   // The room left behind fades out while the new one's scripts may start their own ambience.
   sound.Output->FadeOutAmbience();

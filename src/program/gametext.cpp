@@ -18,7 +18,7 @@ void GameText::Show(std::span<const uint8_t> text) {
     return;
   }
   if (!NoFontWarned) {
-    base::Warn(gui::NoFontWarning());
+    base::Log(base::Channel::Files, base::Level::Warn, gui::NoFontWarning());
     NoFontWarned = true;
   }
   fmt::print("{}\n", gui::MessageOutputLine(text));
@@ -27,7 +27,7 @@ void GameText::Show(std::span<const uint8_t> text) {
 
 void GameText::ShowRoomMessage(int64_t index) {
   if (index < 0 || index >= static_cast<int64_t>(RoomMessages.size())) {
-    base::Warn(gui::MissingMessageWarning(index, RoomFile));
+    base::Log(base::Channel::Room, base::Level::Warn, gui::MissingMessageWarning(index, RoomFile));
     return;
   }
   Show(RoomMessages[static_cast<size_t>(index)]);
@@ -51,7 +51,8 @@ GameText LoadGameText(const fileio::DataTree& data, gui::TextSpeed speed) {
       text.Font = std::move(*font);
     } else {
       // Said once here; messages then go to standard output without the no-font warning.
-      base::Warnf("Warning: the font cannot be used, texts go to standard output: {}", font.error().message);
+      base::Warnf(base::Channel::Files, "the font cannot be used, texts go to standard output: {}",
+                  font.error().message);
       text.NoFontWarned = true;
     }
   }
@@ -61,7 +62,8 @@ GameText LoadGameText(const fileio::DataTree& data, gui::TextSpeed speed) {
     if (items) {
       text.Items = std::move(*items);
     } else {
-      base::Warnf("Warning: the item table cannot be used, items have no names: {}", items.error().message);
+      base::Warnf(base::Channel::Files, "the item table cannot be used, items have no names: {}",
+                  items.error().message);
     }
   }
   return text;

@@ -66,7 +66,7 @@ void reloadRoom(MainGameStateInput& input) {
   input.Text->Box.Clear();
   if (auto reloaded = ReloadCurrentRoom(input); !reloaded) {
     const std::string why = fmt::format("The room was not reloaded: {}", reloaded.error().Describe());
-    base::Warn(why);
+    base::Log(base::Channel::Room, base::Level::Error, why);
     if (input.Text->Font) input.Text->Show(fileio::EncodeMSGText(why));
   }
 }

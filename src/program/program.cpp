@@ -117,7 +117,7 @@ void Program::finishStartup() {
     sound_->SetAmbienceLevel(static_cast<float>(launch_.Options.AmbienceVolume) / app::kMaxVolume);
     mainGame().Sound.Output = sound_.get();
   } else {
-    fmt::print("Sound disabled: {}\n", sound.error().message);
+    base::Printf(base::Channel::Sound, base::Level::Warn, "Sound disabled: {}", sound.error().message);
     std::fflush(stdout);
   }
 }

@@ -103,7 +103,7 @@ void loadRoomState(MainGameStateInput& input) {
     if (!rdt.ok()) base::FatalOn(rdt.error(), "Error loading RDT file. ");
     room = std::move(*rdt);
   }
-  fmt::print("Loaded {}\n", fileName);
+  base::Printf(base::Channel::Room, base::Level::Info, "Loaded {}", fileName);
   std::fflush(stdout);
 
   // The render lists and the floor sounds are taken before the parsed file is handed over to the

@@ -155,11 +155,11 @@ void loadSelected(SaveScreenInput& input, GameStateManager& manager) {
   if (!game) {
     // Changed on disk since the list was made.
     input.Status = game.error().message;
-    base::Warn(game.error().message);
+    base::Log(base::Channel::Save, base::Level::Error, game.error().message);
     return;
   }
   ApplySaveGame(*game, *input.Context->Session);
-  fmt::print("Save loaded: {}\n", slotsOf(input)->PathOf(slot.Slot).string());
+  base::Printf(base::Channel::Save, base::Level::Info, "Save loaded: {}", slotsOf(input)->PathOf(slot.Slot).string());
   std::fflush(stdout);
   leave(input, manager, Screen::MainGame);
 }
@@ -186,11 +186,11 @@ void saveSelected(SaveScreenInput& input, GameStateManager& manager) {
   if (auto written = savesOf(input)->SaveToSlot(slot.Slot, *input.Context->Session, ifUnreadable); !written) {
     // The old save stays as it was and the game goes on: the player may pick another slot.
     input.Status = fmt::format("Could not save: {}", written.error().Describe());
-    base::Warnf("Could not save the game: {}", written.error().Describe());
+    base::Logf(base::Channel::Save, base::Level::Error, "Could not save the game: {}", written.error().Describe());
     input.Slots = slots->List(false);
     return;
   }
-  fmt::print("Game saved: {}\n", slots->PathOf(slot.Slot).string());
+  base::Printf(base::Channel::Save, base::Level::Info, "Game saved: {}", slots->PathOf(slot.Slot).string());
   std::fflush(stdout);
   leave(input, manager, Screen::MainGame);
 }

@@ -91,7 +91,7 @@ std::unique_ptr<RenderDef> initRendererWithShaders(int windowWidth, int windowHe
   // there is nothing to resolve against and GL_VERSION comes back empty.
   const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (version == nullptr) base::Fatal("Could not load OpenGL: no current OpenGL context");
-  fmt::print("OpenGL version {}\n", version);
+  base::Printf(base::Channel::Render, base::Level::Info, "OpenGL version {}", version);
   std::fflush(stdout);
   if (auto why = glapi::UnsupportedContext(version)) base::Fatal(*why);
 

@@ -184,7 +184,8 @@ uint32_t ShaderPrograms::ProgramOf(DrawKind kind) {
     static bool said = false;
     if (!said) {
       said = true;
-      base::Log(fmt::format("The shaders cannot be specialised per kind of draw, the general program draws "
+      base::Log(base::Channel::Render, base::Level::Warn,
+                fmt::format("The shaders cannot be specialised per kind of draw, the general program draws "
                             "everything: {}",
                             built.error().message));
     }

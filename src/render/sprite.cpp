@@ -126,7 +126,8 @@ void addSprite(SpriteGroupEntity& group, const glm::mat4& view, const fileio::Sc
     // The script and the effects come from one room file, but nothing ties the id to an effect:
     // show the rest of the room rather than end the game over a missing flame.
     if (group.WarnedEffectIds.insert(sprite.Id).second) {
-      base::WarnStdoutf("sprite effect {} is not in {}; it is not drawn", sprite.Id, group.RoomFile);
+      base::WarnStdoutf(base::Channel::Render, "sprite effect {} is not in {}; it is not drawn", sprite.Id,
+                        group.RoomFile);
       std::fflush(stdout);
     }
     return;

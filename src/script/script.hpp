@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/log.hpp"
 #include "fileio/rdt_scd.hpp"
 #include "fileio/scd_instructions.hpp"
 #include "script/gameevents.hpp"
@@ -202,7 +203,10 @@ class ScriptDef {
 
   // Prints the trace even when the build's trace switch is off (dhtool script --trace).
   void SetTraceEnabled(bool on) { traceEnabled_ = on; }
-  bool TraceEnabled() const { return scriptDebugEnabled || traceEnabled_; }
+  // Also on while the script channel shows trace lines (--log script=trace).
+  bool TraceEnabled() const {
+    return scriptDebugEnabled || traceEnabled_ || base::Shows(base::Channel::Script, base::Level::Trace);
+  }
 
   // --- flags and variables ---
   int64_t GetBitArray(int64_t bitArray, int64_t bitNumber);

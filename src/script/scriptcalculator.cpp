@@ -41,12 +41,13 @@ int64_t ScriptDef::GetBitArray(int64_t bitArray, int64_t bitNumber) {
   auto arr = arrays.find(bitArray);
   if (arr == arrays.end()) {
     arr = arrays.emplace(bitArray, std::map<int64_t, int64_t>{}).first;
-    fmt::print("Initialize bit array index {}\n", bitArray);
+    base::Printf(base::Channel::Script, base::Level::Debug, "Initialize bit array index {}", bitArray);
   }
   auto bit = arr->second.find(bitNumber);
   if (bit == arr->second.end()) {
     arr->second.emplace(bitNumber, 0);
-    fmt::print("Initialize bit array {} with bit number  {}\n", bitArray, bitNumber);
+    base::Printf(base::Channel::Script, base::Level::Debug, "Initialize bit array {} with bit number  {}", bitArray,
+                 bitNumber);
     return 0;
   }
   return bit->second;

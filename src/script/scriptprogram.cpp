@@ -32,7 +32,7 @@ using StepHandler = int (*)(ScriptDef&, ScriptThread&, const DecodedStep&, const
 // No instruction at the program counter: the thread ends.
 static int missing(ScriptDef&, ScriptThread& t, const DecodedStep&, const StepContext&) {
   t.RunStatus = false;
-  base::Warnf("Warning: terminate script thread at program counter {}", t.ProgramCounter);
+  base::Warnf(base::Channel::Script, "terminate script thread at program counter {}", t.ProgramCounter);
   return ScriptReturnFalse;
 }
 

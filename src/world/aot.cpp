@@ -1,7 +1,6 @@
 #include "world/aot.hpp"
 
-#include <fmt/format.h>
-
+#include "base/log.hpp"
 #include "world/collision.hpp"
 
 namespace dh::world {
@@ -15,16 +14,17 @@ AotHeader headerOf(const Instr& in) {
 
 template <class Instr>
 geometry::Quad rectangleBounds(const Instr& in) {
-  fmt::print("AOT index {} has origin ({}, {}), dimensions ({}, {})\n", in.Aot, in.X, in.Z, in.Width,
-             in.Depth);
+  base::Printf(base::Channel::Zones, base::Level::Debug, "AOT index {} has origin ({}, {}), dimensions ({}, {})",
+               in.Aot, in.X, in.Z, in.Width, in.Depth);
   return geometry::NewRectangle(static_cast<float>(in.X), static_cast<float>(in.Z),
                                 static_cast<float>(in.Width), static_cast<float>(in.Depth));
 }
 
 template <class Instr>
 geometry::Quad fourPointBounds(const Instr& in) {
-  fmt::print("AOT index {} has 4 points. P1: ({}, {}), P2: ({}, {}), P3: ({}, {}), P4: ({}, {})\n",
-             in.Aot, in.X1, in.Z1, in.X2, in.Z2, in.X3, in.Z3, in.X4, in.Z4);
+  base::Printf(base::Channel::Zones, base::Level::Debug,
+               "AOT index {} has 4 points. P1: ({}, {}), P2: ({}, {}), P3: ({}, {}), P4: ({}, {})", in.Aot, in.X1,
+               in.Z1, in.X2, in.Z2, in.X3, in.Z3, in.X4, in.Z4);
   auto pt = [](int16_t x, int16_t z) { return glm::vec2(static_cast<float>(x), static_cast<float>(z)); };
   return geometry::NewQuadFourPoints(pt(in.X1, in.Z1), pt(in.X2, in.Z2), pt(in.X3, in.Z3), pt(in.X4, in.Z4));
 }
@@ -91,46 +91,47 @@ bool IsPointInBounds(const geometry::Quad& bounds, glm::vec3 position) {
 }
 
 void AotManager::AddDoorAot(const fileio::ScriptInstrDoorAotSet& in) {
-  fmt::print("Create new door aot {} with aot type {}\n", in.Aot, in.Id);
+  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new door aot {} with aot type {}", in.Aot, in.Id);
   Doors.push_back(doorOf(in, rectangleBounds(in)));
 }
 
 void AotManager::AddDoorAot4p(const fileio::ScriptInstrDoorAotSet4p& in) {
-  fmt::print("Create new door aot 4p {} with aot type {}\n", in.Aot, in.Id);
+  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new door aot 4p {} with aot type {}", in.Aot, in.Id);
   Doors.push_back(doorOf(in, fourPointBounds(in)));
 }
 
 void AotManager::AddItemAot(const fileio::ScriptInstrItemAotSet& in) {
-  fmt::print("Create new item aot {} with aot type {}\n", in.Aot, in.Id);
+  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new item aot {} with aot type {}", in.Aot, in.Id);
   Items.push_back(itemOf(in, rectangleBounds(in)));
 }
 
 void AotManager::AddItemAot4p(const fileio::ScriptInstrItemAotSet4p& in) {
-  fmt::print("Create new item aot 4p {} with aot type {}\n", in.Aot, in.Id);
+  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new item aot 4p {} with aot type {}", in.Aot, in.Id);
   Items.push_back(itemOf(in, fourPointBounds(in)));
 }
 
 void AotManager::AddAotTrigger(const fileio::ScriptInstrAotSet& in) {
-  fmt::print("Create new aot index {} with aot type {}\n", in.Aot, in.Id);
+  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new aot index {} with aot type {}", in.Aot, in.Id);
   AotTriggers.push_back(objectOf(in, rectangleBounds(in)));
 }
 
 void AotManager::AddAotTrigger4p(const fileio::ScriptInstrAotSet4p& in) {
-  fmt::print("Create new aot 4p index {} with aot type {}\n", in.Aot, in.Id);
+  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new aot 4p index {} with aot type {}", in.Aot, in.Id);
   AotTriggers.push_back(objectOf(in, fourPointBounds(in)));
 }
 
 void AotManager::ResetAotTrigger(const fileio::ScriptInstrAotReset& in) {
   for (AotObject& o : AotTriggers) {
     if (o.Header.Aot != in.Aot) continue;
-    fmt::print("Reset aot index {} with aot type {}\n", in.Aot, in.Id);
+    base::Printf(base::Channel::Zones, base::Level::Debug, "Reset aot index {} with aot type {}", in.Aot, in.Id);
     o.Header.Aot = in.Aot;
     o.Header.Id = in.Id;
     o.Header.Type = in.Type;
     o.Data = in.Data;
     return;
   }
-  fmt::print("No existing aot found for {} . Create new aot with aot type {}\n", in.Aot, in.Id);
+  base::Printf(base::Channel::Zones, base::Level::Debug,
+               "No existing aot found for {} . Create new aot with aot type {}", in.Aot, in.Id);
   AotObject o;
   o.Header = AotHeader{in.Aot, in.Id, in.Type, 0, 0};
   o.Bounds = geometry::NewRectangle(0, 0, 0, 0);

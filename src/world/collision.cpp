@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#include "base/log.hpp"
 #include "geometry/floor.hpp"
 
 namespace dh::world {
@@ -117,7 +117,7 @@ void RemoveCollisionEntity(std::vector<fileio::CollisionEntity>& entities, int i
   for (auto it = entities.begin(); it != entities.end(); ++it) {
     if (it->ScaIndex == index) {
       entities.erase(it);
-      fmt::print("Removing collision entity id  {}\n", index);
+      base::Printf(base::Channel::Zones, base::Level::Debug, "Removing collision entity id  {}", index);
       return;
     }
   }

@@ -1,6 +1,6 @@
 #include "world/gameworld.hpp"
 
-#include <fmt/format.h>
+#include "base/log.hpp"
 
 namespace dh::world {
 
@@ -13,7 +13,7 @@ int64_t Room::ClampNewCameraId(int64_t id) const {
 std::shared_ptr<Room> NewRoom(int64_t numCameras, std::vector<fileio::CameraInfo> cameras,
                               const std::vector<fileio::RVDHeader>& cameraSwitches,
                               std::vector<fileio::CollisionEntity> collisionEntities) {
-  fmt::print("Max cameras in room =  {}\n", numCameras);
+  base::Printf(base::Channel::Room, base::Level::Debug, "Max cameras in room =  {}", numCameras);
   auto room = std::make_shared<Room>();
   room->CameraSwitchHandler = std::make_shared<CameraSwitchHandler>(NewCameraSwitchHandler(cameraSwitches, numCameras));
   room->CameraPositionData = std::move(cameras);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/log.hpp"
 #include "base/result.hpp"
@@ -65,14 +68,121 @@ TEST(base_Log, FatalOnWritesTheLineAndExitsOne) {
 TEST(base_Log, WarningsGoToTheirStreamAndTheProgramGoesOn) {
   std::fflush(stdout);
   testing::internal::CaptureStdout();
-  WarnStdoutf("sprite effect {} is not in {}; it is not drawn", 3, "ROOM1000.RDT");
+  WarnStdoutf(Channel::Render, "sprite effect {} is not in {}; it is not drawn", 3, "ROOM1000.RDT");
   std::fflush(stdout);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning: sprite effect 3 is not in ROOM1000.RDT; it is not drawn\n");
 
   testing::internal::CaptureStderr();
-  Warnf("Warning: terminate script thread at program counter {}", 12);
+  // The prefix is the function's: callers never type it.
+  Warnf(Channel::Script, "terminate script thread at program counter {}", 12);
   EXPECT_TRUE(std::regex_match(testing::internal::GetCapturedStderr(),
                                std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} Warning: terminate script thread at program counter 12\n)")));
+}
+
+// What each of the four ways of writing a line prints, on which stream, under which levels.
+TEST(base_LogChannels, EachLineShowsUpToItsChannelsLevel) {
+  struct Case {
+    const char* levels;  // over the defaults
+    std::string out;     // stdout
+    std::string err;     // stderr, without the date prefixes
+  };
+  // Four lines: a zone line (debug), a room line (info), a warning on each stream.
+  auto write = [] {
+    Print(Channel::Zones, Level::Debug, "Create new door aot 1 with aot type 2");
+    Printf(Channel::Room, Level::Info, "Loaded {}", "data/Pl0/RDP/ROOM1000.RDT");
+    WarnStdout(Channel::Render, "sprite effect 3 is not in ROOM1000.RDT; it is not drawn");
+    Warn(Channel::Script, "terminate script thread at program counter 12");
+    Log(Channel::Save, Level::Error, "Could not save the game: disk full");
+  };
+  const std::string zone = "Create new door aot 1 with aot type 2\n";
+  const std::string loaded = "Loaded data/Pl0/RDP/ROOM1000.RDT\n";
+  const std::string sprite = "Warning: sprite effect 3 is not in ROOM1000.RDT; it is not drawn\n";
+  const std::string thread = "Warning: terminate script thread at program counter 12\n";
+  const std::string save = "Could not save the game: disk full\n";
+  const std::vector<Case> cases = {
+      {"", zone + loaded + sprite, thread + save},
+      {"zones=info", loaded + sprite, thread + save},
+      {"all=info", loaded + sprite, thread + save},
+      {"all=warn", sprite, thread + save},
+      {"all=error", "", save},
+      {"all=quiet", "", ""},
+      {"all=quiet,room=info", loaded, ""},
+      {"room=quiet,script=error , render = error", zone, save},
+      {"all=trace", zone + loaded + sprite, thread + save},
+  };
+  for (const Case& c : cases) {
+    auto levels = std::string(c.levels).empty() ? Result<LogLevels>(LogLevels{}) : ParseLogLevels(c.levels);
+    ASSERT_TRUE(levels.ok()) << c.levels << ": " << levels.error().message;
+    ScopedLogLevels scoped(*levels);
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    write();
+    std::fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, c.out) << c.levels;
+    EXPECT_EQ(std::regex_replace(err, std::regex(R"((^|\n)\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} )"), "$1"), c.err)
+        << c.levels;
+  }
+  EXPECT_EQ(CurrentLogLevels(), LogLevels{}) << "the scoped levels are put back";
+}
+
+TEST(base_LogChannels, FatalLinesIgnoreTheLevels) {
+  ScopedLogLevels scoped(*ParseLogLevels("all=quiet"));
+  EXPECT_EXIT(Fatal("Missing data error"), ::testing::ExitedWithCode(1), "[0-9:]+ Missing data error\n$");
+}
+
+TEST(base_LogChannels, LevelTextsReadAndWriteBack) {
+  struct Case {
+    std::string text;
+    std::vector<std::pair<Channel, Level>> differs;  // from the defaults (all debug)
+    std::string shortest;
+  };
+  const std::vector<Case> cases = {
+      {"zones=quiet", {{Channel::Zones, Level::Quiet}}, "zones=quiet"},
+      {"zones=quiet,script=trace", {{Channel::Zones, Level::Quiet}, {Channel::Script, Level::Trace}},
+       "zones=quiet,script=trace"},
+      // Later assignments win, "all" included.
+      {"script=trace,all=warn,save=info",
+       {{Channel::General, Level::Warn}, {Channel::Files, Level::Warn}, {Channel::Room, Level::Warn},
+        {Channel::Zones, Level::Warn}, {Channel::Script, Level::Warn}, {Channel::Sound, Level::Warn},
+        {Channel::Render, Level::Warn}, {Channel::Save, Level::Info}, {Channel::Input, Level::Warn},
+        {Channel::Settings, Level::Warn}},
+       "general=warn,files=warn,room=warn,zones=warn,script=warn,sound=warn,render=warn,save=info,input=warn,"
+       "settings=warn"},
+      {"all=error",
+       {{Channel::General, Level::Error}, {Channel::Files, Level::Error}, {Channel::Room, Level::Error},
+        {Channel::Zones, Level::Error}, {Channel::Script, Level::Error}, {Channel::Sound, Level::Error},
+        {Channel::Render, Level::Error}, {Channel::Save, Level::Error}, {Channel::Input, Level::Error},
+        {Channel::Settings, Level::Error}},
+       "all=error"},
+      {"input=debug", {}, ""},
+      {" room = info , sound=quiet ", {{Channel::Room, Level::Info}, {Channel::Sound, Level::Quiet}},
+       "room=info,sound=quiet"},
+  };
+  for (const Case& c : cases) {
+    auto levels = ParseLogLevels(c.text);
+    ASSERT_TRUE(levels.ok()) << c.text << ": " << levels.error().message;
+    LogLevels expected;
+    for (Level& l : expected.Of) l = Level::Debug;
+    for (const auto& [channel, level] : c.differs) expected.Of[static_cast<size_t>(channel)] = level;
+    EXPECT_EQ(*levels, expected) << c.text;
+    EXPECT_EQ(FormatLogLevels(*levels), c.shortest) << c.text;
+    EXPECT_EQ(ParseLogLevels(FormatLogLevels(*levels).empty() ? "all=debug" : FormatLogLevels(*levels)).value(),
+              *levels)
+        << c.text;
+  }
+  for (const char* bad : {"", "zones", "zones=", "=quiet", "zone=quiet", "zones=loud", "zones=Quiet", "zones=quiet,",
+                          "zones=quiet;script=trace", "all=info,script"}) {
+    EXPECT_FALSE(ParseLogLevels(bad).ok()) << bad;
+  }
+  // Nothing of a bad text is applied: the levels given stay as they were.
+  LogLevels mine;
+  mine[Channel::Room] = Level::Warn;
+  EXPECT_FALSE(ParseLogLevels("all=quiet,zones=loud", mine).ok());
+  EXPECT_EQ(mine[Channel::Room], Level::Warn);
+  EXPECT_EQ(ParseLogLevels("zones=info", mine).value()[Channel::Room], Level::Warn) << "applied over the levels given";
 }
 
 Result<int> half(int v) {

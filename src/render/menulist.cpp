@@ -1,0 +1,58 @@
+#include "render/menulist.hpp"
+
+#include <algorithm>
+
+#include "fileio/msgtext.hpp"
+#include "gui/textlayout.hpp"
+#include "render/menusave.hpp"
+#include "render/text.hpp"
+
+namespace dh::render {
+
+namespace {
+
+// One line of text at (x, y), cut at the last word that fits before `right`.
+void drawListLine(Image16Bit& page, const fileio::FontSheet& font, const std::string& text, int x, int y, int right,
+                  RGBA colour) {
+  if (text.empty() || right <= x) return;
+  const gui::TextLayout layout =
+      gui::LayoutText(fileio::EncodeMSGText(text), font.Widths, {.Width = right - x, .LinesPerPage = 1});
+  if (layout.Pages.empty()) return;
+  DrawText(page, layout.Pages[0], font, x, y, {x, y, right, y + fileio::kFontLineHeight}, colour);
+}
+
+}  // namespace
+
+int ListPageFirstRow(int rows, int selected) {
+  if (rows <= kListVisibleRows || selected < 0) return 0;
+  return std::clamp(selected - kListVisibleRows / 2, 0, rows - kListVisibleRows);
+}
+
+void composeListPage(Image16Bit& page, const Image16Bit& background, const ListPageView& view,
+                     const fileio::FontSheet& font) {
+  composeSaveScreen(page, background);
+  drawListLine(page, font, view.Heading, kSaveRowLeft, kListHeadingTop, kSaveFrame.MaxX, kListHeadingColour);
+
+  const int rows = static_cast<int>(view.Rows.size());
+  const int first = ListPageFirstRow(rows, view.Selected);
+  for (int i = first; i < rows && i < first + kListVisibleRows; ++i) {
+    const ListPageRow& row = view.Rows[static_cast<size_t>(i)];
+    const int y = kListFirstRowTop + (i - first) * kSaveRowStep;
+    const bool selected = i == view.Selected;
+    if (selected) page.FillPixels(kSaveRowLeft - 2, y - 1, {0, 0, kSaveFrame.MaxX - kSaveRowLeft, kSaveRowStep}, kSaveSelectedBar);
+    const RGBA colour = row.Dim ? kListDimColour : selected ? kSaveSelectedColour : kSaveRowColour;
+    const int labelRight = row.Value.empty() ? kSaveFrame.MaxX - 2 : kListValueLeft - 4;
+    drawListLine(page, font, row.Label, kSaveRowLeft, y, labelRight, colour);
+    drawListLine(page, font, row.Value, kListValueLeft, y, kSaveFrame.MaxX - 2, colour);
+  }
+
+  if (!view.Help.empty()) {
+    const gui::TextLayout layout = gui::LayoutText(fileio::EncodeMSGText(view.Help), font.Widths,
+                                                   {.Width = kSaveStatus.MaxX - kSaveStatus.MinX, .LinesPerPage = 2});
+    if (!layout.Pages.empty()) {
+      DrawText(page, layout.Pages[0], font, kSaveStatus.MinX, kSaveStatus.MinY, kSaveStatus, kSaveStatusColour);
+    }
+  }
+}
+
+}  // namespace dh::render
