@@ -15,7 +15,7 @@
 #include "program/menus.hpp"
 #include "program/savescreen.hpp"
 #include "program/screens.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 
 namespace dh::audio {
 class SoundOutput;
@@ -85,7 +85,7 @@ class Program {
   GameSession session_;
   GameStateManager manager_;
   // The 320 x 240 picture every menu screen is composed into.
-  render::Image16Bit menuPage_;
+  render::RGBAPicture menuPage_;
   MainGameStateInput mainGame_;
   MenuStateInput title_;
   MenuStateInput special_;

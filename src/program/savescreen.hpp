@@ -12,7 +12,7 @@
 #include "program/gametext.hpp"
 #include "program/maingame.hpp"
 #include "program/screens.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "save/saveslots.hpp"
 
 namespace dh::render {
@@ -28,7 +28,7 @@ enum class SaveScreenMode {
 
 struct SaveScreenInput {
   render::RenderDef* RenderDef = nullptr;  // none: compose only, draw nothing (tests)
-  render::Image16Bit* Page = nullptr;      // the menu page (not owned)
+  render::RGBAPicture* Page = nullptr;      // the menu page (not owned)
   fileio::DataTree Data;
   // Its font draws the slots (not owned; none or no font: the bare picture).
   const GameText* Text = nullptr;
@@ -39,7 +39,7 @@ struct SaveScreenInput {
   SaveScreenMode Mode = SaveScreenMode::Load;
 
   // One visit: the slots as listed on entry, the cursor, and the line at the bottom.
-  render::Image16Bit Background;
+  render::RGBAPicture Background;
   std::vector<save::SlotSummary> Slots;
   int Cursor = 0;
   bool AwaitingConfirmation = false;
@@ -48,7 +48,7 @@ struct SaveScreenInput {
   std::string Status;
 };
 
-SaveScreenInput NewSaveScreenInput(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
+SaveScreenInput NewSaveScreenInput(render::RenderDef* renderDef, render::RGBAPicture& page, const fileio::DataTree& data,
                                    const GameText* text, GameSaves* saves, MainGameStateInput* mainGame);
 
 // Whether the screen lists slots (a font and a save folder) rather than showing its bare picture.

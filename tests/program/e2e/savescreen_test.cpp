@@ -120,9 +120,9 @@ class program_SaveScreen : public testing::Test {
   }
   fs::path SlotPath(int slot) const { return saves.Slots()->PathOf(slot); }
   bool PageIsBare() {
-    render::Image16Bit bare = NewMenuPage();
+    render::RGBAPicture bare = NewMenuPage();
     render::composeSaveScreen(bare, LoadMenuBackground(data, fileio::datatree::kSaveScreenBackground));
-    return page.imageData.Pix == bare.imageData.Pix;
+    return page.Pix == bare.Pix;
   }
 
   fileio::DataTree data;
@@ -132,7 +132,7 @@ class program_SaveScreen : public testing::Test {
   std::time_t now = 1'800'000'000;
   GameSession session;
   MainGameStateInput mainGame;
-  render::Image16Bit page = NewMenuPage();
+  render::RGBAPicture page = NewMenuPage();
   SaveScreenInput screen;
   test::FakeInput keys;
   GameStateManager manager;
