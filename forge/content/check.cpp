@@ -178,7 +178,8 @@ class Checker {
     const geometry::Quad bounds = world::ZoneBounds(z);
     switch (z.Kind) {
       case fileio::ZoneKind::Door:
-        r.zones.push_back({file, line, 1, bounds, {z.Door.NextX, z.Door.NextY, z.Door.NextZ}, z.Door.Stage + 1, z.Door.Room});
+        r.zones.push_back(
+            {file, line, 1, bounds, {z.Door.NextX, z.Door.NextY, z.Door.NextZ}, z.Door.Stage + 1, z.Door.Room});
         break;
       case fileio::ZoneKind::Trigger:
         r.zones.push_back({file, line, z.Id, bounds});

@@ -247,8 +247,9 @@ std::vector<PreviewZone> RoomPreviewZones(const RoomDesc& room, const std::strin
     if (!z) continue;
     // A rectangle is walked from its corner along X first.
     const auto& c = z->Corners;
-    const std::array<glm::vec2, 4> outline =
-        z->FourPoints ? four(c[0].X, c[0].Z, c[1].X, c[1].Z, c[2].X, c[2].Z, c[3].X, c[3].Z) : rect(z->X, z->Z, z->Width, z->Depth);
+    const std::array<glm::vec2, 4> outline = z->FourPoints
+                                                 ? four(c[0].X, c[0].Z, c[1].X, c[1].Z, c[2].X, c[2].Z, c[3].X, c[3].Z)
+                                                 : rect(z->X, z->Z, z->Width, z->Depth);
     switch (z->Kind) {
       case fileio::ZoneKind::Door:
         zones.push_back({outline, 0, 0x30FF30});

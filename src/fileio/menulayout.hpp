@@ -101,7 +101,9 @@ constexpr MenuPiece InventoryTabFrame(int i) {
   return {kInventoryTabFrame.Image, kInventoryTabFrame.Source, kInventoryTabFrame.X + kInventoryTabStep * i,
           kInventoryTabFrame.Y};
 }
-constexpr MenuPiece InventoryTabLabel(int i) { return {5, {0, 10 * i, 47, 10 * i + 10}, 112 + kInventoryTabStep * i, 17}; }
+constexpr MenuPiece InventoryTabLabel(int i) {
+  return {5, {0, 10 * i, 47, 10 * i + 10}, 112 + kInventoryTabStep * i, 17};
+}
 
 // The item grid's frame.
 inline constexpr MenuPiece kInventoryGridFrame[] = {

@@ -71,8 +71,8 @@ void displayInventoryMainCursor(RGBAPicture& page, const std::vector<RGBAPicture
   DrawMenuPiece(page, menuImages, cursor, menu.GetCursorBlinkBrightnessFactor());
 }
 
-void buildItems(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, const std::vector<RGBAPicture>& itemImages,
-                gui::InventoryMenu& menu, MenuAnimationState& animation,
+void buildItems(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages,
+                const std::vector<RGBAPicture>& itemImages, gui::InventoryMenu& menu, MenuAnimationState& animation,
                 const std::array<InventoryItem, kInventorySlots>& items) {
   const RGBAPicture& icons = itemImages[0];
   page.WriteSubImage(fileio::kInventoryReservedIconX, fileio::kInventoryReservedIconY, icons,

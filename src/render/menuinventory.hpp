@@ -44,8 +44,8 @@ void buildBackground(RGBAPicture& page, const std::vector<RGBAPicture>& menuImag
 void buildPlayerFace(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages);
 void buildMenuTabs(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, const gui::InventoryMenu& menu);
 void buildDescription(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages);
-void buildItems(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, const std::vector<RGBAPicture>& itemImages,
-                gui::InventoryMenu& menu, MenuAnimationState& animation,
+void buildItems(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages,
+                const std::vector<RGBAPicture>& itemImages, gui::InventoryMenu& menu, MenuAnimationState& animation,
                 const std::array<InventoryItem, kInventorySlots>& items);
 void displayInventoryMainCursor(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, gui::InventoryMenu& menu,
                                 MenuAnimationState& animation);

@@ -118,7 +118,8 @@ void buildHealthECG(RGBAPicture& page, const std::vector<RGBAPicture>& menuImage
   // The backdrop's lower right corner is cut on a diagonal.
   for (int i = 0; i < fileio::kInventoryPanelCutRows; ++i) {
     const int left = fileio::kInventoryPanelCutLeft - i;
-    page.FillPixels(left, fileio::kInventoryPanelCutTop + i, {0, 0, fileio::kInventoryPanelCutRight - left, 1}, background);
+    page.FillPixels(left, fileio::kInventoryPanelCutTop + i, {0, 0, fileio::kInventoryPanelCutRight - left, 1},
+                    background);
   }
 
   // At most one step per frame: a long frame does not make the trace jump.

@@ -68,7 +68,7 @@ TEST(fileio_ScdZones, TheSixInstructionsReadIntoOneRecord) {
     ASSERT_TRUE(zone.has_value());
     EXPECT_TRUE(complete);
     EXPECT_EQ(*zone, r.want);
-    EXPECT_EQ(bytes.size(), static_cast<size_t>(scriptInstructionLength[bytes[0]])) << "the row is one whole instruction";
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(scriptInstructionLength[bytes[0]])) << "the row is one instruction";
   }
 }
 
