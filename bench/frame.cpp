@@ -22,7 +22,7 @@
 #include "demo_session.hpp"
 #include "median.hpp"
 #include "program/menus.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 
 namespace {
 
@@ -54,7 +54,7 @@ void emptyFrame() {
 // The menus the program shows, each with its own state manager so that entering one does not
 // disturb the main game's.
 struct Menus {
-  dh::render::Image16Bit page = dh::program::NewMenuPage();
+  dh::render::RGBAPicture page = dh::program::NewMenuPage();
   dh::program::MenuStateInput title;
   dh::program::InventoryStateInput inventory;
   dh::program::GameStateManager titleManager;

@@ -11,14 +11,14 @@
 #include "content/menus.hpp"
 #include "fileio/bin.hpp"
 #include "gui/inventorymenu.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "render/menuinventory.hpp"
 
 namespace {
 
 using namespace dh;
 
-std::vector<render::Image16Bit> imagesFrom(const std::vector<uint8_t>& bytes, const char* name) {
+std::vector<render::RGBAPicture> imagesFrom(const std::vector<uint8_t>& bytes, const char* name) {
   const auto path = std::filesystem::temp_directory_path() / name;
   {
     std::ofstream out(path, std::ios::binary);
@@ -26,15 +26,15 @@ std::vector<render::Image16Bit> imagesFrom(const std::vector<uint8_t>& bytes, co
   }
   auto tims = fileio::LoadTIMImages(path.string());
   std::filesystem::remove(path);
-  std::vector<render::Image16Bit> images;
+  std::vector<render::RGBAPicture> images;
   if (tims.ok()) {
-    for (const auto& t : *tims) images.push_back(render::ConvertPixelsToImage16Bit(t.PixelData, name));
+    for (const auto& t : *tims) images.push_back(render::ConvertPixelsToRGBAPicture(t.PixelData, name));
   }
   return images;
 }
 
 struct Pictures {
-  std::vector<render::Image16Bit> menu, items;
+  std::vector<render::RGBAPicture> menu, items;
   Pictures() {
     const base::Result<forge::MenuFiles> files = forge::BuildMenuFiles();
     if (!files) {
@@ -59,31 +59,31 @@ void BM_ComposeInventoryPage(benchmark::State& state) {
     state.SkipWithError("demo pictures unavailable");
     return;
   }
-  render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture page = render::NewRGBAPicture(0, 0, 320, 240);
   gui::InventoryMenu menu = gui::NewInventoryMenu();
   render::MenuAnimationState animation;
   const game::Inventory carried = game::NewInventory();
   for (auto _ : state) {
     render::composeInventoryImage(page, p.menu, p.items, menu, 1.0 / 60.0, animation, carried.Slots());
-    benchmark::DoNotOptimize(page.imageData.Pix.data());
+    benchmark::DoNotOptimize(page.Pix.data());
   }
 }
 BENCHMARK(BM_ComposeInventoryPage)->Unit(benchmark::kMicrosecond);
 
-// The page turned into the 16-bit pixels the texture upload takes, also done every frame.
+// The page turned into the bytes its texture holds, also done every frame.
 void BM_InventoryPagePixelsForUpload(benchmark::State& state) {
   const Pictures& p = pictures();
   if (p.menu.size() < render::kInventoryMenuImagesRequired || p.items.size() < render::kInventoryItemImagesRequired) {
     state.SkipWithError("demo pictures unavailable");
     return;
   }
-  render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture page = render::NewRGBAPicture(0, 0, 320, 240);
   gui::InventoryMenu menu = gui::NewInventoryMenu();
   render::MenuAnimationState animation;
   render::composeInventoryImage(page, p.menu, p.items, menu, 1.0 / 60.0, animation, game::NewInventory().Slots());
-  std::vector<uint16_t> pixels;
+  std::vector<uint8_t> pixels;
   for (auto _ : state) {
-    page.GetPixelsForRendering(pixels);
+    page.GetTextureBytes(pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -16,6 +17,7 @@
 #include "fileio/rdt_sca.hpp"
 #include "fileio/record.hpp"
 #include "fileio/scd_instructions.hpp"
+#include "fileio/scd_zones.hpp"
 #include "fileio/source.hpp"
 #include "formats/png_io.hpp"
 #include "formats/rdt_writer.hpp"
@@ -172,60 +174,39 @@ class Checker {
                                     r.desc.itemModels.size(), r.desc.itemModels.size() == 1 ? "" : "s"));
   }
 
+  void zone(Room& r, const std::string& file, int line, const fileio::Zone& z) {
+    const geometry::Quad bounds = world::ZoneBounds(z);
+    switch (z.Kind) {
+      case fileio::ZoneKind::Door:
+        r.zones.push_back(
+            {file, line, 1, bounds, {z.Door.NextX, z.Door.NextY, z.Door.NextZ}, z.Door.Stage + 1, z.Door.Room});
+        break;
+      case fileio::ZoneKind::Trigger:
+        r.zones.push_back({file, line, z.Id, bounds});
+        if (z.Id == 4) message(r, file, line, z.Data[0], "examine zone");
+        break;
+      case fileio::ZoneKind::Item:
+        r.zones.push_back({file, line, 2, bounds});
+        itemZone(r, file, line, z.Item.ItemId, z.Item.Md1ModelId);
+        break;
+    }
+  }
+
   void instruction(Room& r, const std::string& file, int line, const std::vector<uint8_t>& chunk, int offset) {
-    const uint8_t* p = chunk.data() + offset;
-    const auto door = [&](geometry::Quad bounds, auto rec) {
-      r.zones.push_back({file, line, 1, bounds, {rec.NextX, rec.NextY, rec.NextZ}, rec.Stage + 1, rec.Room});
-    };
-    const auto zone = [&](int kind, geometry::Quad bounds) { r.zones.push_back({file, line, kind, bounds}); };
+    const std::span<const uint8_t> bytes = std::span<const uint8_t>(chunk).subspan(static_cast<size_t>(offset));
+    if (const std::optional<fileio::Zone> z = fileio::DecodeZone(bytes)) {
+      zone(r, file, line, *z);
+      return;
+    }
+    const uint8_t* p = bytes.data();
     switch (p[0]) {
-      case fileio::OP_DOOR_AOT_SET: {
-        fileio::ScriptInstrDoorAotSet d;
-        fileio::DecodeRecord(p, d);
-        door(geometry::NewRectangle(d.X, d.Z, d.Width, d.Depth), d);
-        break;
-      }
-      case fileio::OP_DOOR_AOT_SET4P: {
-        fileio::ScriptInstrDoorAotSet4p d;
-        fileio::DecodeRecord(p, d);
-        door(geometry::NewQuadFourPoints({d.X1, d.Z1}, {d.X2, d.Z2}, {d.X3, d.Z3}, {d.X4, d.Z4}), d);
-        break;
-      }
       case fileio::OP_MESSAGE_ON:
         message(r, file, line, p[1], "MessageOn");
         break;
-      case fileio::OP_AOT_SET: {
-        fileio::ScriptInstrAotSet a;
-        fileio::DecodeRecord(p, a);
-        zone(a.Id, geometry::NewRectangle(a.X, a.Z, a.Width, a.Depth));
-        if (a.Id == 4) message(r, file, line, a.Data[0], "examine zone");
-        break;
-      }
-      case fileio::OP_AOT_SET4P: {
-        fileio::ScriptInstrAotSet4p a;
-        fileio::DecodeRecord(p, a);
-        zone(a.Id, geometry::NewQuadFourPoints({a.X1, a.Z1}, {a.X2, a.Z2}, {a.X3, a.Z3}, {a.X4, a.Z4}));
-        if (a.Id == 4) message(r, file, line, a.Data[0], "examine zone");
-        break;
-      }
       case fileio::OP_AOT_RESET: {
         fileio::ScriptInstrAotReset a;
         fileio::DecodeRecord(p, a);
         if (a.Id == 4) message(r, file, line, a.Data[0], "examine zone");
-        break;
-      }
-      case fileio::OP_ITEM_AOT_SET: {
-        fileio::ScriptInstrItemAotSet a;
-        fileio::DecodeRecord(p, a);
-        zone(2, geometry::NewRectangle(a.X, a.Z, a.Width, a.Depth));
-        itemZone(r, file, line, a.ItemId, a.Md1ModelId);
-        break;
-      }
-      case fileio::OP_ITEM_AOT_SET4P: {
-        fileio::ScriptInstrItemAotSet4p a;
-        fileio::DecodeRecord(p, a);
-        zone(2, geometry::NewQuadFourPoints({a.X1, a.Z1}, {a.X2, a.Z2}, {a.X3, a.Z3}, {a.X4, a.Z4}));
-        itemZone(r, file, line, a.ItemId, a.Md1ModelId);
         break;
       }
       case fileio::OP_SCE_ITEM_LOST:

@@ -14,6 +14,7 @@
 #pragma GCC diagnostic pop
 
 #include "base/colour15.hpp"
+#include "fileio/menulayout.hpp"
 #include "formats/adt_writer.hpp"
 #include "formats/bin_writer.hpp"
 #include "formats/tim_writer.hpp"
@@ -80,6 +81,14 @@ void copyRect(const Img& src, int sx0, int sy0, int sx1, int sy1, Img& dst, int 
       dst.set(dx + x - sx0, dy + y - sy0, pack(s));
     }
 }
+
+// A piece of the menu layout from its picture (`pictures` in the archive's order) onto the page.
+void copyPiece(const std::vector<const Img*>& pictures, const fileio::MenuPiece& p, Img& page, float br = 1.0f,
+               float bg = -1, float bb = -1) {
+  copyRect(*pictures[p.Image], p.Source.MinX, p.Source.MinY, p.Source.MaxX, p.Source.MaxY, page, p.X, p.Y, br, bg, bb);
+}
+
+RGB rgbOf(fileio::MenuColour c) { return {c.R, c.G, c.B}; }
 
 // The reverse: fill a source rectangle with what the designed page shows at its destination.
 void takeRect(const Img& page, int dx, int dy, Img& src, int sx0, int sy0, int sx1, int sy1) {
@@ -240,12 +249,13 @@ std::vector<uint8_t> timOf(const Img& img) {
 
 struct Label {
   std::string text;
-  int x0, y0, x1, y1;
+  fileio::MenuPiece piece;  // drawn centred in the piece's source rectangle
 };
 
-// Item icons: 40 x 30 cells, six per row.
+// Item icons: cells of the icon sheet (40 x 30, six per row).
 void drawIcon(Img& sheet, int type, const Font& sans) {
-  int cx = (type % 6) * 40, cy = (type / 6) * 30;
+  int cx = (type % fileio::kInventoryIconsPerRow) * fileio::kInventoryIconWidth;
+  int cy = (type / fileio::kInventoryIconsPerRow) * fileio::kInventoryIconHeight;
   if (type == 0) {
     sheet.outline(cx + 4, cy + 3, cx + 36, cy + 27, {30, 30, 70});
     return;
@@ -305,39 +315,37 @@ base::Result<MenuFiles> BuildMenuFiles() {
   drawTextCentred(logoPage, serif, 40, 18, 34, 318, 84, "DUSKHAVEN", {226, 200, 150}, {20, 8, 8});
   logoPage.fill(60, 90, 276, 91, {170, 130, 80});
   drawTextCentred(logoPage, serif, 12, 18, 94, 318, 110, "the manor at nightfall", {200, 180, 150});
-  Img logo1(128, 128), logo2(128, 116);
-  takeRect(logoPage, 18, 30, logo1, 0, 0, 128, 81);
-  takeRect(logoPage, 146, 31, logo1, 0, 81, 128, 128);
-  takeRect(logoPage, 146, 78, logo2, 0, 0, 128, 34);
-  takeRect(logoPage, 274, 31, logo2, 0, 34, 46, 116);
+  // The logo is drawn whole on a page and cut into the pieces the pages put back together.
+  Img labels(256, 144), logo1(128, 128), logo2(128, 116);
+  const std::vector<Img*> glyphs = {&labels, &logo1, &logo2};
+  const std::vector<const Img*> glyphPictures = {&labels, &logo1, &logo2};
+  for (const fileio::MenuPiece& p : fileio::kTitleLogo)
+    takeRect(logoPage, p.X, p.Y, *glyphs[p.Image], p.Source.MinX, p.Source.MinY, p.Source.MaxX, p.Source.MaxY);
 
-  Img labels(256, 144);
-  const std::vector<Label> labelList = {{"CONTINUE", 70, 29, 176, 42}, {"NEW GAME", 54, 17, 201, 29},
-                                        {"SPECIAL", 94, 96, 168, 110}, {"OPTIONS", 88, 43, 162, 57},
-                                        {"GALLERY", 169, 96, 244, 110}, {"BACK", 105, 124, 150, 138}};
-  for (const Label& l : labelList)
-    drawTextCentred(labels, sans, 11, l.x0, l.y0, l.x1, l.y1, l.text, {245, 235, 210}, {30, 20, 20});
+  const std::vector<Label> labelList = {{"CONTINUE", fileio::kTitleOptions[0]}, {"NEW GAME", fileio::kTitleOptions[1]},
+                                        {"SPECIAL", fileio::kTitleOptions[2]},  {"OPTIONS", fileio::kTitleOptions[3]},
+                                        {"GALLERY", fileio::kSpecialOptions[0]}, {"BACK", fileio::kSpecialOptions[1]}};
+  for (const Label& l : labelList) {
+    const fileio::PieceRect& r = l.piece.Source;
+    drawTextCentred(*glyphs[l.piece.Image], sans, 11, r.MinX, r.MinY, r.MaxX, r.MaxY, l.text, {245, 235, 210},
+                    {30, 20, 20});
+  }
   out->titleBackground = adtOf(bg);
   out->titleGlyphs = WriteTIMSequence({timOf(labels), timOf(logo1), timOf(logo2)});
 
   auto titleLogo = [&](Img& page) {
-    copyRect(logo1, 0, 0, 128, 81, page, 18, 30);
-    copyRect(logo1, 0, 81, 128, 128, page, 146, 31);
-    copyRect(logo2, 0, 0, 128, 34, page, 146, 78);
-    copyRect(logo2, 0, 34, 46, 116, page, 274, 31);
+    for (const fileio::MenuPiece& p : fileio::kTitleLogo) copyPiece(glyphPictures, p, page);
   };
   {
     Img page = bg;
     titleLogo(page);
-    const int opts[4][6] = {{70, 29, 176, 42, 114, 134}, {54, 17, 201, 29, 95, 154}, {94, 96, 168, 110, 130, 174}, {88, 43, 162, 57, 125, 194}};
-    for (int i = 0; i < 4; ++i)
-      copyRect(labels, opts[i][0], opts[i][1], opts[i][2], opts[i][3], page, opts[i][4], opts[i][5], i == 1 ? 1.0f : 0.3f);
+    for (int i = 0; i < 4; ++i) copyPiece(glyphPictures, fileio::kTitleOptions[i], page, i == 1 ? 1.0f : 0.3f);
     out->previews.push_back({"menu_title", page.rows()});
     Img special = bg;
     titleLogo(special);
-    copyRect(labels, 94, 96, 168, 110, special, 125, 134, 0.3f);
-    copyRect(labels, 169, 96, 244, 110, special, 120, 154, 1.0f);
-    copyRect(labels, 105, 124, 150, 138, special, 135, 174, 0.3f);
+    copyPiece(glyphPictures, fileio::kSpecialHeading, special, 0.3f);
+    copyPiece(glyphPictures, fileio::kSpecialOptions[0], special, 1.0f);
+    copyPiece(glyphPictures, fileio::kSpecialOptions[1], special, 0.3f);
     out->previews.push_back({"menu_special", special.rows()});
   }
 
@@ -364,16 +372,18 @@ base::Result<MenuFiles> BuildMenuFiles() {
   m0.fill(50, 211, 61, 250, frame);     // left cap of the weapon panel
   m0.fill(52, 214, 59, 247, frameDark);
   m0.outline(0, 211, 50, 252, frame, 2);  // reserved-slot frame; inside stays clear for the icon
-  m0.fill(3, 164, 52, 176, {18, 20, 60});  // tab frame
-  m0.outline(3, 164, 52, 176, frame);
+  const fileio::PieceRect& tab = fileio::kInventoryTabFrame.Source;
+  m0.fill(tab.MinX, tab.MinY, tab.MaxX, tab.MaxY, {18, 20, 60});  // tab frame
+  m0.outline(tab.MinX, tab.MinY, tab.MaxX, tab.MaxY, frame);
   for (int k = 0; k < 7; ++k) m0.fill(107, 242 + k, 107 + k + 1, 256 - k, frameLight);  // marker arrow
   for (int k = 0; k < 4; ++k) m0.fill(59 - k, 186 + k, 60 + k, 187 + k, frameLight), m0.fill(59 - k, 192 - k, 60 + k, 193 - k, frameLight);
   for (int k = 0; k < 3; ++k) m0.fill(56 + k * 12, 178, 56 + k * 12 + 10, 185, {60, 180, 90});
   // ECG panel backdrop: a dark green screen with a faint grid.
-  m0.fill(0, 92, 99, 139, {8, 30, 16});
-  for (int x = 0; x < 99; x += 10) m0.fill(x, 92, x + 1, 139, {16, 50, 28});
-  for (int y = 92; y < 139; y += 8) m0.fill(0, y, 99, y + 1, {16, 50, 28});
-  m0.outline(0, 92, 99, 139, frame);
+  const fileio::PieceRect& ecg = fileio::kInventoryHealthPanel.Source;
+  m0.fill(ecg.MinX, ecg.MinY, ecg.MaxX, ecg.MaxY, {8, 30, 16});
+  for (int x = ecg.MinX; x < ecg.MaxX; x += 10) m0.fill(x, ecg.MinY, x + 1, ecg.MaxY, {16, 50, 28});
+  for (int y = ecg.MinY; y < ecg.MaxY; y += 8) m0.fill(ecg.MinX, y, ecg.MaxX, y + 1, {16, 50, 28});
+  m0.outline(ecg.MinX, ecg.MinY, ecg.MaxX, ecg.MaxY, frame);
 
   Img m1(40, 128);  // portrait
   m1.fill(0, 85, 38, 127, {30, 26, 40});
@@ -387,83 +397,84 @@ base::Result<MenuFiles> BuildMenuFiles() {
   m1.fill(22, 105, 26, 108, {40, 40, 70});
   m1.fill(16, 115, 23, 117, {160, 80, 70});
   m1.fill(6, 122, 32, 127, {46, 78, 60});
-  drawTextCentred(m1, sans, 8, 1, 73, 38, 81, "NORA", {230, 230, 240});
+  const fileio::PieceRect& name = fileio::kInventoryPortrait[4].Source;  // the name plate
+  drawTextCentred(m1, sans, 8, name.MinX, name.MinY, name.MaxX, name.MaxY, "NORA", {230, 230, 240});
   Img m2(16, 16);
   m2.fill(0, 0, 16, 16, frame);
   Img m3(44, 64);  // cursor
-  m3.outline(0, 30, 44, 64, {255, 240, 160}, 2);
+  const fileio::PieceRect& cur = fileio::kInventoryCursor.Source;
+  m3.outline(cur.MinX, cur.MinY, cur.MaxX, cur.MaxY, {255, 240, 160}, 2);
   Img m4(44, 55);
   const std::pair<const char*, RGB> conds[] = {{"FINE", {60, 230, 80}}, {"CAUTION", {240, 230, 60}}, {"CAUTION", {240, 140, 40}},
                                                {"DANGER", {240, 50, 40}}, {"POISON", {200, 70, 230}}};
-  for (int k = 0; k < 5; ++k) drawTextCentred(m4, sans, 9, 0, 11 * k, 44, 11 * k + 11, conds[k].first, conds[k].second);
+  const int labelHeight = fileio::kInventoryConditionLabelHeight;
+  for (int k = 0; k < 5; ++k)
+    drawTextCentred(m4, sans, 9, 0, labelHeight * k, 44, labelHeight * (k + 1), conds[k].first, conds[k].second);
   Img m5(48, 40);
   const char* tabs[] = {"FILE", "MAP", "ITEMS", "EXIT"};
-  for (int k = 0; k < 4; ++k) drawTextCentred(m5, sans, 9, 0, 10 * k, 47, 10 * k + 10, tabs[k], {235, 235, 255});
+  for (int k = 0; k < fileio::kInventoryTabs; ++k) {
+    const fileio::PieceRect& r = fileio::InventoryTabLabel(k).Source;
+    drawTextCentred(m5, sans, 9, r.MinX, r.MinY, r.MaxX, r.MaxY, tabs[k], {235, 235, 255});
+  }
   out->inventoryPictures = WriteTIMSequence({timOf(m0), timOf(m1), timOf(m2), timOf(m3), timOf(m4), timOf(m5)});
 
-  Img icons(240, 240);
-  for (int t = 0; t < 48; ++t) drawIcon(icons, t, sans);
+  constexpr int kIconTypes = 48;
+  Img icons(fileio::kInventoryIconsPerRow * fileio::kInventoryIconWidth,
+            kIconTypes / fileio::kInventoryIconsPerRow * fileio::kInventoryIconHeight);
+  for (int t = 0; t < kIconTypes; ++t) drawIcon(icons, t, sans);
   Img i1(16, 16);
   i1.fill(0, 0, 16, 16, frame);
   Img i2(120, 120);
-  i2.fill(40, 90, 120, 120, {14, 14, 40});
+  const fileio::PieceRect& panel = fileio::kInventoryWeaponPanel.Source;
+  i2.fill(panel.MinX, panel.MinY, panel.MaxX, panel.MaxY, {14, 14, 40});
   for (int k = 0; k < 30; ++k) i2.fill(46 + k, 108 - k / 3, 48 + k, 110 - k / 3, {210, 215, 225});
   i2.fill(44, 106, 49, 114, {120, 80, 40});
   drawText(i2, sans, 9, 82, 100, "KNIFE", {235, 235, 255});
   out->itemPictures = WriteTIMSequence({timOf(icons), timOf(i1), timOf(i2)});
 
   // The inventory page as the engine composes it on its first frame (item screen, cursor on
-  // slot 0, tab 2 tinted red).
+  // slot 0, tab 2 tinted red), from the same layout.
+  const std::vector<const Img*> menuPictures = {&m0, &m1, &m2, &m3, &m4, &m5};
+  const std::vector<const Img*> itemPictures = {&icons, &i1, &i2};
+  const RGB background = rgbOf(fileio::kInventoryBackground);
   Img inv(320, 240);
-  inv.fill(0, 0, 320, 240, {5, 5, 31});
-  copyRect(m0, 106, 152, 110, 212, inv, 7, 16);
-  copyRect(m0, 0, 140, 39, 144, inv, 11, 16);
-  copyRect(m0, 109, 152, 113, 212, inv, 49, 16);
-  copyRect(m0, 0, 140, 39, 144, inv, 11, 72);
-  copyRect(m1, 1, 73, 38, 81, inv, 11, 21);
-  copyRect(m1, 0, 85, 38, 127, inv, 11, 31);
-  copyRect(m0, 56, 164, 94, 165, inv, 11, 30);
-  for (int y : {17, 33, 49}) copyRect(m0, 107, 242, 114, 256, inv, 0, y);
-  copyRect(m0, 56, 186, 63, 193, inv, 53, 32);
-  copyRect(m0, 56, 186, 63, 193, inv, 53, 60);
-  copyRect(m0, 0, 92, 99, 139, inv, 60, 29);
-  for (int i = 0; i < 8; ++i) inv.fill(129 - i, 68 + i, 159, 69 + i, {5, 5, 31});
-  copyRect(m4, 0, 0, 44, 11, inv, 105, 54);
-  copyRect(m0, 50, 211, 61, 250, inv, 161, 29);
-  copyRect(m0, 0, 158, 80, 164, inv, 172, 29);
-  copyRect(m0, 91, 164, 96, 203, inv, 252, 29);
-  copyRect(m0, 0, 155, 80, 158, inv, 172, 65);
-  copyRect(m0, 0, 211, 50, 252, inv, 260, 29);
-  copyRect(m0, 3, 164, 52, 176, inv, 111, 16);
-  for (int i = 0; i < 4; ++i) {
+  inv.fill(0, 0, 320, 240, background);
+  for (const fileio::MenuPiece& p : fileio::kInventoryPortrait) copyPiece(menuPictures, p, inv);
+  copyPiece(menuPictures, fileio::kInventoryHealthPanel, inv);
+  for (int i = 0; i < fileio::kInventoryPanelCutRows; ++i) {
+    const int y = fileio::kInventoryPanelCutTop + i;
+    inv.fill(fileio::kInventoryPanelCutLeft - i, y, fileio::kInventoryPanelCutRight, y + 1, background);
+  }
+  copyPiece(menuPictures, fileio::kInventoryConditionLabel, inv);
+  for (const fileio::MenuPiece& p : fileio::kInventoryTopFrame) copyPiece(menuPictures, p, inv);
+  copyPiece(menuPictures, fileio::InventoryTabFrame(0), inv);
+  for (int i = 0; i < fileio::kInventoryTabs; ++i) {
     float r = i == 2 ? 1.0f : 0.4f, g = i == 2 ? 0.5f : 0.4f;
-    copyRect(m5, 0, 10 * i, 47, 10 * i + 10, inv, 112 + 49 * i, 17, r, g, g);
-    if (i < 3) copyRect(m0, 3, 164, 52, 176, inv, 160 + 49 * i, 16);
+    copyPiece(menuPictures, fileio::InventoryTabLabel(i), inv, r, g, g);
+    if (i + 1 < fileio::kInventoryTabs) copyPiece(menuPictures, fileio::InventoryTabFrame(i + 1), inv);
   }
-  copyRect(m0, 114, 92, 119, 212, inv, 220, 73);
-  copyRect(m0, 0, 140, 90, 143, inv, 220, 70);
-  copyRect(m0, 114, 92, 119, 212, inv, 305, 73);
-  copyRect(m0, 0, 140, 90, 144, inv, 220, 193);
-  inv.fill(13, 174, 214, 223, {6, 13, 23});
-  copyRect(m0, 106, 163, 111, 212, inv, 8, 174);
-  copyRect(m0, 0, 147, 83, 151, inv, 8, 170);
-  copyRect(m0, 0, 80, 128, 84, inv, 91, 170);
-  copyRect(m0, 106, 163, 111, 212, inv, 214, 174);
-  copyRect(m0, 0, 147, 83, 151, inv, 8, 223);
-  copyRect(m0, 0, 80, 128, 84, inv, 91, 223);
-  copyRect(m0, 107, 242, 114, 256, inv, 219, 212);
-  copyRect(m0, 56, 178, 91, 185, inv, 226, 215);
-  copyRect(m0, 56, 178, 91, 185, inv, 261, 215);
-  copyRect(m0, 56, 178, 80, 185, inv, 296, 215);
+  for (const fileio::MenuPiece& p : fileio::kInventoryGridFrame) copyPiece(menuPictures, p, inv);
+  const fileio::PieceRect& box = fileio::kInventoryDescriptionBox;
+  inv.fill(box.MinX, box.MinY, box.MaxX, box.MaxY, rgbOf(fileio::kInventoryDescriptionColour));
+  for (const fileio::MenuPiece& p : fileio::kInventoryDescriptionFrame) copyPiece(menuPictures, p, inv);
   const int slots[8] = {2, 1, 0, 0, 0, 0, 0, 0};
-  auto icon = [&](int type, int x, int y) { copyRect(icons, (type % 6) * 40, (type / 6) * 30, (type % 6) * 40 + 40, (type / 6) * 30 + 30, inv, x, y); };
-  icon(47, 265, 35);
-  for (int r = 0; r < 4; ++r) {
-    icon(slots[2 * r], 225, 73 + 30 * r);
-    icon(slots[2 * r + 1], 265, 73 + 30 * r);
+  auto icon = [&](int type, int x, int y) {
+    const int w = fileio::kInventoryIconWidth, h = fileio::kInventoryIconHeight;
+    const int cx = (type % fileio::kInventoryIconsPerRow) * w, cy = (type / fileio::kInventoryIconsPerRow) * h;
+    copyRect(icons, cx, cy, cx + w, cy + h, inv, x, y);
+  };
+  icon(47, fileio::kInventoryReservedIconX, fileio::kInventoryReservedIconY);
+  for (int r = 0; r < fileio::kInventoryGridRows; ++r) {
+    for (int c = 0; c < fileio::kInventoryGridColumns; ++c) {
+      icon(slots[fileio::kInventoryGridColumns * r + c], fileio::kInventoryGridIconX + fileio::kInventoryIconWidth * c,
+           fileio::kInventoryGridIconY + fileio::kInventoryIconHeight * r);
+    }
   }
-  copyRect(i2, 40, 90, 120, 120, inv, 172, 35);
-  copyRect(m3, 0, 30, 44, 64, inv, 223, 71);
+  copyPiece(itemPictures, fileio::kInventoryWeaponPanel, inv);
+  fileio::MenuPiece cursor = fileio::kInventoryCursor;
+  cursor.X = fileio::kInventoryCursorGridX;
+  cursor.Y = fileio::kInventoryCursorGridY;
+  copyPiece(menuPictures, cursor, inv);
   out->previews.push_back({"menu_inventory", inv.rows()});
   return files;
 }

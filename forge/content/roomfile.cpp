@@ -14,6 +14,7 @@
 #include "fileio/rdt_scd.hpp"
 #include "fileio/record.hpp"
 #include "fileio/scd_instructions.hpp"
+#include "fileio/scd_zones.hpp"
 #include "fileio/source.hpp"
 #include "formats/rdt_writer.hpp"
 #include "formats/scd_asm.hpp"
@@ -242,41 +243,22 @@ std::vector<PreviewZone> RoomPreviewZones(const RoomDesc& room, const std::strin
   };
   // Init scripts are short: every address of the chunk is looked at once.
   for (int64_t addr = 0; addr < static_cast<int64_t>(chunk->size()); ++addr) {
-    auto bytes = scd->ScriptData.Instructions.Find(addr);
-    if (bytes.empty()) continue;
-    const uint8_t* p = bytes.data();
-    switch (p[0]) {
-      case fileio::OP_DOOR_AOT_SET: {
-        fileio::ScriptInstrDoorAotSet r;
-        fileio::DecodeRecord(p, r);
-        zones.push_back({rect(r.X, r.Z, r.Width, r.Depth), 0, 0x30FF30});
+    const std::optional<fileio::Zone> z = fileio::DecodeZone(scd->ScriptData.Instructions.Find(addr));
+    if (!z) continue;
+    // A rectangle is walked from its corner along X first.
+    const auto& c = z->Corners;
+    const std::array<glm::vec2, 4> outline = z->FourPoints
+                                                 ? four(c[0].X, c[0].Z, c[1].X, c[1].Z, c[2].X, c[2].Z, c[3].X, c[3].Z)
+                                                 : rect(z->X, z->Z, z->Width, z->Depth);
+    switch (z->Kind) {
+      case fileio::ZoneKind::Door:
+        zones.push_back({outline, 0, 0x30FF30});
         break;
-      }
-      case fileio::OP_DOOR_AOT_SET4P: {
-        fileio::ScriptInstrDoorAotSet4p r;
-        fileio::DecodeRecord(p, r);
-        zones.push_back({four(r.X1, r.Z1, r.X2, r.Z2, r.X3, r.Z3, r.X4, r.Z4), 0, 0x30FF30});
+      case fileio::ZoneKind::Item:
+        zones.push_back({outline, 0, 0xFFE040});
         break;
-      }
-      case fileio::OP_ITEM_AOT_SET: {
-        fileio::ScriptInstrItemAotSet r;
-        fileio::DecodeRecord(p, r);
-        zones.push_back({rect(r.X, r.Z, r.Width, r.Depth), 0, 0xFFE040});
-        break;
-      }
-      case fileio::OP_ITEM_AOT_SET4P: {
-        fileio::ScriptInstrItemAotSet4p r;
-        fileio::DecodeRecord(p, r);
-        zones.push_back({four(r.X1, r.Z1, r.X2, r.Z2, r.X3, r.Z3, r.X4, r.Z4), 0, 0xFFE040});
-        break;
-      }
-      case fileio::OP_AOT_SET: {
-        fileio::ScriptInstrAotSet r;
-        fileio::DecodeRecord(p, r);
-        zones.push_back({rect(r.X, r.Z, r.Width, r.Depth), r.Floor == 1 ? -1800.0f : 0.0f, 0xFFFFFF});
-        break;
-      }
-      default:
+      case fileio::ZoneKind::Trigger:
+        zones.push_back({outline, z->Floor == 1 ? -1800.0f : 0.0f, 0xFFFFFF});
         break;
     }
   }

@@ -3,9 +3,15 @@
 // word holds red in bits 0-4, green in 5-9, blue in 10-14; bit 15 is the alpha bit, which the
 // pictures use in their own ways (see the callers).
 //
-// Going down to 5 bits drops the low three bits of each channel, and coming back up multiplies by
-// 8, so a channel read from a 15-bit colour and packed again comes back unchanged. Every picture
-// the engine shows, the tools export and the forge writes goes through these.
+// Going down to 5 bits drops the low three bits of each channel. Coming back up there are two
+// rules, and each has its place:
+//   Channel8 (c * 8) is the game's own: the menu pages are composed in it (render::RGBAPicture),
+//     the save thumbnails average in it, dhtool exports and the forge's previews show it. White
+//     is 248.
+//   Channel8FullRange (the nearest of c * 255 / 31) is what OpenGL makes of a 5-bit channel: the
+//     textures are uploaded in it (render/texture.cpp), so white is 255 on the screen.
+// Either comes back unchanged through Channel5, so a colour read, shown or read back from the
+// screen and packed again is the same 15-bit colour.
 #include <algorithm>
 #include <cstdint>
 
@@ -22,8 +28,11 @@ inline constexpr uint16_t kColour15AlphaBit = 0x8000;
 
 // One 8-bit channel to 5 bits (floor of c / 8).
 constexpr uint16_t Channel5(uint8_t c) { return static_cast<uint16_t>(c >> 3); }
-// One 5-bit channel to 8 bits; bits above the fifth are ignored.
+// One 5-bit channel to 8 bits, the game's rule (c * 8); bits above the fifth are ignored.
 constexpr uint8_t Channel8(unsigned c5) { return static_cast<uint8_t>((c5 & 31) * 8); }
+// One 5-bit channel to 8 bits as the screen shows it: 0..31 stretched over 0..255, to the nearest
+// step; bits above the fifth are ignored.
+constexpr uint8_t Channel8FullRange(unsigned c5) { return static_cast<uint8_t>(((c5 & 31) * 255 + 15) / 31); }
 
 // The colour bits of r, g, b; the alpha bit clear.
 constexpr uint16_t PackColour15(uint8_t r, uint8_t g, uint8_t b) {

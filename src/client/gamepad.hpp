@@ -1,6 +1,6 @@
 #pragma once
 // Gamepads as the window system's gamepad API reports them (its built-in mappings give every
-// known pad the same layout), and how that layout maps onto the game's actions.
+// known pad the same layout). Which button does what is the bindings' (client/bindings.hpp).
 #include <array>
 #include <memory>
 #include <vector>
@@ -47,11 +47,6 @@ struct GamepadState {
   std::array<bool, kPadButtonCount> Buttons{};
   std::array<float, kPadAxisCount> Axes{};
 };
-
-// D-pad and left stick give both the menu arrows and walking/turning (each state reads the ones
-// it knows); A confirms; Y and Start open the inventory; Back and Start together quit, and then
-// Start alone does not count.
-ActionSet GamepadActions(const GamepadState& pad);
 
 // The pads connected right now. Asked once per frame, so pads come and go while the game runs.
 class GamepadSource {

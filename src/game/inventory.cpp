@@ -58,8 +58,4 @@ std::string PickUpMessage(const PickUpResult& result, const std::optional<std::s
   return fmt::format("You take the {}.", what);
 }
 
-bool SkipPickedItemZone(int64_t itemPickedIndex, const std::function<bool(int64_t array, int64_t bit)>& isBitSet) {
-  return isBitSet(kPickedItemsBitArray, itemPickedIndex);
-}
-
 }  // namespace dh::game

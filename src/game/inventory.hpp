@@ -8,12 +8,10 @@
 //     if (r.Kind != game::PickUpKind::Full) { set bit zone.ItemPickedIndex of kPickedItemsBitArray;
 //                                               hide model zone.Md1ModelId; remove the zone }
 //     box.Open(game::PickUpMessage(r, name, zone.ItemId, zone.Amount), widths);
-//   ItemAotSet / ItemAotSet4P:  if (game::SkipPickedItemZone(zone.ItemPickedIndex, checkBit)) skip it
 //   SceItemLost:                inv.RemoveType(itemType);
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,10 +77,5 @@ Inventory NewInventory();
 // full. Without a name from the item table, NAME is "item N".
 std::string PickUpMessage(const PickUpResult& result, const std::optional<std::string>& name, int64_t itemId,
                           int64_t amount);
-
-// Whether an item zone being registered is left out because its item was taken before:
-// isBitSet(array, bit) reads a script bit array, e.g.
-//   [&](int64_t a, int64_t b) { return script.GetBitArray(a, b) != 0; }
-bool SkipPickedItemZone(int64_t itemPickedIndex, const std::function<bool(int64_t array, int64_t bit)>& isBitSet);
 
 }  // namespace dh::game

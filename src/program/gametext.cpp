@@ -43,7 +43,7 @@ std::optional<std::string> GameText::ItemName(int64_t itemId) const {
 GameText LoadGameText(const fileio::DataTree& data, gui::TextSpeed speed) {
   GameText text;
   text.Box = gui::MessageBox(speed);
-  text.Overlay = render::NewImage16Bit(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
+  text.Overlay = render::NewRGBAPicture(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
   const std::string fontPath = data.Path(datatree::kFontSheet);
   if (std::filesystem::exists(fontPath)) {
     auto font = fileio::LoadFontSheet(fontPath);

@@ -16,7 +16,7 @@
 #include "fileio/fontsheet.hpp"
 #include "fileio/msgtext.hpp"
 #include "gui/messagebox.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 
 namespace dh::program {
 
@@ -25,7 +25,7 @@ struct GameText {
   std::optional<fileio::ItemTable> Items;
   gui::MessageBox Box = gui::MessageBox(gui::TextSpeed{});
   // The box drawn over the game picture, 320 x 240, transparent outside the box.
-  render::Image16Bit Overlay;
+  render::RGBAPicture Overlay;
   // The current room's messages and its file name (for warnings).
   std::vector<fileio::MSGBytes> RoomMessages;
   std::string RoomFile;

@@ -24,22 +24,22 @@ constexpr int64_t kTopMenuFile = 0;
 
 // A full-screen background. The ADT reader reports its own decoding errors; a file that gives
 // no whole picture cannot be shown, so the program ends naming it.
-render::Image16Bit loadBackground(const fileio::DataTree& data, const char* path) {
+render::RGBAPicture loadBackground(const fileio::DataTree& data, const char* path) {
   auto adt = fileio::LoadADTFile(data.Path(path));
   if (!adt.ok()) base::FatalOn(adt.error(), fmt::format("{}: cannot decode the picture: ", path));
   if (adt->PixelData.size() != static_cast<size_t>(fileio::kADTHeight) || adt->PixelData[0].size() != fileio::kADTWidth) {
     base::Fatalf("{}: holds no {} x {} picture", path, fileio::kADTWidth, fileio::kADTHeight);
   }
-  return render::ConvertPixelsToImage16Bit(adt->PixelData, path);
+  return render::ConvertPixelsToRGBAPicture(adt->PixelData, path);
 }
 
 // Every picture of a TIM archive, in archive order; fewer than `required` ends the program.
-std::vector<render::Image16Bit> loadImageList(const fileio::DataTree& data, const char* path, size_t required) {
+std::vector<render::RGBAPicture> loadImageList(const fileio::DataTree& data, const char* path, size_t required) {
   auto tims = fileio::LoadTIMImages(data.Path(path));
   if (!tims.ok()) base::FatalOn(tims.error(), fmt::format("{}: cannot read the pictures: ", path));
-  std::vector<render::Image16Bit> images;
+  std::vector<render::RGBAPicture> images;
   images.reserve(tims->size());
-  for (const fileio::TIMOutput& tim : *tims) images.push_back(render::ConvertPixelsToImage16Bit(tim.PixelData, path));
+  for (const fileio::TIMOutput& tim : *tims) images.push_back(render::ConvertPixelsToRGBAPicture(tim.PixelData, path));
   render::requireMenuImages(images, required, path);
   return images;
 }
@@ -49,7 +49,7 @@ void loadMenuImages(MenuStateInput& input) {
   input.MenuImages = loadImageList(input.Data, datatree::kMenuGlyphs, render::kMenuGlyphImagesRequired);
 }
 
-void upload(render::RenderDef* renderDef, const render::Image16Bit& page) {
+void upload(render::RenderDef* renderDef, const render::RGBAPicture& page) {
   if (renderDef != nullptr) render::uploadScreenImage(*renderDef, page);
 }
 
@@ -66,7 +66,7 @@ void changeScreen(GameStateManager& manager, Screen screen) {
   manager.UpdateLastTimeChangeState();
 }
 
-using ComposeMenu = void (*)(render::Image16Bit&, const render::Image16Bit&, const std::vector<render::Image16Bit>&,
+using ComposeMenu = void (*)(render::RGBAPicture&, const render::RGBAPicture&, const std::vector<render::RGBAPicture>&,
                              int64_t);
 
 // The title and special menus differ only in their page and in what each option leads to
@@ -124,15 +124,15 @@ void inventoryFrame(InventoryStateInput& input, GameStateManager& manager);
 
 }  // namespace
 
-render::Image16Bit LoadMenuBackground(const fileio::DataTree& data, const char* path) {
+render::RGBAPicture LoadMenuBackground(const fileio::DataTree& data, const char* path) {
   return loadBackground(data, path);
 }
 
-render::Image16Bit NewMenuPage() {
-  return render::NewImage16Bit(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
+render::RGBAPicture NewMenuPage() {
+  return render::NewRGBAPicture(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
 }
 
-MenuStateInput NewMenuStateInput(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
+MenuStateInput NewMenuStateInput(render::RenderDef* renderDef, render::RGBAPicture& page, const fileio::DataTree& data,
                                  int64_t numOptions) {
   MenuStateInput input;
   input.RenderDef = renderDef;
@@ -142,7 +142,7 @@ MenuStateInput NewMenuStateInput(render::RenderDef* renderDef, render::Image16Bi
   return input;
 }
 
-InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef, render::Image16Bit& page,
+InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef, render::RGBAPicture& page,
                                            const fileio::DataTree& data, const game::Inventory& items) {
   InventoryStateInput input;
   input.RenderDef = renderDef;

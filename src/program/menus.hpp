@@ -15,7 +15,7 @@
 #include "program/gametext.hpp"
 #include "program/screencontext.hpp"
 #include "program/screens.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "render/menuplayerhealth.hpp"
 
 namespace dh::render {
@@ -25,31 +25,31 @@ struct RenderDef;
 namespace dh::program {
 
 // The page every menu screen is composed into, 320 x 240, blank.
-render::Image16Bit NewMenuPage();
+render::RGBAPicture NewMenuPage();
 
 // A full-screen menu background (an ADT picture of the data tree). A file that gives no whole
 // 320 x 240 picture ends the program naming it.
-render::Image16Bit LoadMenuBackground(const fileio::DataTree& data, const char* path);
+render::RGBAPicture LoadMenuBackground(const fileio::DataTree& data, const char* path);
 
 // Title or special menu. The pictures are (re)loaded each time the screen is entered.
 struct MenuStateInput {
   render::RenderDef* RenderDef = nullptr;  // none: compose only, draw nothing (tests)
-  render::Image16Bit* Page = nullptr;      // the menu page (not owned)
+  render::RGBAPicture* Page = nullptr;      // the menu page (not owned)
   fileio::DataTree Data;
-  render::Image16Bit MenuBackground;
-  std::vector<render::Image16Bit> MenuImages;
+  render::RGBAPicture MenuBackground;
+  std::vector<render::RGBAPicture> MenuImages;
   gui::Menu Menu;
 };
 
 // Title menu: 4 options; special menu: 2.
-MenuStateInput NewMenuStateInput(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
+MenuStateInput NewMenuStateInput(render::RenderDef* renderDef, render::RGBAPicture& page, const fileio::DataTree& data,
                                  int64_t numOptions);
 
 struct InventoryStateInput {
   render::RenderDef* RenderDef = nullptr;  // none: compose only, draw nothing (tests)
-  render::Image16Bit* Page = nullptr;      // the menu page (not owned)
-  std::vector<render::Image16Bit> InventoryMenuImages;
-  std::vector<render::Image16Bit> InventoryItemImages;
+  render::RGBAPicture* Page = nullptr;      // the menu page (not owned)
+  std::vector<render::RGBAPicture> InventoryMenuImages;
+  std::vector<render::RGBAPicture> InventoryItemImages;
   gui::InventoryMenu InventoryMenu;
   // The page's cursor pulse and health trace, kept for the whole run.
   render::MenuAnimationState Animation;
@@ -64,7 +64,7 @@ struct InventoryStateInput {
 
 // Loads the inventory's two picture archives once for the whole run. Missing or unreadable files,
 // or archives with fewer pictures than the page takes pieces from, end the program.
-InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef, render::Image16Bit& page,
+InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef, render::RGBAPicture& page,
                                            const fileio::DataTree& data, const game::Inventory& items);
 
 // Each reads the keys, the clock and the frame time from the manager's input.

@@ -16,7 +16,7 @@
 #include "program/savescreen.hpp"
 #include "program/screencontext.hpp"
 #include "program/screens.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 
 namespace dh::audio {
 class SoundOutput;
@@ -88,7 +88,7 @@ class Program {
   GameSession session_;
   GameStateManager manager_;
   // The 320 x 240 picture every menu screen is composed into.
-  render::Image16Bit menuPage_;
+  render::RGBAPicture menuPage_;
   GameText text_;
   std::unique_ptr<audio::SoundOutput> sound_;
   GameSaves saves_;

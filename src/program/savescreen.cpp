@@ -60,11 +60,11 @@ std::string selectionHint(const SaveScreenInput& input) {
   }
 }
 
-render::Image16Bit pictureOf(const save::Thumbnail& t) {
-  render::Image16Bit image = render::NewImage16Bit(0, 0, t.Width, t.Height);
+render::RGBAPicture pictureOf(const save::Thumbnail& t) {
+  render::RGBAPicture image = render::NewRGBAPicture(0, 0, t.Width, t.Height);
   for (int y = 0; y < t.Height; ++y) {
     for (int x = 0; x < t.Width; ++x) {
-      image.imageData.Set(x, y, render::convert16BitColor(t.Pixels[static_cast<size_t>(y) * t.Width + x]));
+      image.Set(x, y, render::convert16BitColor(t.Pixels[static_cast<size_t>(y) * t.Width + x]));
     }
   }
   return image;
@@ -83,7 +83,7 @@ void compose(SaveScreenInput& input) {
     view.Rows.push_back({text.Name, line});
   }
   view.Selected = input.Cursor;
-  render::Image16Bit picture;
+  render::RGBAPicture picture;
   if (const save::SlotSummary* slot = selected(input); slot != nullptr && slot->State == save::SlotState::Ok) {
     if (!slot->Picture.Empty()) {
       picture = pictureOf(slot->Picture);
@@ -199,7 +199,7 @@ void saveScreenFrame(SaveScreenInput& input, GameStateManager& manager);
 
 }  // namespace
 
-SaveScreenInput NewSaveScreenInput(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
+SaveScreenInput NewSaveScreenInput(render::RenderDef* renderDef, render::RGBAPicture& page, const fileio::DataTree& data,
                                    ScreenContext& context) {
   SaveScreenInput input;
   input.RenderDef = renderDef;

@@ -12,7 +12,7 @@
 #include "program/gametext.hpp"
 #include "program/screencontext.hpp"
 #include "program/screens.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "save/saveslots.hpp"
 
 namespace dh::render {
@@ -23,7 +23,7 @@ namespace dh::program {
 
 struct SaveScreenInput {
   render::RenderDef* RenderDef = nullptr;  // none: compose only, draw nothing (tests)
-  render::Image16Bit* Page = nullptr;      // the menu page (not owned)
+  render::RGBAPicture* Page = nullptr;      // the menu page (not owned)
   fileio::DataTree Data;
   // The game in progress (what a load replaces and a save writes out), the font that draws the
   // slots (none or no font: the bare picture), the saves, and which way the visit goes (not
@@ -32,7 +32,7 @@ struct SaveScreenInput {
   SaveScreenMode Mode = SaveScreenMode::Load;
 
   // One visit: the slots as listed on entry, the cursor, and the line at the bottom.
-  render::Image16Bit Background;
+  render::RGBAPicture Background;
   std::vector<save::SlotSummary> Slots;
   int Cursor = 0;
   bool AwaitingConfirmation = false;
@@ -41,7 +41,7 @@ struct SaveScreenInput {
   std::string Status;
 };
 
-SaveScreenInput NewSaveScreenInput(render::RenderDef* renderDef, render::Image16Bit& page, const fileio::DataTree& data,
+SaveScreenInput NewSaveScreenInput(render::RenderDef* renderDef, render::RGBAPicture& page, const fileio::DataTree& data,
                                    ScreenContext& context);
 
 void handleSaveScreen(SaveScreenInput& input, GameStateManager& manager);

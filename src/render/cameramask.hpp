@@ -6,7 +6,7 @@
 
 #include "fileio/bin.hpp"
 #include "fileio/rdt_pri.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "render/sceneentity.hpp"
 
 namespace dh::render {
@@ -27,7 +27,7 @@ float normalizeMaskDepth(const RenderDef& renderDef, float depth);
 // source outside the mask picture is transparent). Outside the rectangles the picture is never
 // drawn (no quad covers it). Width x height 16-bit pixels, row-major, as uploaded; the width is
 // the background's first row's. Works on the 16-bit words directly: the result is what composing
-// through Image16Bit and converting back gives, without the two 8-bit copies.
+// through RGBAPicture and converting back gives, without the two 8-bit copies.
 std::vector<uint16_t> BuildCameraMask(const fileio::RoomImageOutput& roomImage,
                                       const std::vector<fileio::MaskRectangle>& masks);
 // One textured quad (30 floats) per rectangle, in list order, at the rectangle's depth.

@@ -1,14 +1,15 @@
 #pragma once
 // The inventory page, rebuilt every frame of the inventory: backdrop and portrait, health
 // trace, the four top-menu tabs, the item grid with its icons, an empty description box and, on
-// the item screen, the pulsing item cursor.
+// the item screen, the pulsing item cursor. Where each piece goes is fileio/menulayout.hpp's.
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "fileio/menulayout.hpp"
 #include "game/inventory.hpp"
 #include "gui/inventorymenu.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "render/menuplayerhealth.hpp"
 
 namespace dh::render {
@@ -23,28 +24,30 @@ inline constexpr size_t kInventoryItemImagesRequired = 3;
 using game::InventoryItem;
 using game::kInventorySlots;
 
-// Icon sheet cells: 6 per row, 40 x 30 each.
-inline constexpr int kIconWidth = 40;
-inline constexpr int kIconHeight = 30;
+// Icon sheet cells: 6 per row, 40 x 30 each (fileio/menulayout.hpp).
+inline constexpr int kIconWidth = fileio::kInventoryIconWidth;
+inline constexpr int kIconHeight = fileio::kInventoryIconHeight;
+static_assert(fileio::kInventoryIconsPerRow == 6, "itemIconRect counts six icons to a row");
 Rect itemIconRect(int64_t itemId);
 
-inline constexpr RGBA kInventoryBackground{5, 5, 31, 255};
+inline constexpr RGBA kInventoryBackground{fileio::kInventoryBackground.R, fileio::kInventoryBackground.G,
+                                           fileio::kInventoryBackground.B, 255};
 
 // Composes the page into `page` for one frame of `frameSeconds`. Ends the program naming the
 // file when either image list is too short to take the page's pieces from.
-void composeInventoryImage(Image16Bit& page, const std::vector<Image16Bit>& menuImages,
-                           const std::vector<Image16Bit>& itemImages, gui::InventoryMenu& menu, double frameSeconds,
+void composeInventoryImage(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages,
+                           const std::vector<RGBAPicture>& itemImages, gui::InventoryMenu& menu, double frameSeconds,
                            MenuAnimationState& animation, const std::array<InventoryItem, kInventorySlots>& items);
 
-void buildBackground(Image16Bit& page, const std::vector<Image16Bit>& menuImages, const gui::InventoryMenu& menu,
+void buildBackground(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, const gui::InventoryMenu& menu,
                      MenuAnimationState& animation);
-void buildPlayerFace(Image16Bit& page, const std::vector<Image16Bit>& menuImages);
-void buildMenuTabs(Image16Bit& page, const std::vector<Image16Bit>& menuImages, const gui::InventoryMenu& menu);
-void buildDescription(Image16Bit& page, const std::vector<Image16Bit>& menuImages);
-void buildItems(Image16Bit& page, const std::vector<Image16Bit>& menuImages, const std::vector<Image16Bit>& itemImages,
-                gui::InventoryMenu& menu, MenuAnimationState& animation,
+void buildPlayerFace(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages);
+void buildMenuTabs(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, const gui::InventoryMenu& menu);
+void buildDescription(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages);
+void buildItems(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages,
+                const std::vector<RGBAPicture>& itemImages, gui::InventoryMenu& menu, MenuAnimationState& animation,
                 const std::array<InventoryItem, kInventorySlots>& items);
-void displayInventoryMainCursor(Image16Bit& page, const std::vector<Image16Bit>& menuImages, gui::InventoryMenu& menu,
+void displayInventoryMainCursor(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, gui::InventoryMenu& menu,
                                 MenuAnimationState& animation);
 
 }  // namespace dh::render

@@ -12,7 +12,7 @@ namespace dh::render {
 namespace {
 
 // One line of text at (x, y), cut at the last word that fits before `right`.
-void drawListLine(Image16Bit& page, const fileio::FontSheet& font, const std::string& text, int x, int y, int right,
+void drawListLine(RGBAPicture& page, const fileio::FontSheet& font, const std::string& text, int x, int y, int right,
                   RGBA colour) {
   if (text.empty() || right <= x) return;
   const gui::TextLayout layout =
@@ -28,7 +28,7 @@ int ListPageFirstRow(int rows, int selected) {
   return std::clamp(selected - kListVisibleRows / 2, 0, rows - kListVisibleRows);
 }
 
-void composeListPage(Image16Bit& page, const Image16Bit& background, const ListPageView& view,
+void composeListPage(RGBAPicture& page, const RGBAPicture& background, const ListPageView& view,
                      const fileio::FontSheet& font) {
   composeSaveScreen(page, background);
   drawListLine(page, font, view.Heading, kSaveRowLeft, kListHeadingTop, kSaveFrame.MaxX, kListHeadingColour);

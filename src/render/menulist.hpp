@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fileio/fontsheet.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 
 namespace dh::render {
 
@@ -48,7 +48,7 @@ inline constexpr RGBA kListDimColour{130, 120, 100, 255};
 int ListPageFirstRow(int rows, int selected);
 
 // The background, then the heading, the rows and the help line in the font.
-void composeListPage(Image16Bit& page, const Image16Bit& background, const ListPageView& view,
+void composeListPage(RGBAPicture& page, const RGBAPicture& background, const ListPageView& view,
                      const fileio::FontSheet& font);
 
 }  // namespace dh::render

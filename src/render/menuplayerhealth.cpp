@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "base/log.hpp"
+#include "fileio/menulayout.hpp"
+#include "render/menupiece.hpp"
 
 namespace dh::render {
 
@@ -92,9 +94,12 @@ const std::array<HealthECG, 5>& healthECGRecords() {
   return records;
 }
 
-void drawPlayerCondition(Image16Bit& page, const std::vector<Image16Bit>& menuImages, int64_t condition) {
-  const int top = static_cast<int>(11 * condition);
-  page.WriteSubImage(105, 54, menuImages[4], {0, top, 44, top + 11});
+void drawPlayerCondition(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, int64_t condition) {
+  fileio::MenuPiece label = fileio::kInventoryConditionLabel;
+  const int top = static_cast<int>(fileio::kInventoryConditionLabelHeight * condition);
+  label.Source.MinY += top;
+  label.Source.MaxY += top;
+  DrawMenuPiece(page, menuImages, label);
 }
 
 namespace {
@@ -106,14 +111,15 @@ uint8_t fadedChannel(int64_t head, int64_t fade, int j) {
 
 }  // namespace
 
-void buildHealthECG(Image16Bit& page, const std::vector<Image16Bit>& menuImages, RGBA background,
+void buildHealthECG(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, RGBA background,
                     MenuAnimationState& animation) {
   // Panel backdrop.
-  page.WriteSubImage(60, 29, menuImages[0], {0, 92, 99, 139});
+  DrawMenuPiece(page, menuImages, fileio::kInventoryHealthPanel);
   // The backdrop's lower right corner is cut on a diagonal.
-  for (int i = 0; i < 8; ++i) {
-    const int left = 129 - i;
-    page.FillPixels(left, 68 + i, {0, 0, 158 - left + 1, 1}, background);
+  for (int i = 0; i < fileio::kInventoryPanelCutRows; ++i) {
+    const int left = fileio::kInventoryPanelCutLeft - i;
+    page.FillPixels(left, fileio::kInventoryPanelCutTop + i, {0, 0, fileio::kInventoryPanelCutRight - left, 1},
+                    background);
   }
 
   // At most one step per frame: a long frame does not make the trace jump.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 
 namespace dh::render {
 
@@ -49,9 +49,9 @@ inline constexpr int kECGTrailLength = 32;
 // Draws the panel backdrop, cuts its lower right corner in `background`, advances the trace by
 // at most one step when 30 ms have gathered, draws the trail and the fine condition label.
 // Needs menu images 0 and 4.
-void buildHealthECG(Image16Bit& page, const std::vector<Image16Bit>& menuImages, RGBA background,
+void buildHealthECG(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, RGBA background,
                     MenuAnimationState& animation);
 // The condition's label (labels are stacked 11 pixels apart in menu image 4).
-void drawPlayerCondition(Image16Bit& page, const std::vector<Image16Bit>& menuImages, int64_t condition);
+void drawPlayerCondition(RGBAPicture& page, const std::vector<RGBAPicture>& menuImages, int64_t condition);
 
 }  // namespace dh::render

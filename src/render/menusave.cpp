@@ -14,7 +14,7 @@ constexpr RGBA kPictureEdge{180, 140, 80, 255};
 constexpr RGBA kPictureEmpty{10, 6, 5, 255};
 
 // One line of text at (x, y), cut at the last word that fits before `right` (and at `right`).
-void drawLine(Image16Bit& page, const fileio::FontSheet& font, const std::string& text, int x, int y, int right,
+void drawLine(RGBAPicture& page, const fileio::FontSheet& font, const std::string& text, int x, int y, int right,
               RGBA colour) {
   const gui::TextLayout layout =
       gui::LayoutText(fileio::EncodeMSGText(text), font.Widths, {.Width = right - x, .LinesPerPage = 1});
@@ -23,42 +23,42 @@ void drawLine(Image16Bit& page, const fileio::FontSheet& font, const std::string
 }
 
 // The picture shrunk into the box by taking the pixel at each box pixel's centre.
-void drawPicture(Image16Bit& page, const Image16Bit& picture) {
+void drawPicture(RGBAPicture& page, const RGBAPicture& picture) {
   const int w = picture.GetWidth(), h = picture.GetHeight();
   for (int y = 0; y < kSavePictureHeight; ++y) {
     for (int x = 0; x < kSavePictureWidth; ++x) {
-      const int sx = picture.imageData.MinX + (2 * x + 1) * w / (2 * kSavePictureWidth);
-      const int sy = picture.imageData.MinY + (2 * y + 1) * h / (2 * kSavePictureHeight);
+      const int sx = picture.MinX + (2 * x + 1) * w / (2 * kSavePictureWidth);
+      const int sy = picture.MinY + (2 * y + 1) * h / (2 * kSavePictureHeight);
       RGBA c = picture.At(sx, sy);
       c.A = 255;
-      page.imageData.Set(kSavePictureLeft + x, kSavePictureTop + y, c);
+      page.Set(kSavePictureLeft + x, kSavePictureTop + y, c);
     }
   }
 }
 
-void outline(Image16Bit& page, int x0, int y0, int x1, int y1, RGBA colour) {
+void outline(RGBAPicture& page, int x0, int y0, int x1, int y1, RGBA colour) {
   for (int x = x0; x <= x1; ++x) {
-    page.imageData.Set(x, y0, colour);
-    page.imageData.Set(x, y1, colour);
+    page.Set(x, y0, colour);
+    page.Set(x, y1, colour);
   }
   for (int y = y0; y <= y1; ++y) {
-    page.imageData.Set(x0, y, colour);
-    page.imageData.Set(x1, y, colour);
+    page.Set(x0, y, colour);
+    page.Set(x1, y, colour);
   }
 }
 
 }  // namespace
 
-void buildSaveScreenBackground(Image16Bit& page, const Image16Bit& background) {
+void buildSaveScreenBackground(RGBAPicture& page, const RGBAPicture& background) {
   page.WriteSubImage(0, 0, background, {0, 0, 320, 240});
 }
 
-void composeSaveScreen(Image16Bit& page, const Image16Bit& background) {
+void composeSaveScreen(RGBAPicture& page, const RGBAPicture& background) {
   page.Clear();
   buildSaveScreenBackground(page, background);
 }
 
-void composeSaveScreen(Image16Bit& page, const Image16Bit& background, const SaveScreenView& view,
+void composeSaveScreen(RGBAPicture& page, const RGBAPicture& background, const SaveScreenView& view,
                        const fileio::FontSheet& font) {
   composeSaveScreen(page, background);
 

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "fileio/fontsheet.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 
 namespace dh::render {
 
-void buildSaveScreenBackground(Image16Bit& page, const Image16Bit& background);
+void buildSaveScreenBackground(RGBAPicture& page, const RGBAPicture& background);
 // Clears the page and copies the background's 320 x 240 onto it.
-void composeSaveScreen(Image16Bit& page, const Image16Bit& background);
+void composeSaveScreen(RGBAPicture& page, const RGBAPicture& background);
 
 // The background's frame the list is drawn in, and the parts of the page inside it.
 inline constexpr Rect kSaveFrame{44, 62, 276, 216};
@@ -57,13 +57,13 @@ struct SaveScreenView {
   std::vector<SaveScreenRow> Rows;
   int Selected = 0;
   // The selected slot's picture (any size; drawn shrunk into its box); none: the box stays empty.
-  const Image16Bit* Picture = nullptr;
+  const RGBAPicture* Picture = nullptr;
   std::vector<std::string> Details;  // lines under the picture
   std::string Status;                // wrapped onto at most two lines
 };
 
 // The background, then the list, the picture, the details and the status line in the font.
-void composeSaveScreen(Image16Bit& page, const Image16Bit& background, const SaveScreenView& view,
+void composeSaveScreen(RGBAPicture& page, const RGBAPicture& background, const SaveScreenView& view,
                        const fileio::FontSheet& font);
 
 }  // namespace dh::render

@@ -31,7 +31,7 @@ struct ScriptInstrSceEsprOn;
 namespace dh::render {
 
 struct SpriteGroupEntity;
-struct Image16Bit;
+struct RGBAPicture;
 struct PlayerEntity;
 struct DebugEntity;
 
@@ -138,7 +138,7 @@ struct RenderDef {
   void RenderSurface2D(const Surface2D* surface);
   // Draws a 320 x 240 picture over the frame drawn so far, stretched over the window like the
   // menu pages; its transparent pixels (top bit clear) show the frame.
-  void RenderOverlay(const Image16Bit& picture);
+  void RenderOverlay(const RGBAPicture& picture);
   // Clear, then the video buffer with every texel opaque (the inventory).
   void RenderSolidVideoBuffer();
   // Clear, then the video buffer with alpha-0 texels left out (title, special and save pages).

@@ -1,9 +1,8 @@
 #include "render/surface2d.hpp"
 
-
 #include "render/background.hpp"
 #include "render/glapi.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "render/rendermain.hpp"
 #include "render/texture.hpp"
 
@@ -21,8 +20,11 @@ std::unique_ptr<Surface2D> NewSurface2D() {
   return surface;
 }
 
-void Surface2D::UpdateSurface(const Image16Bit& picture) {
-  UpdateTexture(TextureId, picture.GetPixelsForRendering(), picture.GetWidth(), picture.GetHeight());
+void Surface2D::UpdateSurface(const RGBAPicture& picture) {
+  // The composed picture goes to the texture in one step, not through the 16-bit pixels.
+  static thread_local std::vector<uint8_t> rgba;
+  picture.GetTextureBytes(rgba);
+  UpdateTextureRGBA8(TextureId, rgba, picture.GetWidth(), picture.GetHeight());
 }
 
 void RenderDef::RenderSurface2D(const Surface2D* surface) {
@@ -33,7 +35,7 @@ void RenderDef::RenderSurface2D(const Surface2D* surface) {
                     surface->TextureId.Name(), surface->VertexBuffer);
 }
 
-void RenderDef::RenderOverlay(const Image16Bit& picture) {
+void RenderDef::RenderOverlay(const RGBAPicture& picture) {
   if (!Overlay) Overlay = NewSurface2D();
   Overlay->UpdateSurface(picture);
   // Over everything drawn so far, whatever its depth: the 2D kinds draw without the depth test.

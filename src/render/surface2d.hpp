@@ -9,7 +9,7 @@
 
 namespace dh::render {
 
-struct Image16Bit;
+struct RGBAPicture;
 
 struct Surface2D {
   GlTexture TextureId;  // one for the run: every new page is uploaded into it
@@ -18,7 +18,7 @@ struct Surface2D {
   GlBuffer VertexBufferObject;
 
   // Uploads the picture at its own size; it is still stretched over the whole window.
-  void UpdateSurface(const Image16Bit& picture);
+  void UpdateSurface(const RGBAPicture& picture);
 };
 
 // Width and height of the picture the menu pages are composed into.

@@ -36,7 +36,7 @@ int lineWidth(const gui::TextPage& page, const fileio::GlyphWidths& widths) {
 
 }  // namespace
 
-void DrawText(Image16Bit& image, const gui::TextPage& page, const fileio::FontSheet& font, int x, int y, Rect clip,
+void DrawText(RGBAPicture& image, const gui::TextPage& page, const fileio::FontSheet& font, int x, int y, Rect clip,
               RGBA colour, size_t count) {
   const size_t n = std::min(count, page.Glyphs.size());
   for (size_t i = 0; i < n; ++i) {
@@ -50,7 +50,7 @@ void DrawText(Image16Bit& image, const gui::TextPage& page, const fileio::FontSh
         if (!inside(clip, px, py)) continue;
         const RGBA ink = convert16BitColor(raw);
         const int brightness = std::max({ink.R, ink.G, ink.B}) * 255 / 248;
-        image.imageData.Set(px, py,
+        image.Set(px, py,
                             {scaled(colour.R, std::min(brightness, 255)), scaled(colour.G, std::min(brightness, 255)),
                              scaled(colour.B, std::min(brightness, 255)), 255});
       }
@@ -58,7 +58,7 @@ void DrawText(Image16Bit& image, const gui::TextPage& page, const fileio::FontSh
   }
 }
 
-void DrawMessageBoxFrame(Image16Bit& overlay) {
+void DrawMessageBoxFrame(RGBAPicture& overlay) {
   const int left = gui::kMessageBoxLeft, top = gui::kMessageBoxTop;
   const int right = gui::kMessageBoxRight - 1, bottom = gui::kMessageBoxBottom - 1;
   for (int y = top; y <= bottom; ++y) {
@@ -67,17 +67,17 @@ void DrawMessageBoxFrame(Image16Bit& overlay) {
       const bool edgeY = y == top || y == bottom;
       if (edgeX && edgeY) continue;  // rounded-off corners
       if (edgeX || edgeY) {
-        overlay.imageData.Set(x, y, kBoxBorder);
+        overlay.Set(x, y, kBoxBorder);
       } else if (x == left + 1 || y == top + 1 || x == right - 1 || y == bottom - 1) {
-        overlay.imageData.Set(x, y, kBoxBorderShade);
+        overlay.Set(x, y, kBoxBorderShade);
       } else if ((x & y & 1) == 0) {
-        overlay.imageData.Set(x, y, kBoxBody);
+        overlay.Set(x, y, kBoxBody);
       }
     }
   }
 }
 
-void ComposeMessageBox(Image16Bit& overlay, const gui::MessageBox& box, const fileio::FontSheet& font) {
+void ComposeMessageBox(RGBAPicture& overlay, const gui::MessageBox& box, const fileio::FontSheet& font) {
   overlay.Clear();
   const gui::TextPage* page = box.CurrentPage();
   if (page == nullptr) return;
@@ -88,10 +88,10 @@ void ComposeMessageBox(Image16Bit& overlay, const gui::MessageBox& box, const fi
            box.VisibleGlyphs());
 }
 
-void DrawItemDescription(Image16Bit& page, const fileio::FontSheet& font, std::span<const uint8_t> name, int64_t count,
+void DrawItemDescription(RGBAPicture& page, const fileio::FontSheet& font, std::span<const uint8_t> name, int64_t count,
                          std::span<const uint8_t> description) {
-  const Rect box = intersect(kItemDescriptionBox, {page.imageData.MinX, page.imageData.MinY, page.imageData.MaxX,
-                                                   page.imageData.MaxY});
+  const Rect box = intersect(kItemDescriptionBox, {page.MinX, page.MinY, page.MaxX,
+                                                   page.MaxY});
   const int left = kItemDescriptionBox.MinX + kDescriptionInsetX;
   const int top = kItemDescriptionBox.MinY + kDescriptionInsetY;
   const int width = kItemDescriptionBox.MaxX - kItemDescriptionBox.MinX - 2 * kDescriptionInsetX;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "base/colour15.hpp"
 #include "base/log.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/tim.hpp"
@@ -11,24 +12,31 @@ namespace dh::render {
 
 namespace {
 
-void uploadPixels(std::span<const uint16_t> pixels, int width, int height) {
-  if (width < 0 || height < 0 ||
-      pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
-    base::Fatalf("Texture upload of {} x {} pixels given only {} pixels", width, height, pixels.size());
-  }
+// Stored as 8-bit RGBA: given the 16-bit words, a driver may keep them and unpack them on every
+// sample of every fragment, the largest share of a frame's cost, and OpenGL ES cannot take them at
+// all.
+void uploadRGBA8(const uint8_t* rgba, int width, int height) {
   // Rows of 8-bit RGBA are whole 4-byte words: any width is aligned.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  // Stored as 8-bit RGBA, unpacked here rather than by the driver: given the 16-bit words, a
-  // driver may keep them and unpack them on every sample of every fragment, the largest share of
-  // a frame's cost, and OpenGL ES cannot take them at all.
-  static thread_local std::vector<uint8_t> rgba;
-  expandPixelsToRGBA8(pixels.first(static_cast<size_t>(width) * static_cast<size_t>(height)), rgba);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               rgba.empty() ? nullptr : rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   // Nearest: the pictures are pixel art shown magnified; blending neighbours would also smear
   // alpha-0 texels into their opaque neighbours.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+}
+
+void checkUploadSize(size_t given, int width, int height, const char* what) {
+  if (width < 0 || height < 0 || given < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    base::Fatalf("Texture upload of {} x {} pixels given only {} {}", width, height, given, what);
+  }
+}
+
+// The pixels are unpacked here rather than by the driver (see uploadRGBA8).
+void uploadPixels(std::span<const uint16_t> pixels, int width, int height) {
+  checkUploadSize(pixels.size(), width, height, "pixels");
+  static thread_local std::vector<uint8_t> rgba;
+  expandPixelsToRGBA8(pixels.first(static_cast<size_t>(width) * static_cast<size_t>(height)), rgba);
+  uploadRGBA8(rgba.empty() ? nullptr : rgba.data(), width, height);
 }
 
 }  // namespace
@@ -37,7 +45,7 @@ void expandPixelsToRGBA8(std::span<const uint16_t> pixels, std::vector<uint8_t>&
   // OpenGL's rule for a 5-bit channel into 8 bits: the nearest of c * 255 / 31.
   static constexpr auto kFiveToEight = [] {
     std::array<uint8_t, 32> table{};
-    for (unsigned c = 0; c < 32; ++c) table[c] = static_cast<uint8_t>((c * 255 + 15) / 31);
+    for (unsigned c = 0; c < 32; ++c) table[c] = base::Channel8FullRange(c);
     return table;
   }();
   rgba.resize(pixels.size() * 4);
@@ -62,6 +70,12 @@ GlTexture BuildTexture(std::span<const uint16_t> pixels, int width, int height) 
 void UpdateTexture(const GlTexture& texture, std::span<const uint16_t> pixels, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, texture.Name());
   uploadPixels(pixels, width, height);
+}
+
+void UpdateTextureRGBA8(const GlTexture& texture, std::span<const uint8_t> rgba, int width, int height) {
+  checkUploadSize(rgba.size() / 4, width, height, "pixels of RGBA");
+  glBindTexture(GL_TEXTURE_2D, texture.Name());
+  uploadRGBA8(rgba.empty() ? nullptr : rgba.data(), width, height);
 }
 
 std::vector<uint16_t> flattenPixelRows(const std::vector<std::vector<uint16_t>>& rows, const char* what) {

@@ -21,8 +21,13 @@ GlTexture BuildTexture(std::span<const uint16_t> pixels, int width, int height);
 // Binds the texture and re-specifies its whole image at the new size: the same texture object
 // takes the new picture, so a changing picture never makes a new one.
 void UpdateTexture(const GlTexture& texture, std::span<const uint16_t> pixels, int width, int height);
+// Binds the texture and re-specifies its whole image from pixels already in the stored form
+// (four bytes each, as expandPixelsToRGBA8 gives them; RGBAPicture::GetTextureBytes). Fewer than
+// width x height pixels ends the program.
+void UpdateTextureRGBA8(const GlTexture& texture, std::span<const uint8_t> rgba, int width, int height);
 // The pixels as 8-bit RGBA, four bytes each, into `rgba` (resized): each 5-bit channel becomes
-// the nearest of c * 255 / 31, as OpenGL unpacks it, and bit 15 alpha 255, else 0.
+// the nearest of c * 255 / 31 (base::Channel8FullRange), as OpenGL unpacks it, and bit 15 alpha
+// 255, else 0.
 void expandPixelsToRGBA8(std::span<const uint16_t> pixels, std::vector<uint8_t>& rgba);
 // Uploads a decoded TIM picture to a new texture.
 GlTexture NewTextureTIM(const fileio::TIMOutput& tim);

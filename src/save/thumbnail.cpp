@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/colour15.hpp"
+
 namespace dh::save {
 
 namespace {
-
-constexpr uint16_t kOpaqueBit = 0x8000;
 
 // Source pixels [begin, end) along one axis that thumbnail pixel i covers; never empty.
 void span_of(int i, int source, int target, int& begin, int& end) {
@@ -49,16 +49,14 @@ Thumbnail shrink(int width, int height, Get get) {
 }  // namespace
 
 uint16_t ThumbnailPixel(uint8_t r, uint8_t g, uint8_t b) {
-  // The engine's own conversion (render's convertRGBAToA1B5G5R5): the top five bits.
-  return static_cast<uint16_t>(kOpaqueBit | (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10));
+  return static_cast<uint16_t>(base::kColour15AlphaBit | base::PackColour15(r, g, b));
 }
 
 void ThumbnailPixelRGB(uint16_t pixel, uint8_t& r, uint8_t& g, uint8_t& b) {
-  // As the engine shows it (render's convert16BitColor), so 16 -> 8 -> 16 bits gives the same pixel.
-  auto eight = [](int c) { return static_cast<uint8_t>(c * 8); };
-  r = eight(pixel & 31);
-  g = eight((pixel >> 5) & 31);
-  b = eight((pixel >> 10) & 31);
+  const base::Rgb8 c = base::UnpackColour15(pixel);
+  r = c.R;
+  g = c.G;
+  b = c.B;
 }
 
 Thumbnail ThumbnailFromRGBA(std::span<const uint8_t> rgba, int width, int height, RowOrder order) {

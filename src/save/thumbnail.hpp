@@ -28,8 +28,10 @@ Thumbnail ThumbnailFromRGBA(std::span<const uint8_t> rgba, int width, int height
 // From the engine's 16-bit pixels (the 320 x 240 composed picture), rows top to bottom.
 Thumbnail ThumbnailFrom16Bit(std::span<const uint16_t> pixels, int width, int height);
 
-// The game's 16-bit pixel for an opaque colour (top five bits of each channel), and back to 8-bit
-// channels (c * 8), as the renderer converts them.
+// The game's 16-bit pixel for an opaque colour (the top five bits of each channel), and back to
+// 8-bit channels with the game's rule, base::Channel8 (c * 8), as the menu pages are composed. A
+// frame read back from the screen holds base::Channel8FullRange's values instead; either way the
+// top five bits are the pixel's own, so a thumbnail of a plain colour keeps that colour.
 uint16_t ThumbnailPixel(uint8_t r, uint8_t g, uint8_t b);
 void ThumbnailPixelRGB(uint16_t pixel, uint8_t& r, uint8_t& g, uint8_t& b);
 

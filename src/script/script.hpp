@@ -285,6 +285,8 @@ class ScriptDef {
   int ScriptAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef);
   int ScriptDoorAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef);
   int ScriptItemAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  // The six zone instructions: the zone registered under the instruction's name.
+  int setZone(std::span<const uint8_t> instr, game::GameDef* gameDef, const char* instruction);
   void dropPickedItemZone(world::AotManager& zones, int64_t itemPickedIndex, int64_t modelIndex);
   int ScriptMessageOn(std::span<const uint8_t> instr);
   int ScriptSeOn(std::span<const uint8_t> instr);

@@ -1,5 +1,8 @@
 // Instructions that register trigger zones: generic triggers, doors and items.
+#include <optional>
+
 #include "base/log.hpp"
+#include "fileio/scd_zones.hpp"
 #include "script/gameaccess.hpp"
 #include "script/script.hpp"
 
@@ -7,47 +10,25 @@ namespace dh::script {
 
 using namespace fileio;
 
-int ScriptDef::ScriptAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef) {
-  // No kind check: an Id of 5 is what makes a zone an event trigger.
-  gameaccess::AotManager(gameDef, "AotSet").AddAotTrigger(DecodeScriptInstruction<ScriptInstrAotSet>(instr));
-  return ScriptReturnContinue;
-}
-
-int ScriptDef::ScriptAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef) {
-  gameaccess::AotManager(gameDef, "AotSet4P").AddAotTrigger4p(DecodeScriptInstruction<ScriptInstrAotSet4p>(instr));
-  return ScriptReturnContinue;
-}
-
 namespace {
 
-template <class R>
-R decodeDoor(std::span<const uint8_t> instr) {
-  R rec{};
-  if (!DecodeScriptInstruction(instr, rec)) base::Fatal("Error loading door");
-  if (rec.Id != world::kAotIdDoor) base::Fatalf("Door has incorrect aot type {}", rec.Id);
-  return rec;
-}
-
-template <class R>
-R decodeItem(std::span<const uint8_t> instr) {
-  const auto rec = DecodeScriptInstruction<R>(instr);
-  if (rec.Id != world::kAotIdItem) base::Fatalf("Item has incorrect aot type {}", rec.Id);
-  return rec;
+// Doors and items must say they are what their instruction sets up; a generic trigger's Id is
+// what makes it an event trigger, an examine zone and so on, so it is never checked.
+fileio::Zone decodeZoneInstruction(std::span<const uint8_t> instr) {
+  bool complete = false;
+  const std::optional<Zone> zone = DecodeZone(instr, &complete);
+  if (!zone) base::Fatal("Zone instruction expected");
+  if (zone->Kind == ZoneKind::Door) {
+    if (!complete) base::Fatal("Error loading door");
+    if (zone->Id != world::kAotIdDoor) base::Fatalf("Door has incorrect aot type {}", zone->Id);
+  }
+  if (zone->Kind == ZoneKind::Item && zone->Id != world::kAotIdItem) {
+    base::Fatalf("Item has incorrect aot type {}", zone->Id);
+  }
+  return *zone;
 }
 
 }  // namespace
-
-int ScriptDef::ScriptDoorAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef) {
-  const auto rec = decodeDoor<ScriptInstrDoorAotSet>(instr);
-  gameaccess::AotManager(gameDef, "DoorAotSet").AddDoorAot(rec);
-  return ScriptReturnContinue;
-}
-
-int ScriptDef::ScriptDoorAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef) {
-  const auto rec = decodeDoor<ScriptInstrDoorAotSet4p>(instr);
-  gameaccess::AotManager(gameDef, "DoorAotSet4P").AddDoorAot4p(rec);
-  return ScriptReturnContinue;
-}
 
 // An item taken earlier in the game never comes back: its zone is registered as always (the
 // same lines are printed) and then taken out again, and its model is hidden, whatever the
@@ -58,20 +39,36 @@ void ScriptDef::dropPickedItemZone(world::AotManager& zones, int64_t itemPickedI
   events_->HideItemModel(modelIndex);
 }
 
-int ScriptDef::ScriptItemAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef) {
-  const auto rec = decodeItem<ScriptInstrItemAotSet>(instr);
-  world::AotManager& zones = gameaccess::AotManager(gameDef, "ItemAotSet");
-  zones.AddItemAot(rec);
-  dropPickedItemZone(zones, rec.ItemPickedIndex, rec.Md1ModelId);
+int ScriptDef::setZone(std::span<const uint8_t> instr, game::GameDef* gameDef, const char* instruction) {
+  const fileio::Zone zone = decodeZoneInstruction(instr);
+  world::AotManager& zones = gameaccess::AotManager(gameDef, instruction);
+  zones.AddZone(zone);
+  if (zone.Kind == ZoneKind::Item) dropPickedItemZone(zones, zone.Item.ItemPickedIndex, zone.Item.Md1ModelId);
   return ScriptReturnContinue;
 }
 
+int ScriptDef::ScriptAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef) {
+  return setZone(instr, gameDef, "AotSet");
+}
+
+int ScriptDef::ScriptAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef) {
+  return setZone(instr, gameDef, "AotSet4P");
+}
+
+int ScriptDef::ScriptDoorAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef) {
+  return setZone(instr, gameDef, "DoorAotSet");
+}
+
+int ScriptDef::ScriptDoorAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef) {
+  return setZone(instr, gameDef, "DoorAotSet4P");
+}
+
+int ScriptDef::ScriptItemAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef) {
+  return setZone(instr, gameDef, "ItemAotSet");
+}
+
 int ScriptDef::ScriptItemAotSet4p(std::span<const uint8_t> instr, game::GameDef* gameDef) {
-  const auto rec = decodeItem<ScriptInstrItemAotSet4p>(instr);
-  world::AotManager& zones = gameaccess::AotManager(gameDef, "ItemAotSet4P");
-  zones.AddItemAot4p(rec);
-  dropPickedItemZone(zones, rec.ItemPickedIndex, rec.Md1ModelId);
-  return ScriptReturnContinue;
+  return setZone(instr, gameDef, "ItemAotSet4P");
 }
 
 int ScriptDef::ScriptAotReset(std::span<const uint8_t> instr, game::GameDef* gameDef) {

@@ -1,39 +1,33 @@
 #include "world/aot.hpp"
 
+#include <fmt/format.h>
+
 #include "base/log.hpp"
+
 #include "world/collision.hpp"
 
 namespace dh::world {
 
 namespace {
 
-template <class Instr>
-AotHeader headerOf(const Instr& in) {
-  return AotHeader{in.Aot, in.Id, in.Type, in.Floor, in.Super};
+AotHeader headerOf(const fileio::Zone& z) { return AotHeader{z.Aot, z.Id, z.Type, z.Floor, z.Super}; }
+
+// The outline's line, in the zone's own form.
+void printOutline(const fileio::Zone& z) {
+  if (z.FourPoints) {
+    const auto& p = z.Corners;
+    base::Printf(base::Channel::Zones, base::Level::Debug, "AOT index {} has 4 points. P1: ({}, {}), P2: ({}, {}), P3: ({}, {}), P4: ({}, {})", z.Aot, p[0].X,
+               p[0].Z, p[1].X, p[1].Z, p[2].X, p[2].Z, p[3].X, p[3].Z);
+  } else {
+    base::Printf(base::Channel::Zones, base::Level::Debug, "AOT index {} has origin ({}, {}), dimensions ({}, {})", z.Aot, z.X, z.Z, z.Width, z.Depth);
+  }
 }
 
-template <class Instr>
-geometry::Quad rectangleBounds(const Instr& in) {
-  base::Printf(base::Channel::Zones, base::Level::Debug, "AOT index {} has origin ({}, {}), dimensions ({}, {})",
-               in.Aot, in.X, in.Z, in.Width, in.Depth);
-  return geometry::NewRectangle(static_cast<float>(in.X), static_cast<float>(in.Z),
-                                static_cast<float>(in.Width), static_cast<float>(in.Depth));
-}
-
-template <class Instr>
-geometry::Quad fourPointBounds(const Instr& in) {
-  base::Printf(base::Channel::Zones, base::Level::Debug,
-               "AOT index {} has 4 points. P1: ({}, {}), P2: ({}, {}), P3: ({}, {}), P4: ({}, {})", in.Aot, in.X1,
-               in.Z1, in.X2, in.Z2, in.X3, in.Z3, in.X4, in.Z4);
-  auto pt = [](int16_t x, int16_t z) { return glm::vec2(static_cast<float>(x), static_cast<float>(z)); };
-  return geometry::NewQuadFourPoints(pt(in.X1, in.Z1), pt(in.X2, in.Z2), pt(in.X3, in.Z3), pt(in.X4, in.Z4));
-}
-
-template <class Instr>
-AotDoor doorOf(const Instr& in, geometry::Quad bounds) {
+AotDoor doorOf(const fileio::Zone& z) {
+  const fileio::ZoneDoor& in = z.Door;
   AotDoor d;
-  d.Header = headerOf(in);
-  d.Bounds = std::move(bounds);
+  d.Header = headerOf(z);
+  d.Bounds = ZoneBounds(z);
   d.NextX = in.NextX;
   d.NextY = in.NextY;
   d.NextZ = in.NextZ;
@@ -51,25 +45,23 @@ AotDoor doorOf(const Instr& in, geometry::Quad bounds) {
   return d;
 }
 
-template <class Instr>
-AotItem itemOf(const Instr& in, geometry::Quad bounds) {
+AotItem itemOf(const fileio::Zone& z) {
   AotItem it;
-  it.Header = headerOf(in);
-  it.Bounds = std::move(bounds);
-  it.ItemId = in.ItemId;
-  it.Amount = in.Amount;
-  it.ItemPickedIndex = in.ItemPickedIndex;
-  it.Md1ModelId = in.Md1ModelId;
-  it.Act = in.Act;
+  it.Header = headerOf(z);
+  it.Bounds = ZoneBounds(z);
+  it.ItemId = z.Item.ItemId;
+  it.Amount = z.Item.Amount;
+  it.ItemPickedIndex = z.Item.ItemPickedIndex;
+  it.Md1ModelId = z.Item.Md1ModelId;
+  it.Act = z.Item.Act;
   return it;
 }
 
-template <class Instr>
-AotObject objectOf(const Instr& in, geometry::Quad bounds) {
+AotObject objectOf(const fileio::Zone& z) {
   AotObject o;
-  o.Header = headerOf(in);
-  o.Bounds = std::move(bounds);
-  o.Data = in.Data;
+  o.Header = headerOf(z);
+  o.Bounds = ZoneBounds(z);
+  o.Data = z.Data;
   return o;
 }
 
@@ -85,39 +77,36 @@ std::optional<Record> firstContaining(const std::vector<Record>& list, glm::vec3
 
 AotManager NewAotManager() { return AotManager{}; }
 
+geometry::Quad ZoneBounds(const fileio::Zone& zone) {
+  auto pt = [](fileio::ZonePoint p) { return glm::vec2(static_cast<float>(p.X), static_cast<float>(p.Z)); };
+  const auto& c = zone.Corners;
+  return geometry::NewQuadFourPoints(pt(c[0]), pt(c[1]), pt(c[2]), pt(c[3]));
+}
+
 bool IsPointInBounds(const geometry::Quad& bounds, glm::vec3 position) {
   const auto& v = bounds.Vertices;
   return isPointInRectangle(position, v[0], v[1], v[2], v[3]);
 }
 
-void AotManager::AddDoorAot(const fileio::ScriptInstrDoorAotSet& in) {
-  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new door aot {} with aot type {}", in.Aot, in.Id);
-  Doors.push_back(doorOf(in, rectangleBounds(in)));
-}
-
-void AotManager::AddDoorAot4p(const fileio::ScriptInstrDoorAotSet4p& in) {
-  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new door aot 4p {} with aot type {}", in.Aot, in.Id);
-  Doors.push_back(doorOf(in, fourPointBounds(in)));
-}
-
-void AotManager::AddItemAot(const fileio::ScriptInstrItemAotSet& in) {
-  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new item aot {} with aot type {}", in.Aot, in.Id);
-  Items.push_back(itemOf(in, rectangleBounds(in)));
-}
-
-void AotManager::AddItemAot4p(const fileio::ScriptInstrItemAotSet4p& in) {
-  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new item aot 4p {} with aot type {}", in.Aot, in.Id);
-  Items.push_back(itemOf(in, fourPointBounds(in)));
-}
-
-void AotManager::AddAotTrigger(const fileio::ScriptInstrAotSet& in) {
-  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new aot index {} with aot type {}", in.Aot, in.Id);
-  AotTriggers.push_back(objectOf(in, rectangleBounds(in)));
-}
-
-void AotManager::AddAotTrigger4p(const fileio::ScriptInstrAotSet4p& in) {
-  base::Printf(base::Channel::Zones, base::Level::Debug, "Create new aot 4p index {} with aot type {}", in.Aot, in.Id);
-  AotTriggers.push_back(objectOf(in, fourPointBounds(in)));
+void AotManager::AddZone(const fileio::Zone& z) {
+  const char* form = z.FourPoints ? " 4p" : "";
+  switch (z.Kind) {
+    case fileio::ZoneKind::Door:
+      base::Printf(base::Channel::Zones, base::Level::Debug, "Create new door aot{} {} with aot type {}", form, z.Aot, z.Id);
+      printOutline(z);
+      Doors.push_back(doorOf(z));
+      break;
+    case fileio::ZoneKind::Item:
+      base::Printf(base::Channel::Zones, base::Level::Debug, "Create new item aot{} {} with aot type {}", form, z.Aot, z.Id);
+      printOutline(z);
+      Items.push_back(itemOf(z));
+      break;
+    case fileio::ZoneKind::Trigger:
+      base::Printf(base::Channel::Zones, base::Level::Debug, "Create new aot{} index {} with aot type {}", form, z.Aot, z.Id);
+      printOutline(z);
+      AotTriggers.push_back(objectOf(z));
+      break;
+  }
 }
 
 void AotManager::ResetAotTrigger(const fileio::ScriptInstrAotReset& in) {
@@ -130,8 +119,7 @@ void AotManager::ResetAotTrigger(const fileio::ScriptInstrAotReset& in) {
     o.Data = in.Data;
     return;
   }
-  base::Printf(base::Channel::Zones, base::Level::Debug,
-               "No existing aot found for {} . Create new aot with aot type {}", in.Aot, in.Id);
+  base::Printf(base::Channel::Zones, base::Level::Debug, "No existing aot found for {} . Create new aot with aot type {}", in.Aot, in.Id);
   AotObject o;
   o.Header = AotHeader{in.Aot, in.Id, in.Type, 0, 0};
   o.Bounds = geometry::NewRectangle(0, 0, 0, 0);

@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 
 #include "fileio/scd_instructions.hpp"
+#include "fileio/scd_zones.hpp"
 #include "geometry/quad.hpp"
 
 namespace dh::world {
@@ -75,13 +76,9 @@ class AotManager {
   std::vector<fileio::ScriptInstrSceEsprOn> Sprites;
   std::vector<AotObject> AotTriggers;
 
-  // Each Add prints two lines on standard output (the zone and its outline) and appends.
-  void AddDoorAot(const fileio::ScriptInstrDoorAotSet& door);
-  void AddDoorAot4p(const fileio::ScriptInstrDoorAotSet4p& door);
-  void AddItemAot(const fileio::ScriptInstrItemAotSet& item);
-  void AddItemAot4p(const fileio::ScriptInstrItemAotSet4p& item);
-  void AddAotTrigger(const fileio::ScriptInstrAotSet& aot);
-  void AddAotTrigger4p(const fileio::ScriptInstrAotSet4p& aot);
+  // Appends the zone to the list of its kind (Doors, Items or AotTriggers), printing two lines
+  // on standard output: the zone and its outline.
+  void AddZone(const fileio::Zone& zone);
 
   // Updates the first generic trigger with the instruction's Aot index (Id, Type and Data
   // replaced; Floor, Super and Bounds kept), or appends one with empty bounds at the origin,
@@ -101,6 +98,9 @@ class AotManager {
 };
 
 AotManager NewAotManager();
+
+// The zone's outline on the floor plane at height 0, corner for corner.
+geometry::Quad ZoneBounds(const fileio::Zone& zone);
 
 // Whether the position lies strictly inside the zone outline (X/Z plane).
 bool IsPointInBounds(const geometry::Quad& bounds, glm::vec3 position);

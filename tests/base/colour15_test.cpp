@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace dh::base {
@@ -35,6 +36,20 @@ TEST(base_Colour15, ChannelsAreFiveBitsFromTheLowEnd) {
     EXPECT_EQ(PackColour15(c.r, c.g, c.b), c.packed) << int(c.r) << "," << int(c.g) << "," << int(c.b);
     EXPECT_EQ(UnpackColour15(c.packed), c.back) << c.packed;
   }
+}
+
+// The two ways up from five bits: the game's c * 8 (white 248) and the screen's nearest of
+// c * 255 / 31 (white 255, as OpenGL expands a 5-bit channel); each packs back to c.
+TEST(base_Colour15, BothExpansionsComeBackThroughFiveBits) {
+  for (unsigned c = 0; c < 32; ++c) {
+    EXPECT_EQ(Channel8(c), c * 8) << c;
+    EXPECT_EQ(Channel8FullRange(c), static_cast<uint8_t>(std::lround(c * 255.0 / 31.0))) << c;
+    EXPECT_EQ(Channel5(Channel8(c)), c) << c;
+    EXPECT_EQ(Channel5(Channel8FullRange(c)), c) << c;
+  }
+  EXPECT_EQ(Channel8FullRange(31), 255);
+  EXPECT_EQ(Channel8FullRange(16), 132);  // 131.6
+  EXPECT_EQ(Channel8FullRange(32 + 1), 8) << "bits above the fifth are ignored";
 }
 
 TEST(base_Colour15, DrawnBlackIsNeverTheTransparentWord) {

@@ -35,6 +35,30 @@ TEST(client_Bindings, DefaultKeysAreTheFixedKeyTable) {
   EXPECT_TRUE(FindConflicts(defaults).empty());
 }
 
+// The fixed pad layout the default bindings must give, written out as rules: D-pad and left
+// stick give both the menu arrows and walking/turning; A confirms, B goes back; Y and Start open
+// the inventory; Back and Start together quit, and then Start alone does not count.
+ActionSet fixedPadLayout(const GamepadState& pad) {
+  auto button = [&](GamepadButton b) { return pad.Buttons[static_cast<size_t>(b)]; };
+  const float x = pad.Axes[PadLeftX];
+  const float y = pad.Axes[PadLeftY];
+  const bool up = button(PadDpadUp) || y < -kStickDeadZone;
+  const bool down = button(PadDpadDown) || y > kStickDeadZone;
+  const bool left = button(PadDpadLeft) || x < -kStickDeadZone;
+  const bool right = button(PadDpadRight) || x > kStickDeadZone;
+  const bool quit = button(PadBack) && button(PadStart);
+  ActionSet set;
+  set.set(ActionMenuUp, up).set(ActionPlayerForward, up);
+  set.set(ActionMenuDown, down).set(ActionPlayerBackward, down);
+  set.set(ActionMenuLeft, left).set(ActionPlayerRotateLeft, left);
+  set.set(ActionMenuRight, right).set(ActionPlayerRotateRight, right);
+  set.set(ActionConfirm, button(PadA));
+  set.set(ActionMenuBack, button(PadB));
+  set.set(ActionInventory, button(PadY) || (button(PadStart) && !quit));
+  set.set(ActionQuit, quit);
+  return set;
+}
+
 // Every combination of buttons, with the sticks and triggers in every direction that matters,
 // gives the same actions through the default bindings as the fixed pad layout.
 TEST(client_Bindings, DefaultPadIsTheFixedPadLayout) {
@@ -49,7 +73,7 @@ TEST(client_Bindings, DefaultPadIsTheFixedPadLayout) {
       GamepadState pad;
       pad.Axes = a;
       for (int b = 0; b < kPadButtonCount; ++b) pad.Buttons[static_cast<size_t>(b)] = (mask >> b) & 1;
-      const ActionSet expected = GamepadActions(pad);
+      const ActionSet expected = fixedPadLayout(pad);
       const ActionSet got = PadActions(defaults, pad);
       if (got != expected) {
         ADD_FAILURE() << "buttons " << mask << " stick " << a[0] << "," << a[1] << ": got \"" << FormatActionSet(got)

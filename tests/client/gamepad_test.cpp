@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/bindings.hpp"
 #include "client/gamepad.hpp"
 
 namespace dh::client {
@@ -17,6 +18,7 @@ GamepadState pad(std::initializer_list<GamepadButton> buttons, float x = 0, floa
   return p;
 }
 
+// What a pad does with no settings: the default bindings' pad side.
 TEST(client_Gamepad, ButtonsAndStickMapToTheKeyboardActions) {
   struct Case {
     const char* what;
@@ -46,7 +48,8 @@ TEST(client_Gamepad, ButtonsAndStickMapToTheKeyboardActions) {
       {"X, bumpers, guide, thumbs", pad({PadX, PadLeftBumper, PadRightBumper, PadGuide, PadLeftThumb}), ""},
       {"A while walking", pad({PadA}, 0, -1), "confirm menu-up forward"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FormatActionSet(GamepadActions(c.state)), c.actions) << c.what;
+  const Bindings defaults = DefaultBindings();
+  for (const Case& c : cases) EXPECT_EQ(FormatActionSet(PadActions(defaults, c.state)), c.actions) << c.what;
 }
 
 }  // namespace

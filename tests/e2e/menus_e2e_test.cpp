@@ -17,7 +17,7 @@
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
 #include "program.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "render/menuinventory.hpp"
 #include "render/menumain.hpp"
 #include "render/menusave.hpp"
@@ -43,7 +43,7 @@ Shot TakeShot(const fs::path& /*dir*/, const std::string& /*window*/) { return t
 // How a composed 320 x 240 page looks on screen: stretched 3.2 times with nearest sampling, each
 // 5-bit channel shown as c / 31 of full scale. Counts page pixels whose colour on screen is off by
 // more than a small tolerance; transparent page pixels (which show the clear colour) are left out.
-int Mismatches(const Shot& shot, const render::Image16Bit& page) {
+int Mismatches(const Shot& shot, const render::RGBAPicture& page) {
   int bad = 0;
   for (int py = 0; py < 240; ++py) {
     for (int px = 0; px < 320; ++px) {
@@ -85,29 +85,29 @@ class e2e_Menus : public testing::Test {
     saveBackground = LoadBackground(datp / "type00.adt");
     auto tims = fileio::LoadTIMImages((datp / "tmojipal.bin").string());
     ASSERT_TRUE(tims.ok());
-    for (const auto& t : *tims) glyphs.push_back(render::ConvertPixelsToImage16Bit(t.PixelData));
+    for (const auto& t : *tims) glyphs.push_back(render::ConvertPixelsToRGBAPicture(t.PixelData));
     ASSERT_GE(glyphs.size(), 3u);
   }
 
-  static render::Image16Bit LoadBackground(const fs::path& p) {
+  static render::RGBAPicture LoadBackground(const fs::path& p) {
     auto adt = fileio::LoadADTFile(p.string());
     EXPECT_TRUE(adt.ok() && !adt->PixelData.empty()) << p;
-    if (!adt.ok() || adt->PixelData.empty()) return render::NewImage16Bit(0, 0, 320, 240);
-    return render::ConvertPixelsToImage16Bit(adt->PixelData);
+    if (!adt.ok() || adt->PixelData.empty()) return render::NewRGBAPicture(0, 0, 320, 240);
+    return render::ConvertPixelsToRGBAPicture(adt->PixelData);
   }
-  render::Image16Bit Title(int option) {
-    render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture Title(int option) {
+    render::RGBAPicture page = render::NewRGBAPicture(0, 0, 320, 240);
     render::composeMainMenu(page, background, glyphs, option);
     return page;
   }
-  render::Image16Bit Special(int option) {
-    render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture Special(int option) {
+    render::RGBAPicture page = render::NewRGBAPicture(0, 0, 320, 240);
     render::composeSpecialMenu(page, background, glyphs, option);
     return page;
   }
   // The save screen as its handler composes it for the saves in `folder` (none: nothing saved yet).
-  render::Image16Bit Save(const fs::path& folder = {}) {
-    render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture Save(const fs::path& folder = {}) {
+    render::RGBAPicture page = render::NewRGBAPicture(0, 0, 320, 240);
     const fileio::DataTree data{dir->path()};
     program::GameText text = program::LoadGameText(data, {});
     EXPECT_TRUE(text.Font.has_value()) << "the demo has a font";
@@ -121,10 +121,10 @@ class e2e_Menus : public testing::Test {
     test::FakeInput keys;
     program::GameStateManager manager = program::NewGameStateManager(keys);
     program::handleSaveScreen(screen, manager);
-    EXPECT_NE(page.imageData.Pix, [&] {
-      render::Image16Bit bare = render::NewImage16Bit(0, 0, 320, 240);
+    EXPECT_NE(page.Pix, [&] {
+      render::RGBAPicture bare = render::NewRGBAPicture(0, 0, 320, 240);
       render::composeSaveScreen(bare, saveBackground);
-      return bare.imageData.Pix;
+      return bare.Pix;
     }()) << "the slots are listed";
     return page;
   }
@@ -133,14 +133,14 @@ class e2e_Menus : public testing::Test {
   bool WaitFor(Seen seen, double seconds, Shot* last = nullptr) {
     return test::WaitForShot(seen, seconds, last);
   }
-  bool Shows(const render::Image16Bit& page, const Shot& s) { return Mismatches(s, page) <= kTolerated; }
+  bool Shows(const render::RGBAPicture& page, const Shot& s) { return Mismatches(s, page) <= kTolerated; }
   // The inventory, recognised by its backdrop colour in the bottom right corner, where nothing
   // else is drawn.
   bool InInventory(const Shot& s) {
-    render::Image16Bit backdrop = render::NewImage16Bit(0, 0, 320, 240);
+    render::RGBAPicture backdrop = render::NewRGBAPicture(0, 0, 320, 240);
     backdrop.FillPixels(0, 0, {0, 0, 320, 240}, render::kInventoryBackground);
     const render::Rect corner{300, 230, 320, 240};
-    render::Image16Bit cornerOnly = render::NewImage16Bit(0, 0, 320, 240);
+    render::RGBAPicture cornerOnly = render::NewRGBAPicture(0, 0, 320, 240);
     cornerOnly.WriteSubImage(corner.MinX, corner.MinY, backdrop, corner);
     return Mismatches(s, cornerOnly) == 0;
   }
@@ -149,11 +149,11 @@ class e2e_Menus : public testing::Test {
   bool PressUntil(const std::string& key, Seen seen) {
     return test::PressUntilShot(key, seen, 3.0);
   }
-  bool PressUntilPage(const std::string& key, const render::Image16Bit& page) {
+  bool PressUntilPage(const std::string& key, const render::RGBAPicture& page) {
     return PressUntil(key, [&](const Shot& s) { return Shows(page, s); });
   }
   // Which of `pages` the screen shows now, or -1.
-  int ShownOf(const std::vector<render::Image16Bit>& pages) {
+  int ShownOf(const std::vector<render::RGBAPicture>& pages) {
     Shot s = TakeShot(dir->path(), window);
     if (!s.ok()) return -1;
     for (size_t i = 0; i < pages.size(); ++i)
@@ -166,8 +166,8 @@ class e2e_Menus : public testing::Test {
 
   std::unique_ptr<test::TempDir> dir;
   std::string window;
-  render::Image16Bit background, saveBackground;
-  std::vector<render::Image16Bit> glyphs;
+  render::RGBAPicture background, saveBackground;
+  std::vector<render::RGBAPicture> glyphs;
 };
 
 TEST_F(e2e_Menus, TitleSpecialSaveGameAndInventory) {
@@ -182,13 +182,13 @@ TEST_F(e2e_Menus, TitleSpecialSaveGameAndInventory) {
   ASSERT_GT(Mismatches(shot, Title(1)), 4 * kTolerated) << "the title pages cannot be told apart";
 
   // Down moves the highlight to option 1, again to option 2.
-  const std::vector<render::Image16Bit> titles = {Title(0), Title(1), Title(2), Title(3)};
+  const std::vector<render::RGBAPicture> titles = {Title(0), Title(1), Title(2), Title(3)};
   EXPECT_TRUE(PressUntilPage("Down", titles[1])) << "showing title page " << ShownOf(titles);
   EXPECT_TRUE(PressUntilPage("Down", titles[2])) << "showing title page " << ShownOf(titles);
 
   // Enter on option 2 opens the special menu; Down, Enter on its option 1 comes back to the
   // title, which starts on option 0 again.
-  const std::vector<render::Image16Bit> specials = {Special(0), Special(1)};
+  const std::vector<render::RGBAPicture> specials = {Special(0), Special(1)};
   ASSERT_TRUE(PressUntilPage("Return", specials[0])) << "showing title page " << ShownOf(titles);
   EXPECT_TRUE(PressUntilPage("Down", specials[1])) << "showing special page " << ShownOf(specials);
   ASSERT_TRUE(PressUntilPage("Return", titles[0])) << "showing title page " << ShownOf(titles);
@@ -279,7 +279,7 @@ TEST_F(e2e_Menus, TheSaveScreenShowsTheSlotsAndLoadsAGame) {
   game.SavedAtUnixSeconds -= 3600;
   game.RoomId = 0;
   ASSERT_TRUE(slots->Save(save::kAutoSlot, game).ok());
-  const render::Image16Bit listed = Save(*folder);
+  const render::RGBAPicture listed = Save(*folder);
 
   test::Program program(dir->path());
   window = test::FindProgramWindow();

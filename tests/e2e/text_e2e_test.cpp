@@ -75,8 +75,8 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts) {
 // Pixels of `page` (a 320 x 240 picture stretched over the 1024 x 768 window) inside `area` whose
 // colour on screen differs by more than a small tolerance; transparent page pixels are skipped,
 // and with `only` so are the pixels `page` has in common with `only` (to judge the text alone).
-int Mismatches(const forge::RGBAImage& shot, const render::Image16Bit& page, render::Rect area, int* compared,
-               const render::Image16Bit* only = nullptr) {
+int Mismatches(const forge::RGBAImage& shot, const render::RGBAPicture& page, render::Rect area, int* compared,
+               const render::RGBAPicture* only = nullptr) {
   int bad = 0;
   for (int py = area.MinY; py < area.MaxY; ++py) {
     for (int px = area.MinX; px < area.MaxX; ++px) {
@@ -150,7 +150,7 @@ TEST_F(e2e_Text, ReadingThePortraitShowsItsTextInTheBox) {
   ASSERT_FALSE(rdt->Messages.empty());
   gui::MessageBox box(gui::TextSpeed{40, true});
   box.Open(rdt->Messages[0], font.Widths);
-  render::Image16Bit overlay = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture overlay = render::NewRGBAPicture(0, 0, 320, 240);
   render::ComposeMessageBox(overlay, box, font);
   const render::Rect area{gui::kMessageBoxLeft, gui::kMessageBoxTop, gui::kMessageBoxRight, gui::kMessageBoxBottom};
   int compared = 0;
@@ -160,7 +160,7 @@ TEST_F(e2e_Text, ReadingThePortraitShowsItsTextInTheBox) {
   // The text itself: the pixels where the box with the text differs from the empty box.
   gui::MessageBox empty(gui::TextSpeed{40, true});
   empty.Open({}, font.Widths);
-  render::Image16Bit frame = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture frame = render::NewRGBAPicture(0, 0, 320, 240);
   render::ComposeMessageBox(frame, empty, font);
   int textPixels = 0;
   const int badText = Mismatches(shots[0], overlay, area, &textPixels, &frame);
@@ -183,7 +183,7 @@ TEST_F(e2e_Text, TheTakenKeyIsOnTheInventoryPageWithItsName) {
   game::Inventory items = game::NewInventory();
   items.PickUp(4, 1);
   ASSERT_EQ(items.Slot(2).Id, 4);
-  render::Image16Bit page = program::NewMenuPage();
+  render::RGBAPicture page = program::NewMenuPage();
   program::InventoryStateInput inventory =
       program::NewInventoryStateInput(nullptr, page, fileio::DataTree{game}, items);
   // The grid's third square (slot 2) shows icon 4.
@@ -197,7 +197,7 @@ TEST_F(e2e_Text, TheTakenKeyIsOnTheInventoryPageWithItsName) {
   ASSERT_TRUE(table.ok()) << table.error().message;
   page.Clear();
   render::buildDescription(page, inventory.InventoryMenuImages);
-  const render::Image16Bit emptyBox = page;
+  const render::RGBAPicture emptyBox = page;
   render::DrawItemDescription(page, font, *table->Name(4), 1, *table->Description(4));
   compared = 0;
   const int bad = Mismatches(shots[1], page, render::kItemDescriptionBox, &compared, &emptyBox);

@@ -126,7 +126,7 @@ TEST(game_GameDef, DoorTakesThePlayerToTheNextRoom) {
   g.Player->RotationAngle = 33;
   g.Player->PoseNumber = 0;
   testing::internal::CaptureStdout();
-  g.GameWorld->AotManager->AddDoorAot(doorTo(0, 1, 2, -15047, 0, -11799));
+  g.GameWorld->AotManager->AddZone(fileio::ZoneOf(doorTo(0, 1, 2, -15047, 0, -11799)));
   testing::internal::GetCapturedStdout();
   const auto oldManager = g.GameWorld->AotManager;
 
@@ -153,7 +153,7 @@ TEST(game_GameDef, DoorTakesThePlayerToTheNextRoom) {
 TEST(game_GameDef, DoorCameraIsNotClampedUntilTheRoomLoads) {
   GameDef g = gameInRoom(2, {});
   testing::internal::CaptureStdout();
-  g.GameWorld->AotManager->AddDoorAot(doorTo(2, 0x1a, 7, 1, -1800, 3));
+  g.GameWorld->AotManager->AddZone(fileio::ZoneOf(doorTo(2, 0x1a, 7, 1, -1800, 3)));
   g.HandleRoomSwitch({10, 0, 10});
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Create new door aot 1 with aot type 1\nAOT index 1 has origin (0, 0), dimensions (1000, 1000)\n"
@@ -176,7 +176,7 @@ TEST(game_GameDef, DoorCameraIsNotClampedUntilTheRoomLoads) {
 TEST(game_GameDef, DoorAndCameraZoneInOneFrameTheDoorWins) {
   GameDef g = gameInRoom(2, {square(0, 1, 0, 0, 1000)});
   testing::internal::CaptureStdout();
-  g.GameWorld->AotManager->AddDoorAot(doorTo(0, 5, 0, 100, 0, 100));
+  g.GameWorld->AotManager->AddZone(fileio::ZoneOf(doorTo(0, 5, 0, 100, 0, 100)));
   // The frame's order: camera zones first, then doors.
   g.HandleCameraSwitch({500, 0, 500});
   EXPECT_EQ(g.StateStatus, RoomLoadStep::LoadCamera);
@@ -211,7 +211,7 @@ TEST(game_GameDef, NextAndPrevRoomWrapAndReload) {
   GameDef g = gameInRoom(2, {});
   g.CameraId = 1;
   testing::internal::CaptureStdout();
-  g.GameWorld->AotManager->AddDoorAot(doorTo(0, 5, 0, 100, 0, 100));
+  g.GameWorld->AotManager->AddZone(fileio::ZoneOf(doorTo(0, 5, 0, 100, 0, 100)));
   testing::internal::GetCapturedStdout();
   g.NextRoom();
   EXPECT_EQ(g.RoomId, 1);

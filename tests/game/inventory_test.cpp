@@ -1,11 +1,10 @@
-// The inventory rules: what a pick-up does to the slots, what SceItemLost takes away, the line a
-// pick-up shows, and which item zones stay empty because their item was taken.
+// The inventory rules: what a pick-up does to the slots, what SceItemLost takes away and the line
+// a pick-up shows. Which item zones stay empty because their item was taken is the main game's
+// (tests/program/gl/maingame_test.cpp).
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "game/inventory.hpp"
@@ -87,14 +86,6 @@ TEST(game_Inventory, PickUpMessages) {
   EXPECT_EQ(PickUpMessage(placed, "Small Gem", 61, 3), "You take 3 x Small Gem.");
   EXPECT_EQ(PickUpMessage({PickUpKind::Stacked, 0}, std::nullopt, 61, 1), "You take the item 61.");
   EXPECT_EQ(PickUpMessage({PickUpKind::Full, 0}, "Brass Key", 60, 1), "You have no room for it.");
-}
-
-TEST(game_Inventory, AZoneWhoseItemWasTakenIsSkippedByItsBitInArrayEight) {
-  std::map<std::pair<int64_t, int64_t>, bool> bits{{{8, 3}, true}, {{7, 4}, true}};
-  const auto check = [&](int64_t array, int64_t bit) { return bits[{array, bit}]; };
-  EXPECT_TRUE(SkipPickedItemZone(3, check));
-  EXPECT_FALSE(SkipPickedItemZone(4, check)) << "bit 4 is set in another array";
-  EXPECT_FALSE(SkipPickedItemZone(0, check));
 }
 
 TEST(game_SceneInstructions, OperandByteOneNamesTheMessageAndTheLostItem) {

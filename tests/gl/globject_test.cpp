@@ -22,7 +22,7 @@
 #include "program/maingame.hpp"
 #include "program/roomload.hpp"
 #include "render/globject.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "render/rendermain.hpp"
 #include "support/fakeinput.hpp"
 #include "support/glcontext.hpp"
@@ -241,7 +241,7 @@ class gl_RoomLoadSoak : public test::GLContextTest {
                                kFrame);
       }
     }
-    render::Image16Bit page = render::NewImage16Bit(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
+    render::RGBAPicture page = render::NewRGBAPicture(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
     const auto shade = static_cast<uint8_t>(round % 256);
     page.FillPixels(0, 0, render::Rect{0, 0, 320, 240}, render::RGBA{shade, 0, 0, 255});
     renderDef->VideoBuffer->UpdateSurface(page);

@@ -7,7 +7,7 @@
 
 #include "fileio/bin.hpp"
 #include "render/cameramask.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "render/rendermain.hpp"
 
 namespace dh {
@@ -103,7 +103,7 @@ TEST(gl_CameraMask, MaskPictureCarriesTheMaskTransparencyInsideTheRectangles) {
   EXPECT_EQ(plain[7], 0x83E0);
 }
 
-// The texture is what composing the picture in 8-bit RGBA (Image16Bit) and converting it back
+// The texture is what composing the picture in 8-bit RGBA (RGBAPicture) and converting it back
 // gives, for random pictures (with transparent pixels) and rectangles reaching past both edges
 // of the background and of the mask picture.
 TEST(gl_CameraMask, MaskPictureMatchesTheComposedPicture) {
@@ -127,14 +127,14 @@ TEST(gl_CameraMask, MaskPictureMatchesTheComposedPicture) {
       m = {.SrcX = coord(), .SrcY = coord(), .DestX = coord(), .DestY = coord(), .Depth = 5, .Zero = 0,
            .Width = static_cast<int>(rng() % 24) - 2, .Height = static_cast<int>(rng() % 24) - 2};
     }
-    render::Image16Bit composed = render::ConvertPixelsToImage16Bit(image.BackgroundImage.PixelData);
+    render::RGBAPicture composed = render::ConvertPixelsToRGBAPicture(image.BackgroundImage.PixelData);
     if (!masks.empty()) {
-      const render::Image16Bit maskPicture = render::ConvertPixelsToImage16Bit(mask.PixelData);
+      const render::RGBAPicture maskPicture = render::ConvertPixelsToRGBAPicture(mask.PixelData);
       for (const auto& m : masks) {
         composed.ApplyMask(m.DestX, m.DestY, maskPicture, render::Rect{m.SrcX, m.SrcY, m.SrcX + m.Width, m.SrcY + m.Height});
       }
     }
-    ASSERT_EQ(render::BuildCameraMask(image, masks), composed.GetPixelsForRendering()) << "round " << round;
+    ASSERT_EQ(render::BuildCameraMask(image, masks), composed.GetPixels16()) << "round " << round;
   }
 }
 

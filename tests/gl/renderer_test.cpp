@@ -16,7 +16,7 @@
 
 #include "base/log.hpp"
 #include "geometry/quad.hpp"
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 #include "render/rendermain.hpp"
 #include "render/shader.hpp"
 #include "render/texture.hpp"
@@ -316,7 +316,7 @@ TEST_F(gl_Renderer, SolidDrawShowsEveryTexelTransparentDrawDropsAlphaZero) {
 }
 
 TEST_F(gl_Renderer, ScreenImageCornersLandOnTheWindowCorners) {
-  render::Image16Bit picture = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture picture = render::NewRGBAPicture(0, 0, 320, 240);
   picture.FillPixels(0, 0, render::Rect{0, 0, 1, 1}, render::RGBA{255, 0, 0, 255});
   picture.FillPixels(319, 0, render::Rect{0, 0, 1, 1}, render::RGBA{0, 255, 0, 255});
   picture.FillPixels(0, 239, render::Rect{0, 0, 1, 1}, render::RGBA{0, 0, 255, 255});
@@ -396,7 +396,7 @@ TEST_F(gl_Renderer, GameFrameOverWhateverWasThereShowsTheBackgroundAtItsDepth) {
 }
 
 TEST_F(gl_Renderer, NativeScaleShowsEveryPicturePixelAsAThreeByThreeBlockCentred) {
-  render::Image16Bit picture = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture picture = render::NewRGBAPicture(0, 0, 320, 240);
   picture.FillPixels(0, 0, render::Rect{0, 0, 1, 1}, render::RGBA{255, 0, 0, 255});
   picture.FillPixels(319, 239, render::Rect{0, 0, 1, 1}, render::RGBA{255, 255, 255, 255});
   picture.FillPixels(1, 0, render::Rect{0, 0, 1, 1}, render::RGBA{0, 255, 0, 255});

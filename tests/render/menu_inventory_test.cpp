@@ -11,10 +11,10 @@
 namespace dh::render {
 namespace {
 
-Image16Bit Coded(int width, int height, uint8_t tag) {
-  Image16Bit img = NewImage16Bit(0, 0, width, height);
+RGBAPicture Coded(int width, int height, uint8_t tag) {
+  RGBAPicture img = NewRGBAPicture(0, 0, width, height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) img.imageData.Set(x, y, {uint8_t(x), uint8_t(y), tag, 255});
+    for (int x = 0; x < width; ++x) img.Set(x, y, {uint8_t(x), uint8_t(y), tag, 255});
   return img;
 }
 
@@ -23,12 +23,12 @@ RGBA Scaled(RGBA c, double r, double g, double b) {
 }
 
 struct render_InventoryPage : testing::Test {
-  std::vector<Image16Bit> menuImages;
-  std::vector<Image16Bit> itemImages;
+  std::vector<RGBAPicture> menuImages;
+  std::vector<RGBAPicture> itemImages;
   gui::InventoryMenu menu = gui::NewInventoryMenu();
   MenuAnimationState anim;
   std::array<InventoryItem, kInventorySlots> items{};
-  Image16Bit page = NewImage16Bit(0, 0, 320, 240);
+  RGBAPicture page = NewRGBAPicture(0, 0, 320, 240);
 
   render_InventoryPage() {
     for (int i = 0; i < 6; ++i) menuImages.push_back(Coded(256, 256, uint8_t(10 + 10 * i)));
@@ -65,7 +65,7 @@ TEST_F(render_InventoryPage, TopMenuShowsNoCursorAndAWhiteTab) {
   // there matches the page composed on the item screen with the cursor drawn elsewhere.
   gui::InventoryMenu onReserved = gui::NewInventoryMenu();
   onReserved.Status_InventoryMainCursor = gui::kReservedItemSlot;
-  Image16Bit other = NewImage16Bit(0, 0, 320, 240);
+  RGBAPicture other = NewRGBAPicture(0, 0, 320, 240);
   MenuAnimationState a2;
   composeInventoryImage(other, menuImages, itemImages, onReserved, 0, a2, items);
   for (int y = 71; y < 105; ++y)
@@ -76,7 +76,7 @@ TEST_F(render_InventoryPage, TopMenuShowsNoCursorAndAWhiteTab) {
 TEST_F(render_InventoryPage, IconsComeFromTheSheetCellOfEachItemType) {
   menu.SetCursorTopMenu();  // keep the cursor box off the icons
   Compose(0);
-  const Image16Bit& sheet = itemImages[0];
+  const RGBAPicture& sheet = itemImages[0];
   EXPECT_EQ(page.At(225, 73), sheet.At(80, 0));       // type 2 in slot 0
   EXPECT_EQ(page.At(225 + 39, 73 + 29), sheet.At(119, 29));
   EXPECT_EQ(page.At(265, 73), sheet.At(40, 0));       // type 1 in slot 1
@@ -143,21 +143,21 @@ TEST_F(render_InventoryPage, TooFewImagesEndTheProgramNamingTheArchive) {
 // ---- Health trace ----
 
 struct render_HealthECG : testing::Test {
-  std::vector<Image16Bit> menuImages;
+  std::vector<RGBAPicture> menuImages;
   const RGBA bg{5, 5, 31, 255};
   render_HealthECG() {
     for (int i = 0; i < 6; ++i) menuImages.push_back(Coded(256, 256, uint8_t(10 + 10 * i)));
   }
-  Image16Bit Panel(int64_t position) {
-    Image16Bit page = NewImage16Bit(0, 0, 320, 240);
+  RGBAPicture Panel(int64_t position) {
+    RGBAPicture page = NewRGBAPicture(0, 0, 320, 240);
     MenuAnimationState a;
     a.EcgPosition = position;
     buildHealthECG(page, menuImages, bg, a);
     return page;
   }
   // Pixels that differ from the panel with no trace (position 120).
-  std::vector<std::pair<int, int>> TracePixels(const Image16Bit& page) {
-    const Image16Bit empty = Panel(120);
+  std::vector<std::pair<int, int>> TracePixels(const RGBAPicture& page) {
+    const RGBAPicture empty = Panel(120);
     std::vector<std::pair<int, int>> out;
     for (int y = 0; y < 240; ++y)
       for (int x = 0; x < 320; ++x)
@@ -167,13 +167,13 @@ struct render_HealthECG : testing::Test {
 };
 
 TEST_F(render_HealthECG, HeadAloneAtPositionZero) {
-  const Image16Bit page = Panel(0);
+  const RGBAPicture page = Panel(0);
   EXPECT_EQ(TracePixels(page), (std::vector<std::pair<int, int>>{{70, 46}}));
   EXPECT_EQ(page.At(70, 46), (RGBA{20, 255, 20, 255}));
 }
 
 TEST_F(render_HealthECG, TrailFadesOver32Columns) {
-  const Image16Bit page = Panel(40);
+  const RGBAPicture page = Panel(40);
   int minX = 999, maxX = -1;
   for (auto [x, y] : TracePixels(page)) {
     minX = std::min(minX, x);
@@ -193,7 +193,7 @@ TEST_F(render_HealthECG, TrailFadesOver32Columns) {
 }
 
 TEST_F(render_HealthECG, NoTraceLateInTheSweepButBackdropAndLabelRemain) {
-  const Image16Bit page = Panel(120);
+  const RGBAPicture page = Panel(120);
   EXPECT_EQ(page.At(60, 29), menuImages[0].At(0, 92));
   EXPECT_EQ(page.At(105, 54), menuImages[4].At(0, 0));
   EXPECT_EQ(page.At(148, 64), menuImages[4].At(43, 10));
@@ -208,7 +208,7 @@ TEST_F(render_HealthECG, NoTraceLateInTheSweepButBackdropAndLabelRemain) {
 }
 
 TEST_F(render_HealthECG, AdvancesOneStepPer30MillisecondsAtMost) {
-  Image16Bit page = NewImage16Bit(0, 0, 320, 240);
+  RGBAPicture page = NewRGBAPicture(0, 0, 320, 240);
   struct Case {
     int64_t from;
     double millis;

@@ -12,10 +12,10 @@ namespace dh::render {
 namespace {
 
 // Pixels that tell where they came from: red = x, green = y, blue = tag (never 0).
-Image16Bit Coded(int width, int height, uint8_t tag) {
-  Image16Bit img = NewImage16Bit(0, 0, width, height);
+RGBAPicture Coded(int width, int height, uint8_t tag) {
+  RGBAPicture img = NewRGBAPicture(0, 0, width, height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) img.imageData.Set(x, y, {uint8_t(x), uint8_t(y), tag, 255});
+    for (int x = 0; x < width; ++x) img.Set(x, y, {uint8_t(x), uint8_t(y), tag, 255});
   return img;
 }
 
@@ -24,12 +24,12 @@ RGBA Scaled(RGBA c, double f) {
 }
 
 struct render_MenuPages : testing::Test {
-  Image16Bit background = Coded(320, 240, 200);
-  std::vector<Image16Bit> glyphs = {Coded(256, 256, 10), Coded(128, 128, 20), Coded(128, 128, 30)};
-  Image16Bit page = NewImage16Bit(0, 0, 320, 240);
+  RGBAPicture background = Coded(320, 240, 200);
+  std::vector<RGBAPicture> glyphs = {Coded(256, 256, 10), Coded(128, 128, 20), Coded(128, 128, 30)};
+  RGBAPicture page = NewRGBAPicture(0, 0, 320, 240);
 
   // Checks that the block's top-left and bottom-right pixels came from the source corners.
-  void ExpectPiece(const Image16Bit& src, Rect r, int x, int y, double brightness) {
+  void ExpectPiece(const RGBAPicture& src, Rect r, int x, int y, double brightness) {
     const int w = r.MaxX - r.MinX - 1, h = r.MaxY - r.MinY - 1;
     EXPECT_EQ(page.At(x, y), Scaled(src.At(r.MinX, r.MinY), brightness)) << "at " << x << "," << y;
     EXPECT_EQ(page.At(x + w, y + h), Scaled(src.At(r.MaxX - 1, r.MaxY - 1), brightness))
@@ -60,13 +60,13 @@ TEST_F(render_MenuPages, TitleMenuHighlightsOnlyTheSelectedOption) {
 TEST_F(render_MenuPages, ComposingAgainClearsTheEarlierHighlight) {
   composeMainMenu(page, background, glyphs, 2);
   composeMainMenu(page, background, glyphs, 0);
-  Image16Bit fresh = NewImage16Bit(0, 0, 320, 240);
+  RGBAPicture fresh = NewRGBAPicture(0, 0, 320, 240);
   composeMainMenu(fresh, background, glyphs, 0);
-  EXPECT_EQ(page.imageData.Pix, fresh.imageData.Pix);
+  EXPECT_EQ(page.Pix, fresh.Pix);
 
   // Whatever was on the page before is gone, also where the background is transparent.
-  Image16Bit holey = background;
-  holey.imageData.Set(5, 5, {});
+  RGBAPicture holey = background;
+  holey.Set(5, 5, {});
   page.FillPixels(0, 0, {0, 0, 320, 240}, {1, 1, 1, 255});
   composeSaveScreen(page, holey);
   EXPECT_EQ(page.At(5, 5), RGBA{});
@@ -74,7 +74,7 @@ TEST_F(render_MenuPages, ComposingAgainClearsTheEarlierHighlight) {
 }
 
 TEST_F(render_MenuPages, TransparentGlyphPixelsShowTheBackground) {
-  glyphs[0].imageData.Set(70, 29, {0, 0, 0, 0});
+  glyphs[0].Set(70, 29, {0, 0, 0, 0});
   composeMainMenu(page, background, glyphs, 0);
   EXPECT_EQ(page.At(114, 134), background.At(114, 134));
   EXPECT_EQ(page.At(115, 134), glyphs[0].At(71, 29));
@@ -94,7 +94,7 @@ TEST_F(render_MenuPages, SpecialMenuHeadingStaysDim) {
 
 TEST_F(render_MenuPages, SaveScreenIsItsBackgroundAlone) {
   composeSaveScreen(page, background);
-  EXPECT_EQ(page.imageData.Pix, background.imageData.Pix);
+  EXPECT_EQ(page.Pix, background.Pix);
 }
 
 // Every glyph a 4 x 8 block of white ink, the space blank.
@@ -110,7 +110,7 @@ fileio::FontSheet BlockFont() {
 }
 
 // Pixels of the page inside the rectangle that are not the background's.
-int Drawn(const Image16Bit& page, const Image16Bit& background, Rect r) {
+int Drawn(const RGBAPicture& page, const RGBAPicture& background, Rect r) {
   int n = 0;
   for (int y = r.MinY; y < r.MaxY; ++y)
     for (int x = r.MinX; x < r.MaxX; ++x) n += !(page.At(x, y) == background.At(x, y));
@@ -119,7 +119,7 @@ int Drawn(const Image16Bit& page, const Image16Bit& background, Rect r) {
 
 TEST_F(render_MenuPages, SaveScreenListsTheSlotsBesideTheSelectedOnesPicture) {
   const fileio::FontSheet font = BlockFont();
-  Image16Bit picture = NewImage16Bit(0, 0, 160, 120);
+  RGBAPicture picture = NewRGBAPicture(0, 0, 160, 120);
   picture.FillPixels(0, 0, {0, 0, 160, 120}, {248, 0, 0, 255});
   picture.FillPixels(80, 60, {0, 0, 80, 60}, {0, 0, 248, 255});  // bottom right quarter blue
   SaveScreenView view;

@@ -34,8 +34,8 @@ fileio::FontSheet sheet() {
 
 constexpr RGBA kMarker{1, 2, 3, 255};
 
-Image16Bit markedScreen() {
-  Image16Bit img = NewImage16Bit(0, 0, 320, 240);
+RGBAPicture markedScreen() {
+  RGBAPicture img = NewRGBAPicture(0, 0, 320, 240);
   img.FillPixels(0, 0, {0, 0, 320, 240}, kMarker);
   return img;
 }
@@ -47,7 +47,7 @@ gui::TextPage pageOf(const std::string& text, const fileio::FontSheet& font) {
 TEST(render_Text, GlyphsAreTintedByTheirInkAndKeptInsideTheClip) {
   const fileio::FontSheet font = sheet();
   const RGBA colour{200, 100, 40, 255};
-  Image16Bit img = markedScreen();
+  RGBAPicture img = markedScreen();
   DrawText(img, pageOf("AB", font), font, 20, 30, kWholeScreen, colour);
   EXPECT_EQ(img.At(20, 30), colour) << "white ink takes the colour";
   EXPECT_EQ(img.At(24, 37), colour);
@@ -60,7 +60,7 @@ TEST(render_Text, GlyphsAreTintedByTheirInkAndKeptInsideTheClip) {
   EXPECT_EQ(img.At(20, 39), (RGBA{0, 0, 0, 255})) << "a black outline stays black and opaque";
   EXPECT_EQ(img.At(20, 40), kMarker);
 
-  Image16Bit clipped = markedScreen();
+  RGBAPicture clipped = markedScreen();
   DrawText(clipped, pageOf("AB", font), font, 20, 30, {21, 32, 27, 240}, colour);
   EXPECT_EQ(clipped.At(20, 33), kMarker);
   EXPECT_EQ(clipped.At(21, 31), kMarker);
@@ -68,19 +68,19 @@ TEST(render_Text, GlyphsAreTintedByTheirInkAndKeptInsideTheClip) {
   EXPECT_EQ(clipped.At(26, 32), colour);
   EXPECT_EQ(clipped.At(27, 32), kMarker);
 
-  Image16Bit partial = markedScreen();
+  RGBAPicture partial = markedScreen();
   DrawText(partial, pageOf("AB", font), font, 20, 30, kWholeScreen, colour, 1);
   EXPECT_EQ(partial.At(20, 30), colour);
   EXPECT_EQ(partial.At(26, 30), kMarker) << "only the first glyph is revealed";
 
   // Text running off the picture is simply cut.
-  Image16Bit edge = markedScreen();
+  RGBAPicture edge = markedScreen();
   DrawText(edge, pageOf("AB", font), font, 316, 236, kWholeScreen, colour);
   EXPECT_EQ(edge.At(319, 239), colour);
 }
 
 TEST(render_Text, MessageBoxPanelCoversTheBoxAndLetsThePictureShowThroughOneInFour) {
-  Image16Bit overlay = NewImage16Bit(0, 0, 320, 240);
+  RGBAPicture overlay = NewRGBAPicture(0, 0, 320, 240);
   DrawMessageBoxFrame(overlay);
   int opaque = 0, transparent = 0;
   for (int y = 0; y < 240; ++y) {
@@ -107,7 +107,7 @@ TEST(render_Text, MessageBoxPanelCoversTheBoxAndLetsThePictureShowThroughOneInFo
 
 TEST(render_Text, ComposedOverlayShowsTheRevealedPartOfAnOpenBoxOnly) {
   const fileio::FontSheet font = sheet();
-  Image16Bit overlay = markedScreen();
+  RGBAPicture overlay = markedScreen();
   gui::MessageBox box;
   ComposeMessageBox(overlay, box, font);
   for (int y = 0; y < 240; y += 7) {
@@ -133,7 +133,7 @@ TEST(render_Text, ItemDescriptionStaysInItsBox) {
   for (int i = 0; i < 80; ++i) longText += "ABC ";
   const auto description = fileio::EncodeMSGText(longText);
 
-  Image16Bit page = markedScreen();
+  RGBAPicture page = markedScreen();
   DrawItemDescription(page, font, name, 3, description);
   const Rect box = kItemDescriptionBox;
   for (int y = 0; y < 240; ++y) {
@@ -149,7 +149,7 @@ TEST(render_Text, ItemDescriptionStaysInItsBox) {
   EXPECT_EQ(page.At(17, 188), kTextColour) << "the description starts on the next line";
   EXPECT_EQ(page.At(17, 210), kTextColour) << "and fills the lines the box has";
 
-  Image16Bit single = markedScreen();
+  RGBAPicture single = markedScreen();
   DrawItemDescription(single, font, name, 1, {});
   EXPECT_EQ(single.At(209, 177), kMarker) << "one of a kind shows no count";
   EXPECT_EQ(single.At(17, 188), kMarker);

@@ -47,9 +47,9 @@ fileio::ScriptInstrDoorAotSet door(int16_t x, int16_t z, int16_t w, int16_t d) {
 TEST(world_Aot, RectangleZonesPrintAndAppendInOrder) {
   AotManager m = NewAotManager();
   testing::internal::CaptureStdout();
-  m.AddAotTrigger(aotSet(4, 5, -100, 200, 300, 400));
-  m.AddAotTrigger(aotSet(4, 5, 0, 0, 1000, 1000));
-  m.AddDoorAot(door(0, 0, 100, 100));
+  m.AddZone(fileio::ZoneOf(aotSet(4, 5, -100, 200, 300, 400)));
+  m.AddZone(fileio::ZoneOf(aotSet(4, 5, 0, 0, 1000, 1000)));
+  m.AddZone(fileio::ZoneOf(door(0, 0, 100, 100)));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Create new aot index 4 with aot type 5\n"
             "AOT index 4 has origin (-100, 200), dimensions (300, 400)\n"
@@ -80,7 +80,7 @@ TEST(world_Aot, RectangleZonesPrintAndAppendInOrder) {
 TEST(world_Aot, DoorLookupIsStrictAndReturnsACopy) {
   AotManager m = NewAotManager();
   testing::internal::CaptureStdout();
-  m.AddDoorAot(door(1000, 2000, 500, 500));
+  m.AddZone(fileio::ZoneOf(door(1000, 2000, 500, 500)));
   testing::internal::GetCapturedStdout();
 
   EXPECT_FALSE(m.GetDoorNearPlayer({1000, 0, 2200}).has_value());  // on the edge
@@ -123,9 +123,9 @@ TEST(world_Aot, FourPointZones) {
   item.Md1ModelId = 12;
 
   testing::internal::CaptureStdout();
-  m.AddAotTrigger4p(t);
-  m.AddDoorAot4p(d);
-  m.AddItemAot4p(item);
+  m.AddZone(fileio::ZoneOf(t));
+  m.AddZone(fileio::ZoneOf(d));
+  m.AddZone(fileio::ZoneOf(item));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Create new aot 4p index 2 with aot type 5\n"
             "AOT index 2 has 4 points. P1: (0, -100), P2: (-100, 0), P3: (0, 100), P4: (100, 0)\n"
@@ -160,7 +160,7 @@ TEST(world_Aot, ItemZonePrintsAndKeepsFields) {
   in.ItemPickedIndex = 17;
   in.Act = 1;
   testing::internal::CaptureStdout();
-  m.AddItemAot(in);
+  m.AddZone(fileio::ZoneOf(in));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Create new item aot 9 with aot type 2\nAOT index 9 has origin (-5, 6), dimensions (7, 8)\n");
   ASSERT_EQ(m.Items.size(), 1u);
@@ -173,8 +173,8 @@ TEST(world_Aot, ItemZonePrintsAndKeepsFields) {
 TEST(world_Aot, ResetUpdatesInPlaceOrAppendsAnEmptyZone) {
   AotManager m = NewAotManager();
   testing::internal::CaptureStdout();
-  m.AddAotTrigger(aotSet(1, 4, 0, 0, 100, 100));
-  m.AddAotTrigger(aotSet(2, 4, 0, 0, 100, 100));
+  m.AddZone(fileio::ZoneOf(aotSet(1, 4, 0, 0, 100, 100)));
+  m.AddZone(fileio::ZoneOf(aotSet(2, 4, 0, 0, 100, 100)));
   testing::internal::GetCapturedStdout();
 
   fileio::ScriptInstrAotReset reset;
@@ -218,7 +218,7 @@ TEST(world_Aot, ResetUpdatesInPlaceOrAppendsAnEmptyZone) {
 TEST(world_Aot, ResetNeverTouchesDoorsAndSpritesAreKeptAsDecoded) {
   AotManager m = NewAotManager();
   testing::internal::CaptureStdout();
-  m.AddDoorAot(door(0, 0, 100, 100));  // Aot 7
+  m.AddZone(fileio::ZoneOf(door(0, 0, 100, 100)));  // Aot 7
   fileio::ScriptInstrAotReset reset;
   reset.Aot = 7;
   reset.Id = 5;

@@ -80,12 +80,12 @@ class program_MenuScreens : public testing::Test {
     keys.Advance(seconds);
     Frame(seconds);
   }
-  render::Image16Bit TitlePage(int64_t option) {
-    render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture TitlePage(int64_t option) {
+    render::RGBAPicture page = render::NewRGBAPicture(0, 0, 320, 240);
     render::composeMainMenu(page, title.MenuBackground, title.MenuImages, option);
     return page;
   }
-  bool ScreenIs(const render::Image16Bit& expected) { return page.imageData.Pix == expected.imageData.Pix; }
+  bool ScreenIs(const render::RGBAPicture& expected) { return page.Pix == expected.Pix; }
 
   test::FakeInput keys;
   GameStateManager manager;
@@ -93,7 +93,7 @@ class program_MenuScreens : public testing::Test {
   ScreenHandlers states;
   fileio::DataTree data;
   // The page the handlers compose into, as the program's.
-  render::Image16Bit page = NewMenuPage();
+  render::RGBAPicture page = NewMenuPage();
   game::Inventory items = game::NewInventory();
   MenuStateInput title;
   MenuStateInput special;
@@ -195,7 +195,7 @@ TEST_F(program_MenuScreens, TitleOptionsLeadToTheirStatesAndReentryStartsOnOptio
 TEST_F(program_MenuScreens, SpecialMenuReturnsToTheTitleOnlyFromItsSecondOption) {
   manager.UpdateGameState(Screen::Special);
   Frame();
-  render::Image16Bit page = render::NewImage16Bit(0, 0, 320, 240);
+  render::RGBAPicture page = render::NewRGBAPicture(0, 0, 320, 240);
   render::composeSpecialMenu(page, special.MenuBackground, special.MenuImages, 0);
   EXPECT_TRUE(ScreenIs(page));
 
@@ -321,10 +321,10 @@ TEST_F(program_InventoryScreen, NavigationIsAFixedRatePoll) {
 
 TEST_F(program_InventoryScreen, PageIsRecomposedEveryFrame) {
   Frame(0);
-  const render::Image16Bit first = page;
+  const render::RGBAPicture first = page;
   // 1.5 s later the health trace and the cursor pulse have both moved on.
   for (int i = 0; i < 50; ++i) Tick(0.03);
-  EXPECT_NE(page.imageData.Pix, first.imageData.Pix);
+  EXPECT_NE(page.Pix, first.Pix);
 }
 
 // A still menu lets the program sleep until input; any frame that changed something (set-up, a

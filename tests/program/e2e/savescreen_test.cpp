@@ -122,9 +122,9 @@ class program_SaveScreen : public testing::Test {
   }
   fs::path SlotPath(int slot) const { return saves.Slots()->PathOf(slot); }
   bool PageIsBare() {
-    render::Image16Bit bare = NewMenuPage();
+    render::RGBAPicture bare = NewMenuPage();
     render::composeSaveScreen(bare, LoadMenuBackground(data, fileio::datatree::kSaveScreenBackground));
-    return page.imageData.Pix == bare.imageData.Pix;
+    return page.Pix == bare.Pix;
   }
 
   fileio::DataTree data;
@@ -134,7 +134,7 @@ class program_SaveScreen : public testing::Test {
   std::time_t now = 1'800'000'000;
   GameSession session;
   ScreenContext context;
-  render::Image16Bit page = NewMenuPage();
+  render::RGBAPicture page = NewMenuPage();
   SaveScreenInput screen;
   test::FakeInput keys;
   GameStateManager manager;

@@ -656,6 +656,22 @@ TEST_F(program_MainGameState, PickedZonesAreDroppedOnlyWithTheGamesHandlerAttach
   EXPECT_TRUE(gameDef.GameWorld->AotManager->Items.empty());
 }
 
+// A zone is dropped for its own bit of the picked-items array (8) only: the same bit in another
+// array, or another bit of array 8, leaves it where it is.
+TEST_F(program_MainGameState, OnlyTheZonesOwnBitInThePickedItemsArrayDropsIt) {
+  AttachGameEvents(mainGame);
+  session.ScriptValues.BitArrays[game::kPickedItemsBitArray - 1][0] = 1;
+  session.ScriptValues.BitArrays[game::kPickedItemsBitArray][1] = 1;
+  EnterRoom();
+  ASSERT_EQ(gameDef.GameWorld->AotManager->Items.size(), 1u);
+  ASSERT_EQ(gameDef.GameWorld->AotManager->Items[0].ItemPickedIndex, 0);
+  session.ScriptValues.BitArrays[game::kPickedItemsBitArray][0] = 1;
+  gameDef.StateStatus = game::RoomLoadStep::LoadRoom;
+  gameDef.GameWorld->AotManager = std::make_shared<world::AotManager>();
+  EnterRoom();
+  EXPECT_TRUE(gameDef.GameWorld->AotManager->Items.empty());
+}
+
 // The gallery's switch plate: without the brass key it says the gate is stuck and the gate stays
 // (its collision shape 25 stays); with the key (its picked bit) the gate rises, then the plate
 // says so.

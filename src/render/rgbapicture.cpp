@@ -1,6 +1,7 @@
-#include "render/image16bit.hpp"
+#include "render/rgbapicture.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/colour15.hpp"
@@ -8,13 +9,13 @@
 
 namespace dh::render {
 
-RGBA RGBAImage::At(int x, int y) const {
+RGBA RGBAPicture::At(int x, int y) const {
   if (!Contains(x, y)) return {};
   const uint8_t* p = Pix.data() + offset(x, y);
   return {p[0], p[1], p[2], p[3]};
 }
 
-void RGBAImage::Set(int x, int y, RGBA c) {
+void RGBAPicture::Set(int x, int y, RGBA c) {
   if (!Contains(x, y)) return;
   uint8_t* p = Pix.data() + offset(x, y);
   p[0] = c.R;
@@ -23,14 +24,13 @@ void RGBAImage::Set(int x, int y, RGBA c) {
   p[3] = c.A;
 }
 
-Image16Bit NewImage16Bit(int x, int y, int width, int height) {
-  Image16Bit image;
-  RGBAImage& d = image.imageData;
-  d.MinX = std::min(x, x + width);
-  d.MaxX = std::max(x, x + width);
-  d.MinY = std::min(y, y + height);
-  d.MaxY = std::max(y, y + height);
-  d.Pix.assign(static_cast<size_t>(d.MaxX - d.MinX) * static_cast<size_t>(d.MaxY - d.MinY) * 4, 0);
+RGBAPicture NewRGBAPicture(int x, int y, int width, int height) {
+  RGBAPicture image;
+  image.MinX = std::min(x, x + width);
+  image.MaxX = std::max(x, x + width);
+  image.MinY = std::min(y, y + height);
+  image.MaxY = std::max(y, y + height);
+  image.Pix.assign(static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) * 4, 0);
   return image;
 }
 
@@ -55,12 +55,12 @@ void CheckPixelRows(const std::vector<std::vector<uint16_t>>& rows, const char* 
   }
 }
 
-Image16Bit ConvertPixelsToImage16Bit(const std::vector<std::vector<uint16_t>>& rows, const char* what) {
+RGBAPicture ConvertPixelsToRGBAPicture(const std::vector<std::vector<uint16_t>>& rows, const char* what) {
   CheckPixelRows(rows, what);
   const int width = static_cast<int>(rows[0].size());
   const int height = static_cast<int>(rows.size());
-  Image16Bit image = NewImage16Bit(0, 0, width, height);
-  uint8_t* out = image.imageData.Pix.data();
+  RGBAPicture image = NewRGBAPicture(0, 0, width, height);
+  uint8_t* out = image.Pix.data();
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const RGBA c = convert16BitColor(rows[y][x]);
@@ -74,7 +74,7 @@ Image16Bit ConvertPixelsToImage16Bit(const std::vector<std::vector<uint16_t>>& r
   return image;
 }
 
-void Image16Bit::Clear() { std::fill(imageData.Pix.begin(), imageData.Pix.end(), uint8_t{0}); }
+void RGBAPicture::Clear() { std::fill(Pix.begin(), Pix.end(), uint8_t{0}); }
 
 namespace {
 
@@ -86,7 +86,7 @@ struct CopySpan {
   bool empty() const { return firstCol >= lastCol || firstRow >= lastRow; }
 };
 
-CopySpan clipCopy(const RGBAImage& dst, int dstX, int dstY, const RGBAImage* src, Rect r) {
+CopySpan clipCopy(const RGBAPicture& dst, int dstX, int dstY, const RGBAPicture* src, Rect r) {
   // Block offsets j, i with 0 <= j < w: destination dstX + j, source r.MinX + j.
   // 64-bit arithmetic so that extreme coordinates cannot overflow.
   int64_t lo = 0, hi = static_cast<int64_t>(r.MaxX) - r.MinX;
@@ -119,7 +119,7 @@ uint8_t scaleChannel(uint8_t v, double factor) {
 
 // Shared loop of the three copies; `write` receives destination and source pixel pointers.
 template <typename Write>
-void copyBlock(RGBAImage& dst, int dstX, int dstY, const RGBAImage& src, Rect r, Write write) {
+void copyBlock(RGBAPicture& dst, int dstX, int dstY, const RGBAPicture& src, Rect r, Write write) {
   const CopySpan s = clipCopy(dst, dstX, dstY, &src, r);
   if (s.empty()) return;
   for (int i = s.firstRow; i < s.lastRow; ++i) {
@@ -133,14 +133,14 @@ void copyBlock(RGBAImage& dst, int dstX, int dstY, const RGBAImage& src, Rect r,
 
 }  // namespace
 
-void Image16Bit::WriteSubImage(int dstX, int dstY, const Image16Bit& src, Rect srcRect) {
+void RGBAPicture::WriteSubImage(int dstX, int dstY, const RGBAPicture& src, Rect srcRect) {
   if (&src == this) {
     // Copying within one picture could read pixels the copy already wrote.
-    const Image16Bit copy = src;
+    const RGBAPicture copy = src;
     WriteSubImage(dstX, dstY, copy, srcRect);
     return;
   }
-  copyBlock(imageData, dstX, dstY, src.imageData, srcRect, [](uint8_t* d, const uint8_t* p) {
+  copyBlock(*this, dstX, dstY, src, srcRect, [](uint8_t* d, const uint8_t* p) {
     d[0] = p[0];
     d[1] = p[1];
     d[2] = p[2];
@@ -148,15 +148,15 @@ void Image16Bit::WriteSubImage(int dstX, int dstY, const Image16Bit& src, Rect s
   });
 }
 
-void Image16Bit::WriteSubImageUniformBrightness(int dstX, int dstY, const Image16Bit& src, Rect srcRect,
+void RGBAPicture::WriteSubImageUniformBrightness(int dstX, int dstY, const RGBAPicture& src, Rect srcRect,
                                                 double factor) {
   WriteSubImageVariableBrightness(dstX, dstY, src, srcRect, factor, factor, factor);
 }
 
-void Image16Bit::WriteSubImageVariableBrightness(int dstX, int dstY, const Image16Bit& src, Rect srcRect, double red,
+void RGBAPicture::WriteSubImageVariableBrightness(int dstX, int dstY, const RGBAPicture& src, Rect srcRect, double red,
                                                  double green, double blue) {
   if (&src == this) {
-    const Image16Bit copy = src;
+    const RGBAPicture copy = src;
     WriteSubImageVariableBrightness(dstX, dstY, copy, srcRect, red, green, blue);
     return;
   }
@@ -167,7 +167,7 @@ void Image16Bit::WriteSubImageVariableBrightness(int dstX, int dstY, const Image
   for (int c = 0; c < 3; ++c) {
     for (int v = 0; v < 256; ++v) lut[c][v] = scaleChannel(static_cast<uint8_t>(v), factors[c]);
   }
-  copyBlock(imageData, dstX, dstY, src.imageData, srcRect, [&lut](uint8_t* d, const uint8_t* p) {
+  copyBlock(*this, dstX, dstY, src, srcRect, [&lut](uint8_t* d, const uint8_t* p) {
     d[0] = lut[0][p[0]];
     d[1] = lut[1][p[1]];
     d[2] = lut[2][p[2]];
@@ -175,11 +175,11 @@ void Image16Bit::WriteSubImageVariableBrightness(int dstX, int dstY, const Image
   });
 }
 
-void Image16Bit::FillPixels(int dstX, int dstY, Rect rect, RGBA colour) {
-  const CopySpan s = clipCopy(imageData, dstX, dstY, nullptr, rect);
+void RGBAPicture::FillPixels(int dstX, int dstY, Rect rect, RGBA colour) {
+  const CopySpan s = clipCopy(*this, dstX, dstY, nullptr, rect);
   if (s.empty()) return;
   for (int i = s.firstRow; i < s.lastRow; ++i) {
-    uint8_t* d = imageData.Pix.data() + imageData.offset(dstX + s.firstCol, dstY + i);
+    uint8_t* d = Pix.data() + offset(dstX + s.firstCol, dstY + i);
     for (int j = s.firstCol; j < s.lastCol; ++j, d += 4) {
       d[0] = colour.R;
       d[1] = colour.G;
@@ -189,34 +189,52 @@ void Image16Bit::FillPixels(int dstX, int dstY, Rect rect, RGBA colour) {
   }
 }
 
-void Image16Bit::ApplyMask(int dstX, int dstY, const Image16Bit& mask, Rect srcRect) {
+void RGBAPicture::ApplyMask(int dstX, int dstY, const RGBAPicture& mask, Rect srcRect) {
   if (&mask == this) {
-    const Image16Bit copy = mask;
+    const RGBAPicture copy = mask;
     ApplyMask(dstX, dstY, copy, srcRect);
     return;
   }
   // Only the destination clips: a mask position outside the mask reads alpha 0.
-  const CopySpan s = clipCopy(imageData, dstX, dstY, nullptr, srcRect);
+  const CopySpan s = clipCopy(*this, dstX, dstY, nullptr, srcRect);
   if (s.empty()) return;
   for (int i = s.firstRow; i < s.lastRow; ++i) {
-    uint8_t* d = imageData.Pix.data() + imageData.offset(dstX + s.firstCol, dstY + i);
+    uint8_t* d = Pix.data() + offset(dstX + s.firstCol, dstY + i);
     for (int j = s.firstCol; j < s.lastCol; ++j, d += 4) {
-      d[3] = mask.imageData.At(srcRect.MinX + j, srcRect.MinY + i).A;
+      d[3] = mask.At(srcRect.MinX + j, srcRect.MinY + i).A;
     }
   }
 }
 
-void Image16Bit::GetPixelsForRendering(std::vector<uint16_t>& out) const {
+void RGBAPicture::GetPixels16(std::vector<uint16_t>& out) const {
   const size_t count = static_cast<size_t>(GetWidth()) * static_cast<size_t>(GetHeight());
   out.resize(count);
-  const uint8_t* p = imageData.Pix.data();
+  const uint8_t* p = Pix.data();
   for (size_t k = 0; k < count; ++k, p += 4) out[k] = convertRGBAToA1B5G5R5({p[0], p[1], p[2], p[3]});
 }
 
-std::vector<uint16_t> Image16Bit::GetPixelsForRendering() const {
+std::vector<uint16_t> RGBAPicture::GetPixels16() const {
   std::vector<uint16_t> out;
-  GetPixelsForRendering(out);
+  GetPixels16(out);
   return out;
+}
+
+void RGBAPicture::GetTextureBytes(std::vector<uint8_t>& rgba) const {
+  // Down to five bits and up again over the full range, for each of the 256 values a channel holds.
+  static constexpr auto kShown = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned v = 0; v < 256; ++v) table[v] = base::Channel8FullRange(base::Channel5(static_cast<uint8_t>(v)));
+    return table;
+  }();
+  rgba.resize(Pix.size());
+  uint8_t* out = rgba.data();
+  for (const uint8_t* p = Pix.data(); p != Pix.data() + Pix.size(); p += 4, out += 4) {
+    out[0] = kShown[p[0]];
+    out[1] = kShown[p[1]];
+    out[2] = kShown[p[2]];
+    // Only full alpha sets the 16-bit pixel's alpha bit.
+    out[3] = p[3] == 255 ? 255 : 0;
+  }
 }
 
 }  // namespace dh::render
