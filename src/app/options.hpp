@@ -46,6 +46,8 @@ struct SettingValues {
   // Sound: start muted (M unmutes), and the loudness in percent.
   bool Mute = false;
   int Volume = 100;
+  // The room ambiences' loudness in percent of the rest (--ambience-volume).
+  int AmbienceVolume = 100;
   // --overlays on|off: whether the main game starts with its debug overlays shown (F3 toggles).
   bool Overlays = true;
   // --render-scale native: every frame drawn at 320 x 240 and shown magnified by a whole number
@@ -66,8 +68,6 @@ struct ProgramOptions : SettingValues {
   std::string ReplayFile;
   std::vector<ScreenshotAt> ScreenshotsAt;
   bool ExitAfterReplay = false;
-  // The room ambiences' loudness in percent of the rest (--ambience-volume).
-  int AmbienceVolume = 100;
   // How fast a message box reveals its text (--text-speed N or instant).
   gui::TextSpeed TextSpeed;
   // --start-room STAGE:ROOM[:CAMERA] [--at X,Y,Z[,ANGLE]]: no title, straight into that room.

@@ -514,7 +514,88 @@ base::Status SaveSettingsChanges(const fs::path& given, const SettingsChanges& c
   return SaveSettingsChanges(given, ChangeList(changes));
 }
 
+base::Result<std::string> ApplyBindingChanges(std::string_view text, const std::string& fileName,
+                                              const client::Bindings& before, const client::Bindings& after) {
+  toml::table root;
+  try {
+    root = toml::parse(text, std::string_view(fileName));
+  } catch (const toml::parse_error& e) {
+    return base::Error(fmt::format("{}:{}: not valid TOML ({})", fileName, e.source().begin.line, e.description()));
+  }
+  const LineIndex lines(text);
+  const std::string newline = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  struct Edit {
+    size_t Begin, End;
+    std::string Text;
+  };
+  std::vector<Edit> edits;
+  std::string appended;
+  auto quoted = [](const std::vector<std::string>& names) {
+    std::string out = "[";
+    for (size_t i = 0; i < names.size(); ++i) out += fmt::format("{}\"{}\"", i == 0 ? "" : ", ", names[i]);
+    return out + "]";
+  };
+  for (const client::Device device : {client::Device::Keys, client::Device::Pad}) {
+    const char* tableName = device == client::Device::Keys ? "keys" : "pad";
+    std::vector<std::pair<std::string, std::string>> changed;  // action name, value text
+    for (const client::ActionName& a : client::ActionNames()) {
+      std::vector<std::string> was, now;
+      if (device == client::Device::Keys) {
+        for (int key : before.Keys.at(a.Id)) was.push_back(client::KeyName(key));
+        for (int key : after.Keys.at(a.Id)) now.push_back(client::KeyName(key));
+      } else {
+        for (const auto& chord : before.Pad.at(a.Id)) was.push_back(client::PadChordName(chord));
+        for (const auto& chord : after.Pad.at(a.Id)) now.push_back(client::PadChordName(chord));
+      }
+      if (was != now) changed.emplace_back(std::string(a.Name), quoted(now));
+    }
+    if (changed.empty()) continue;
+    toml::node* node = root.get(tableName);
+    if (node == nullptr) {
+      appended += fmt::format("{}[{}]{}", newline, tableName, newline);
+      for (const auto& [name, value] : changed) appended += fmt::format("{} = {}{}", name, value, newline);
+      continue;
+    }
+    toml::table* table = node->as_table();
+    if (table == nullptr || table->is_inline()) {
+      return base::Error(fmt::format("{}: {} is not a [{}] table the keys can be written into", fileName, tableName,
+                                     tableName));
+    }
+    // New entries go after the table's last entry, or right after its header.
+    size_t lastLine = table->source().begin.line;
+    for (auto&& [key, value] : *table) lastLine = std::max<size_t>(lastLine, value.source().end.line);
+    std::string added;
+    for (const auto& [name, value] : changed) {
+      if (toml::node* entry = table->get(name)) {
+        edits.push_back({lines.Offset(entry->source().begin), lines.Offset(entry->source().end), value});
+      } else {
+        added += fmt::format("{} = {}{}", name, value, newline);
+      }
+    }
+    if (!added.empty()) {
+      const size_t at = lines.NextLineStart(lastLine);
+      if (at == text.size() && !text.empty() && text.back() != '\n') added = newline + added;
+      edits.push_back({at, at, added});
+    }
+  }
+  std::string result(text);
+  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.Begin > b.Begin; });
+  for (const Edit& e : edits) result.replace(e.Begin, e.End - e.Begin, e.Text);
+  if (!appended.empty()) {
+    if (result.empty()) appended = appended.substr(newline.size());
+    else if (result.back() != '\n') appended = newline + appended;
+    result += appended;
+  }
+  return result;
+}
+
 base::Status SaveSettingsChanges(const fs::path& given, const std::vector<SettingChange>& changes) {
+  const client::Bindings none = client::DefaultBindings();
+  return SaveSettingsChanges(given, changes, none, none);
+}
+
+base::Status SaveSettingsChanges(const fs::path& given, const std::vector<SettingChange>& changes,
+                                 const client::Bindings& bindingsBefore, const client::Bindings& bindingsAfter) {
   if (given.empty()) return base::Error("settings not saved: there is no settings file (neither XDG_CONFIG_HOME nor HOME is set)");
   // A settings file that is a link (kept with the player's other dotfiles, say) stays a link:
   // the file it points to is the one replaced.
@@ -541,6 +622,7 @@ base::Status SaveSettingsChanges(const fs::path& given, const std::vector<Settin
   }
 
   auto edited = ApplySettingsChanges(text, name, changes);
+  if (edited && bindingsBefore != bindingsAfter) edited = ApplyBindingChanges(*edited, name, bindingsBefore, bindingsAfter);
   if (!edited) return base::Error("settings not saved: " + edited.error().message + "; the file is left as it is");
   if (exists && *edited == text) return base::Status::Ok();
   const auto* bytes = reinterpret_cast<const uint8_t*>(edited->data());

@@ -111,6 +111,15 @@ base::Result<std::string> ApplySettingsChanges(std::string_view text, const std:
 // may not write, and a damaged file, which is left as it is for the player to mend. A file
 // that already holds the changed values is not written at all.
 base::Status SaveSettingsChanges(const std::filesystem::path& file, const SettingsChanges& changes);
+
+// The file's text with the [keys] and [pad] entries of every action whose keys or buttons differ
+// between `before` and `after` written anew (`forward = ["W", "UP"]`) where they stand, or added
+// to their table (the table added at the end when the file has none). Every other byte stays.
+base::Result<std::string> ApplyBindingChanges(std::string_view text, const std::string& fileName,
+                                              const client::Bindings& before, const client::Bindings& after);
 base::Status SaveSettingsChanges(const std::filesystem::path& file, const std::vector<SettingChange>& changes);
+// The same with the key and button changes of the options screen (ApplyBindingChanges).
+base::Status SaveSettingsChanges(const std::filesystem::path& file, const std::vector<SettingChange>& changes,
+                                 const client::Bindings& before, const client::Bindings& after);
 
 }  // namespace dh::app

@@ -250,6 +250,11 @@ float SoundOutput::FadingGain() const {
          static_cast<float>(fading_.FadeLeft / kAmbienceFadeSeconds);
 }
 
+void SoundOutput::SetVolume(float volume) {
+  volume_ = std::clamp(volume, 0.0f, 1.0f);
+  applyGain();
+}
+
 void SoundOutput::applyGain() { alListenerf(AL_GAIN, muted_ ? 0.0f : volume_); }
 
 }  // namespace dh::audio

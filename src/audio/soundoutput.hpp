@@ -76,6 +76,8 @@ class SoundOutput {
 
   // Muting cuts the steps that still sound; while muted no step starts.
   void SetMuted(bool muted);
+  // The loudness of everything, 0..1 (the player's volume setting).
+  void SetVolume(float volume);
   // How many steps are sounding now.
   int Playing() const;
   bool Muted() const { return muted_; }

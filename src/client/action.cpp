@@ -20,6 +20,7 @@ std::map<Action, int> NewActionToKeyMap() {
       {ActionToggleMute, KeyM},
       {ActionReloadRoom, KeyF5},
       {ActionMenuBack, KeyBackspace},
+      {ActionPause, KeyP},
   };
 }
 

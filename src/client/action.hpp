@@ -26,6 +26,8 @@ enum Action : int {
   ActionReloadRoom = 14,
   // Leaves a menu screen for the one it was opened from (the save screen).
   ActionMenuBack = 15,
+  // Opens the pause page in the game, and leaves it again.
+  ActionPause = 16,
 };
 
 // Key codes are GLFW's; spelled out here so that code outside client/ needs no GLFW header.
@@ -45,6 +47,7 @@ inline constexpr int KeyEscape = 256;
 inline constexpr int KeyF3 = 292;
 inline constexpr int KeyM = 77;
 inline constexpr int KeyF5 = 294;
+inline constexpr int KeyP = 80;
 
 // The bindings, built once when the window is created.
 std::map<Action, int> NewActionToKeyMap();

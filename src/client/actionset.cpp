@@ -21,6 +21,7 @@ const std::vector<ActionName>& ActionNames() {
       {ActionToggleMute, "toggle-mute"},
       {ActionReloadRoom, "reload-room"},
       {ActionMenuBack, "menu-back"},
+      {ActionPause, "pause"},
   };
   return names;
 }

@@ -146,7 +146,9 @@ Bindings DefaultBindings() {
   b.Pad[ActionMenuRight] = b.Pad[ActionPlayerRotateRight] = {chord({PadDpadRight}), chord({PadLeftStickRight})};
   b.Pad[ActionConfirm] = {chord({PadA})};
   b.Pad[ActionMenuBack] = {chord({PadB})};
-  b.Pad[ActionInventory] = {chord({PadY}), chord({PadStart})};
+  // Start pauses, as players expect of it; the inventory keeps Y.
+  b.Pad[ActionInventory] = {chord({PadY})};
+  b.Pad[ActionPause] = {chord({PadStart})};
   b.Pad[ActionQuit] = {chord({PadBack, PadStart})};
   return b;
 }
@@ -185,16 +187,20 @@ std::optional<std::string_view> ReservedKeyUse(int key) {
 }
 
 const std::vector<Screen>& Screens() {
-  // Where each action is read: the title and special menus and the load/save screen move a
-  // cursor up and down and confirm (the save screen also goes back); the inventory moves in four directions, confirms and closes
-  // with its own key; the game walks, confirms, opens the inventory and has its toggles.
+  // Where each action is read: the title and special menus, the load/save screen and the list
+  // pages (pause, options) move a cursor, change values left and right, confirm and go back; the
+  // inventory moves in four directions, confirms and closes with its own key; the game walks,
+  // confirms, opens the inventory and the pause page and has its toggles.
   static const std::vector<Screen> screens = {
-      {"the menus", {ActionConfirm, ActionMenuUp, ActionMenuDown, ActionMenuBack, ActionQuit}},
+      {"the menus",
+       {ActionConfirm, ActionMenuUp, ActionMenuDown, ActionMenuLeft, ActionMenuRight, ActionMenuBack, ActionPause,
+        ActionQuit}},
       {"the inventory",
        {ActionConfirm, ActionInventory, ActionMenuUp, ActionMenuDown, ActionMenuLeft, ActionMenuRight, ActionQuit}},
       {"the game",
        {ActionPlayerForward, ActionPlayerBackward, ActionPlayerRotateLeft, ActionPlayerRotateRight, ActionConfirm,
-        ActionInventory, ActionDebugDump, ActionToggleDebugOverlays, ActionToggleMute, ActionReloadRoom, ActionQuit}},
+        ActionInventory, ActionDebugDump, ActionToggleDebugOverlays, ActionToggleMute, ActionReloadRoom, ActionPause,
+        ActionQuit}},
   };
   return screens;
 }

@@ -31,6 +31,18 @@ ActionSet FrameInput::liveActions() const {
   return set;
 }
 
+void FrameInput::notePadButtons() {
+  if (pads == nullptr) return;
+  std::array<bool, kPadButtonCount> now{};
+  for (const GamepadState& pad : pads->ConnectedPads()) {
+    for (size_t b = 0; b < now.size(); ++b) now[b] = now[b] || pad.Buttons[b];
+  }
+  for (size_t b = 0; b < now.size(); ++b) {
+    if (now[b] && !padButtonsBefore[b]) lastPadButton = static_cast<int>(b);
+  }
+  padButtonsBefore = now;
+}
+
 void FrameInput::BeginFrame() {
   ++frameNumber;
   replayEndedThisFrame = false;
@@ -59,6 +71,7 @@ void FrameInput::BeginFrame() {
     gameTime += deltaTime;
     held = liveActions();
     taps = keyboard.TakePresses() & ~held;
+    notePadButtons();
   }
   wentDown = (held & ~heldBefore) | taps;
   wentUp = (heldBefore & ~held) | taps;

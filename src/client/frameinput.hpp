@@ -11,6 +11,7 @@
 // While recording or replaying it is the sum of the frame times so far, the same for every
 // question within a frame: that sum is all a recording keeps, so a replay reproduces every
 // time the game reads, and with it every debounce decision.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,9 +72,16 @@ class FrameInput final : public InputSource {
   double UpcomingReplaySeconds() const { return Replaying() ? replay[nextReplayFrame].Seconds : 0.0; }
   // True during the frame that used the replay's last recorded frame.
   bool ReplayEndedThisFrame() const { return replayEndedThisFrame; }
+  // The last pad button that went down since the last call (live input only); -1 when none.
+  int TakeLastPadButtonPressed() {
+    const int button = lastPadButton;
+    lastPadButton = -1;
+    return button;
+  }
 
  private:
   ActionSet liveActions() const;
+  void notePadButtons();
   double liveNow() const { return clock() + clockOffset; }
 
   InputHandler& keyboard;
@@ -88,6 +96,8 @@ class FrameInput final : public InputSource {
   ActionSet held;
   ActionSet wentDown;
   ActionSet wentUp;
+  std::array<bool, kPadButtonCount> padButtonsBefore{};
+  int lastPadButton = -1;
   int64_t frameNumber = 0;
   std::vector<ReplayFrame> replay;
   size_t nextReplayFrame = 0;

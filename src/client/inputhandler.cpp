@@ -38,6 +38,7 @@ void InputHandler::keyCallback(GLFWwindow*, int key, int, int action, int) {
   if (action == KeyPress) {
     keysPressed[static_cast<std::size_t>(key)] = true;
     keysPressedSinceFrame[static_cast<std::size_t>(key)] = true;
+    lastKeyPressed = key;
   } else if (action == KeyRelease) {
     keysPressed[static_cast<std::size_t>(key)] = false;
   }

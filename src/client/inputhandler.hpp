@@ -29,6 +29,8 @@ class InputHandler {
   // Held state of the action's keys.
   bool IsActive(Action action) const;
   const client::Bindings& Bindings() const { return bindings; }
+  // The player changed the keys (the options screen); held keys stay held.
+  void SetBindings(client::Bindings b) { bindings = std::move(b); }
 
   // Press sets, release clears, auto-repeat leaves the key as it is. Codes outside the table
   // are dropped: the window system reports keys it cannot name as -1. A press is also noted
@@ -37,11 +39,18 @@ class InputHandler {
 
   // The actions one of whose keys was pressed since the last call (held or already released).
   ActionSet TakePresses();
+  // The last key pressed since the last call, whatever it is bound to; -1 when none.
+  int TakeLastKeyPressed() {
+    const int key = lastKeyPressed;
+    lastKeyPressed = -1;
+    return key;
+  }
 
  private:
   client::Bindings bindings;
   std::array<bool, kKeyCount> keysPressed{};
   std::array<bool, kKeyCount> keysPressedSinceFrame{};
+  int lastKeyPressed = -1;
 };
 
 }  // namespace dh::client

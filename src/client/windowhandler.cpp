@@ -85,6 +85,10 @@ void WindowHandler::StartFrame() {
   }
 }
 
+void WindowHandler::SetVsync(bool on) { glfwSwapInterval(on ? 1 : 0); }
+
+void WindowHandler::SetMaxFps(int maxFps) { capPeriod = FramePeriodForMaxFps(maxFps); }
+
 bool WindowHandler::ShouldClose() const { return glfwWindowShouldClose(glfwWindow) != 0; }
 
 void WindowHandler::Close() { glfwSetWindowShouldClose(glfwWindow, GLFW_TRUE); }

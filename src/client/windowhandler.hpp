@@ -55,6 +55,9 @@ class WindowHandler final : public InputSource {
   GLFWwindow* Window() const { return glfwWindow; }
 
   bool IsFullscreen() const { return fullscreen; }
+  // The options screen's changes: presenting once per refresh, and the frame cap (0: none).
+  void SetVsync(bool on);
+  void SetMaxFps(int maxFps);
   // Full screen on the monitor the window is on, or back to the window as it was.
   void SetFullscreen(bool on);
   // F12 was pressed since the last call.

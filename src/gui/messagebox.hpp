@@ -79,6 +79,9 @@ class MessageBox {
   ConfirmOutcome Confirm();
   // Closes the box and drops any message waiting (for example when the game ends).
   void Clear();
+  // How fast the text appears from now on (the page on show included).
+  void SetSpeed(TextSpeed speed) { speed_ = speed; }
+  TextSpeed Speed() const { return speed_; }
 
   bool IsOpen() const { return !messages_.empty(); }
   // The page on show, null while closed.

@@ -56,6 +56,8 @@ class GameSaves {
   const save::SaveSlots* Slots() const { return slots_ ? &*slots_ : nullptr; }
   const std::string& Problem() const { return problem_; }
   bool AutosaveOn() const { return autosave_; }
+  // The options screen's switch (--no-autosave is not given when it shows it).
+  void SetAutosave(bool on) { autosave_ = on; }
 
   // The save in the slot, or an error naming the slot and saying why it cannot be loaded.
   base::Result<save::SaveGame> LoadSlot(int slot) const;

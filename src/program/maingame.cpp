@@ -39,9 +39,9 @@ void writeDebugDumpOfRoom(const game::GameDef& gameDef) {
   writeDebugDump(dump);
 }
 
-// Movement keys, then Tab (inventory). While the world waits the player stands still, as with no
-// key held.
-void handleMainGameInput(game::GameDef& gameDef, GameStateManager& manager, bool worldWaits) {
+// Movement keys, then Tab (inventory) and the pause page (which needs the font to show). While the
+// world waits the player stands still, as with no key held.
+void handleMainGameInput(game::GameDef& gameDef, GameStateManager& manager, bool worldWaits, bool canPause) {
   const client::InputSource& keys = *manager.Input;
   const double frameSeconds = keys.GetTimeSinceLastFrame();
   game::MovementInput movement;
@@ -55,6 +55,9 @@ void handleMainGameInput(game::GameDef& gameDef, GameStateManager& manager, bool
   if (worldWaits) return;
   if (manager.Pressed(client::ActionInventory) && manager.CanUpdateGameState()) {
     manager.UpdateGameState(Screen::Inventory);
+    manager.UpdateLastTimeChangeState();
+  } else if (canPause && manager.Pressed(client::ActionPause) && manager.CanUpdateGameState()) {
+    manager.UpdateGameState(Screen::Pause);
     manager.UpdateLastTimeChangeState();
   }
 }
@@ -135,7 +138,7 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager) {
   }
   const bool worldWaits = text.Paused();
   const bool confirm = confirmPressed(manager);
-  handleMainGameInput(gameDef, manager, worldWaits);
+  handleMainGameInput(gameDef, manager, worldWaits, text.Font.has_value());
   if (keys.WentDown(client::ActionToggleDebugOverlays)) {
     render.ShowDebugOverlays = !render.ShowDebugOverlays;
   }

@@ -1,5 +1,8 @@
 #include "program/menus.hpp"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -156,8 +159,19 @@ InventoryStateInput NewInventoryStateInput(render::RenderDef* renderDef, render:
   return input;
 }
 
+// The title's options: the fourth opens the options screen when the game has a font to show it.
+static std::array<std::optional<Screen>, 4> titleTargets(const MenuStateInput& input) {
+  std::array<std::optional<Screen>, 4> targets;
+  std::copy(std::begin(kTitleTargets), std::end(kTitleTargets), targets.begin());
+  if (input.Context != nullptr && input.Context->SaveScreenListsSlots()) {
+    input.Context->OptionsReturnTo = Screen::Title;
+    targets[3] = Screen::Options;
+  }
+  return targets;
+}
+
 void handleMainMenu(MenuStateInput& input, GameStateManager& manager) {
-  runMenuState(input, manager, render::composeMainMenu, kTitleTargets);
+  runMenuState(input, manager, render::composeMainMenu, titleTargets(input));
 }
 
 void handleSpecialMenu(MenuStateInput& input, GameStateManager& manager) {
@@ -170,7 +184,7 @@ void MenuScreen::Enter(GameStateManager& manager) {
 
 void MenuScreen::Frame(GameStateManager& manager) {
   if (kind_ == Kind::Title) {
-    menuFrame(input_, manager, render::composeMainMenu, kTitleTargets);
+    menuFrame(input_, manager, render::composeMainMenu, titleTargets(input_));
   } else {
     menuFrame(input_, manager, render::composeSpecialMenu, kSpecialTargets);
   }

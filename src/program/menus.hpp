@@ -39,6 +39,9 @@ struct MenuStateInput {
   render::RGBAPicture MenuBackground;
   std::vector<render::RGBAPicture> MenuImages;
   gui::Menu Menu;
+  // With the game's font the title's fourth option opens the options screen (not owned; none:
+  // the option does nothing, as without a font).
+  ScreenContext* Context = nullptr;
 };
 
 // Title menu: 4 options; special menu: 2.

@@ -1,5 +1,6 @@
 #include "program/program.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -7,6 +8,9 @@
 #include <fmt/format.h>
 
 #include "app/paths.hpp"
+#include "app/settings.hpp"
+#include "app/settingstable.hpp"
+#include "program/pausescreen.hpp"
 #include "base/log.hpp"
 #include "audio/soundoutput.hpp"
 #include "client/screenshot.hpp"
@@ -78,6 +82,11 @@ Program::Program(Launch launch, client::WindowHandler& window)
   context_.Session = &session_;
   context_.Text = &text_;
   context_.Saves = &saves_;
+  context_.QuitProgram = [this] { window_.Close(); };
+  context_.SaveGameOnQuit = [this] {
+    saveOnQuit();
+    playing_ = false;
+  };
 
   MainGameStateInput mainGame = NewMainGameStateInput(*renderDef_, session_, data_, text_);
   mainGame.MainGameRender->ShowDebugOverlays = launch_.Options.Overlays;
@@ -86,12 +95,19 @@ Program::Program(Launch launch, client::WindowHandler& window)
   mainGameScreen_ = mainGameScreen.get();
   screens_.Register(Screen::MainGame, std::move(mainGameScreen));
   // Title menu (4 options) and special menu (2 options); the inventory comes with finishStartup.
-  screens_.Register(Screen::Title, std::make_unique<MenuScreen>(MenuScreen::Kind::Title,
-                                                                NewMenuStateInput(renderDef_.get(), menuPage_, data_, 4)));
+  MenuStateInput title = NewMenuStateInput(renderDef_.get(), menuPage_, data_, 4);
+  title.Context = &context_;
+  screens_.Register(Screen::Title, std::make_unique<MenuScreen>(MenuScreen::Kind::Title, std::move(title)));
   screens_.Register(Screen::Special, std::make_unique<MenuScreen>(
                                          MenuScreen::Kind::Special, NewMenuStateInput(renderDef_.get(), menuPage_, data_, 2)));
   screens_.Register(Screen::LoadSave,
                     std::make_unique<SaveScreen>(NewSaveScreenInput(renderDef_.get(), menuPage_, data_, context_)));
+  // The game's own pages beyond the title's: they need the font to say anything.
+  if (text_.Font) {
+    const ListScreenSetup list{renderDef_.get(), &menuPage_, data_, &context_};
+    screens_.Register(Screen::Pause, std::make_unique<PauseScreen>(list));
+    screens_.Register(Screen::Options, std::make_unique<OptionsScreen>(list, *this));
+  }
   if (loaded) {
     ApplySaveGame(*loaded, session_);
     manager_.UpdateGameState(Screen::MainGame);
@@ -140,6 +156,58 @@ void Program::Run() {
     afterFrame();
   }
   saveOnQuit();
+}
+
+const app::ProgramOptions& Program::Current() const {
+  inForce_ = launch_.Options;
+  // F11 and M change these while playing.
+  inForce_.Fullscreen = window_.IsFullscreen();
+  if (sound_) {
+    inForce_.Mute = sound_->Muted();
+    inForce_.Volume = static_cast<int>(std::lround(sound_->Volume() * app::kMaxVolume));
+  }
+  return inForce_;
+}
+
+bool Program::FixedByCommandLine(const std::string& name) const { return launch_.FixedByCommandLine.count(name) != 0; }
+
+void Program::Apply(const app::ProgramOptions& options) {
+  launch_.Options = options;
+  if (sound_) {
+    sound_->SetVolume(static_cast<float>(options.Volume) / app::kMaxVolume);
+    sound_->SetMuted(options.Mute);
+    sound_->SetAmbienceLevel(static_cast<float>(options.AmbienceVolume) / app::kMaxVolume);
+  }
+  text_.Box.SetSpeed(options.TextSpeed);
+  window_.SetFullscreen(options.Fullscreen);
+  window_.SetVsync(options.Vsync);
+  window_.SetMaxFps(options.MaxFps);
+  renderDef_->SetRenderScale(options.NativeRenderScale ? render::RenderScale::Native : render::RenderScale::Window);
+  mainGame().MainGameRender->ShowDebugOverlays = options.Overlays;
+  saves_.SetAutosave(options.Autosave && !options.NoAutosave);
+  window_.Input().SetBindings(options.Bindings);
+}
+
+base::Status Program::Keep(const app::ProgramOptions& before) {
+  // A replay's choices were never this player's.
+  if (!launch_.Options.ReplayFile.empty()) return base::Status::Ok();
+  const app::ProgramOptions& now = Current();
+  std::vector<app::SettingChange> changes;
+  for (const std::string& name : OptionsScreenSettings()) {
+    const app::SettingRow* row = app::FindSetting(name);
+    if (row == nullptr || !row->InFile() || !row->IsScalar() || FixedByCommandLine(name)) continue;
+    if (row->Get(now) != row->Get(before)) changes.push_back({name, row->Get(now)});
+  }
+  if (changes.empty() && now.Bindings == before.Bindings) return base::Status::Ok();
+  return app::SaveSettingsChanges(launch_.SettingsFile, changes, before.Bindings, now.Bindings);
+}
+
+std::optional<RawPress> Program::TakeRawPress() {
+  const int key = window_.Input().TakeLastKeyPressed();
+  const int button = window_.Frames().TakeLastPadButtonPressed();
+  if (key >= 0) return RawPress{client::Device::Keys, key};
+  if (button >= 0) return RawPress{client::Device::Pad, button};
+  return std::nullopt;
 }
 
 void Program::saveOnQuit() {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/options.hpp"
@@ -13,6 +14,7 @@
 #include "program/gamesession.hpp"
 #include "program/maingame.hpp"
 #include "program/menus.hpp"
+#include "program/optionsscreen.hpp"
 #include "program/savescreen.hpp"
 #include "program/screencontext.hpp"
 #include "program/screens.hpp"
@@ -36,6 +38,10 @@ namespace dh::program {
 struct Launch {
   app::ProgramOptions Options;
   std::filesystem::path LaunchDir;
+  // The settings file (where the options screen keeps what the player changed; empty: none) and
+  // the settings the command line gave for this run (by their names in the settings table).
+  std::filesystem::path SettingsFile;
+  std::set<std::string> FixedByCommandLine;
 
   // The data tree the options name (the working directory when they name none).
   fileio::DataTree Data() const { return fileio::DataTree{Options.DataDir}; }
@@ -46,7 +52,7 @@ struct Launch {
   std::string ScreenshotPath(std::chrono::system_clock::time_point when) const;
 };
 
-class Program {
+class Program final : public SettingsHost {
  public:
   // Sets the run up in the window, in this order: the renderer (shaders beside the data, else
   // installed, else in the source tree), a new game, the main game's bundle (player model, common
@@ -66,6 +72,15 @@ class Program {
   const GameSession& Session() const { return session_; }
   const GameStateManager& Manager() const { return manager_; }
   const audio::SoundOutput* Sound() const { return sound_.get(); }
+  // The settings in force, as the options screen changed them (the run's options otherwise).
+  const app::ProgramOptions& Options() const { return launch_.Options; }
+
+  // What the options screen asks of the program.
+  const app::ProgramOptions& Current() const override;
+  bool FixedByCommandLine(const std::string& name) const override;
+  void Apply(const app::ProgramOptions& options) override;
+  base::Status Keep(const app::ProgramOptions& before) override;
+  std::optional<RawPress> TakeRawPress() override;
 
  private:
   MainGameStateInput& mainGame() { return mainGameScreen_->Bundle(); }
@@ -99,6 +114,8 @@ class Program {
   bool startupFinished_ = false;
   // A game is being played: its room has been entered and the title has not been shown since.
   bool playing_ = false;
+  // The options as the player has them now (Current()).
+  mutable app::ProgramOptions inForce_;
   int64_t framesDrawn_ = 0;
 };
 

@@ -105,7 +105,10 @@ void show(SaveScreenInput& input) {
 
 void leave(SaveScreenInput& input, GameStateManager& manager, Screen screen) {
   input.Mode = SaveScreenMode::Load;
-  if (input.Context != nullptr) input.Context->SaveScreenOpensFor = SaveScreenMode::Load;
+  if (input.Context != nullptr) {
+    input.Context->SaveScreenOpensFor = SaveScreenMode::Load;
+    input.Context->SaveScreenBackTo = Screen::Inventory;
+  }
   input.AwaitingConfirmation = false;
   manager.UpdateGameState(screen);
   manager.UpdateLastTimeChangeState();
@@ -250,7 +253,7 @@ void saveScreenFrame(SaveScreenInput& input, GameStateManager& manager) {
       manager.UpdateLastTimeChangeState();
       return;
     }
-    leave(input, manager, loading ? Screen::Title : Screen::Inventory);
+    leave(input, manager, loading ? Screen::Title : input.Context != nullptr ? input.Context->SaveScreenBackTo : Screen::Inventory);
     return;
   }
   const bool up = keys.IsActive(client::ActionMenuUp);

@@ -26,6 +26,13 @@ enum class Screen : int64_t {
   Inventory = 2,
   LoadSave = 3,
   Special = 4,
+  // Screens beyond the game's own.
+  Pause = 5,
+  Options = 6,
+  Map = 7,
+  Records = 8,
+  GameOver = 9,
+  DoorTransition = 10,
 };
 
 // Minimum time between two screen changes or accepted menu keys. Shared by every screen, so a

@@ -104,7 +104,7 @@ TEST(app_SettingsWriteBack, AnyValueOfTheFileInItsOwnWords) {
   expected.MaxFps = 0;
   EXPECT_EQ(r.Values, expected);
 
-  for (const char* name : {"data", "keys", "log", "ambience-volume", "colour"}) {
+  for (const char* name : {"data", "keys", "log", "start-room", "colour"}) {
     auto refused = ApplySettingsChanges(before, "s.toml", {{name, 1}});
     ASSERT_FALSE(refused.ok()) << name;
     EXPECT_EQ(refused.error().message, fmt::format("s.toml: {} is not a value the settings file keeps", name));

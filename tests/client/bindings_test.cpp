@@ -54,7 +54,8 @@ ActionSet fixedPadLayout(const GamepadState& pad) {
   set.set(ActionMenuRight, right).set(ActionPlayerRotateRight, right);
   set.set(ActionConfirm, button(PadA));
   set.set(ActionMenuBack, button(PadB));
-  set.set(ActionInventory, button(PadY) || (button(PadStart) && !quit));
+  set.set(ActionInventory, button(PadY));
+  set.set(ActionPause, button(PadStart) && !quit);
   set.set(ActionQuit, quit);
   return set;
 }
@@ -141,14 +142,15 @@ TEST(client_Bindings, AKeyOnTwoActionsOfOneScreenConflicts) {
   // Enter confirms and would open the inventory: both are read in the inventory and the game,
   // reported once.
   b.Keys[ActionInventory] = {KeyEnter};
-  // Start alone on two actions of the menus.
+  // Start on two more actions of the menus, beside the pause page's.
   b.Pad[ActionMenuDown] = {PadChord{{PadStart}}};
   b.Pad[ActionConfirm] = {PadChord{{PadStart}}};
   const std::vector<BindingConflict> expected = {
       {Device::Pad, "START", ActionConfirm, ActionMenuDown, "the menus"},
+      // Start is also the pause page's, which the menus read (to leave it) and the game too.
+      {Device::Pad, "START", ActionConfirm, ActionPause, "the menus"},
+      {Device::Pad, "START", ActionMenuDown, ActionPause, "the menus"},
       {Device::Keys, "ENTER", ActionConfirm, ActionInventory, "the inventory"},
-      {Device::Pad, "START", ActionConfirm, ActionInventory, "the inventory"},
-      {Device::Pad, "START", ActionMenuDown, ActionInventory, "the inventory"},
       {Device::Keys, "W", ActionPlayerForward, ActionPlayerRotateLeft, "the game"},
   };
   EXPECT_EQ(FindConflicts(b), expected);

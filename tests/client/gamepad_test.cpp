@@ -40,7 +40,7 @@ TEST(client_Gamepad, ButtonsAndStickMapToTheKeyboardActions) {
       {"stick exactly at the dead zone", pad({}, kStickDeadZone, -kStickDeadZone), ""},
       {"A", pad({PadA}), "confirm"},
       {"Y", pad({PadY}), "inventory"},
-      {"Start", pad({PadStart}), "inventory"},
+      {"Start", pad({PadStart}), "pause"},
       {"Back alone", pad({PadBack}), ""},
       {"Back and Start", pad({PadBack, PadStart}), "quit"},
       {"Back, Start and Y", pad({PadBack, PadStart, PadY}), "inventory quit"},

@@ -17,7 +17,7 @@ TEST(client_Input, EveryActionIsBoundToItsKey) {
       {ActionPlayerBackward, 83}, {ActionPlayerRotateLeft, 65}, {ActionPlayerRotateRight, 68},
       {ActionInventory, 258},     {ActionDebugDump, 92},        {ActionQuit, 256},
       {ActionToggleDebugOverlays, 292}, {ActionToggleMute, 77}, {ActionReloadRoom, 294},
-      {ActionMenuBack, 259},
+      {ActionMenuBack, 259},      {ActionPause, 80},
   };
   auto map = NewActionToKeyMap();
   EXPECT_EQ(map.size(), table.size());
