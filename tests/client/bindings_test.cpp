@@ -167,8 +167,8 @@ TEST(client_Bindings, AKeyOnTwoActionsOfOneScreenConflicts) {
   EXPECT_EQ(settled.Keys[ActionPlayerBackward], (std::vector<int>{KeyS, KeyDown}));
   EXPECT_EQ(settled.Pad[ActionConfirm], defaults.Pad.at(ActionConfirm));
   EXPECT_EQ(settled.Pad[ActionMenuDown], defaults.Pad.at(ActionMenuDown));
-  // The Start conflicts of the inventory went away with the menus' one: three were settled.
-  EXPECT_EQ(reported, (std::vector<BindingConflict>{expected[0], expected[1], expected[4]}));
+  // The pause page's Start conflicts went away with the menus' first one: three were settled.
+  EXPECT_EQ(reported, (std::vector<BindingConflict>{expected[0], expected[3], expected[4]}));
 }
 
 TEST(client_Bindings, SettlingGoesOnUntilNoConflictIsLeft) {
