@@ -1,12 +1,18 @@
 // Characters of a room: placement, the four behaviours frame by frame, collision with the room,
 // the player and each other, and the sounds and hits they report.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/character.hpp"
 #include "game/player.hpp"
+#include "base/log.hpp"
+#include "fileio/pld.hpp"
 #include "world/collision.hpp"
 
 namespace dh::game {
@@ -418,6 +424,38 @@ TEST(game_Character, SoundProgramsFromSoundFlag) {
     p.SoundFlag = r.flag;
     EXPECT_EQ(CharacterSoundProgram(NewCharacter(p), r.sound), r.program) << int(r.flag);
   }
+}
+
+TEST(game_CharacterModels, OneFilePerModelTypeWarnedAboutOnce) {
+  EXPECT_EQ(fileio::datatree::CharacterModelFile(1), "data/Common/Em/EM001.PLD");
+  EXPECT_EQ(fileio::datatree::CharacterModelFile(26), "data/Common/Em/EM01a.PLD");
+  EXPECT_EQ(fileio::datatree::CharacterModelFile(255), "data/Common/Em/EM0ff.PLD");
+
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("dh_charmodels_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "data/Common/Em");
+  std::ofstream(root / "data/Common/Em/EM002.PLD", std::ios::binary) << "not a model";
+  const fileio::DataTree data{root};
+
+  const auto missing = LoadCharacterModel(data, 1);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().Describe().find((root / "data/Common/Em/EM001.PLD").string()), std::string::npos)
+      << missing.error().Describe();
+  const auto damaged = LoadCharacterModel(data, 2);
+  ASSERT_FALSE(damaged.ok());
+  EXPECT_NE(damaged.error().Describe().find("EM002.PLD"), std::string::npos) << damaged.error().Describe();
+
+  CharacterModels models(data);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(models.Get(1), nullptr);
+  EXPECT_FALSE(models.Available(1));
+  EXPECT_EQ(models.Get(2), nullptr);
+  const std::string warned = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(warned.begin(), warned.end(), '\n'), 2) << warned;
+  EXPECT_NE(warned.find("Warning: character model 1 cannot be shown"), std::string::npos) << warned;
+  EXPECT_NE(warned.find("EM001.PLD"), std::string::npos) << warned;
+  fs::remove_all(root);
 }
 
 }  // namespace chartest
