@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "content/characters.hpp"
 #include "content/demo.hpp"
 #include "content/items.hpp"
 #include "content/room.hpp"
@@ -108,6 +109,7 @@ class Checker {
                                               static_cast<uint16_t>(s.d), s.shape, s.slopeType, s.slopeLevel, s.floors)));
     }
     r.desc = std::move(*desc);
+    for (const RoomCharacter& c : r.desc.characters) placement(r, file, c.line, CharacterPlacementRecord(c));
     byKey_[k] = rooms_.size();
     rooms_.push_back(std::move(r));
   }
@@ -172,6 +174,10 @@ class Checker {
                                     r.desc.itemModels.size(), r.desc.itemModels.size() == 1 ? "" : "s"));
   }
 
+  void placement(const Room& r, const std::string& file, int line, const fileio::ScriptInstrSceEmSet& p) {
+    if (auto problem = CharacterPlacementProblem(r.desc, r.shapes, p)) error(file, line, *problem);
+  }
+
   void instruction(Room& r, const std::string& file, int line, const std::vector<uint8_t>& chunk, int offset) {
     const uint8_t* p = chunk.data() + offset;
     const auto door = [&](geometry::Quad bounds, auto rec) {
@@ -226,6 +232,12 @@ class Checker {
         fileio::DecodeRecord(p, a);
         zone(2, geometry::NewQuadFourPoints({a.X1, a.Z1}, {a.X2, a.Z2}, {a.X3, a.Z3}, {a.X4, a.Z4}));
         itemZone(r, file, line, a.ItemId, a.Md1ModelId);
+        break;
+      }
+      case fileio::OP_SCE_EM_SET: {
+        fileio::ScriptInstrSceEmSet c;
+        fileio::DecodeRecord(p, c);
+        placement(r, file, line, c);
         break;
       }
       case fileio::OP_SCE_ITEM_LOST:

@@ -90,7 +90,7 @@ TEST(e2e_ForgeCommandLine, WrongArgumentsSayWhatIsWrong) {
   const std::string usage =
       "usage: duskhaven-forge COMMAND ARGS... (COMMAND --help for details)\ncommands:\n  adt IN OUT.adt\n"
       "  tim IN.png OUT.tim [--bpp 4|8] [--palettes N]\n  asm IN.s OUT.scd\n  disasm IN.scd\n  check CONTENT\n"
-      "  build CONTENT OUT\n  new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]\n"
+      "  build CONTENT OUT\n  new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM] [--character MODEL]\n"
       "  demo OUTDIR [--preview] [--content DIR]\n  icon OUTDIR\n";
   const Case cases[] = {
       {"", 1, ""},
