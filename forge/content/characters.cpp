@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/colour15.hpp"
+#include "content/ambience.hpp"
 #include "content/models.hpp"
 #include "fileio/record.hpp"
 #include "formats/md1_writer.hpp"
@@ -283,6 +284,36 @@ base::Result<std::vector<uint8_t>> PlaceCharactersInInitScript(std::vector<uint8
   return chunk;
 }
 
+base::Result<VABBank> BuildCharacterSoundBank(const RoomDesc& room) {
+  VABBank bank;
+  for (size_t k = 0; k < room.characterSounds.size(); ++k) {
+    const std::vector<int16_t> pcm = SynthesiseEffect(room.characterSounds[k]);
+    if (pcm.empty()) {
+      return base::Error(fmt::format("{}:0: unknown character sound \"{}\"", room.path, room.characterSounds[k]));
+    }
+    fileio::VABProgram program;
+    program.Tones = 1;
+    program.Volume = 127;
+    program.Pan = 64;
+    bank.Programs.push_back(program);
+    // One tone at its centre note playing sample k + 1 as recorded, as the room's own effects do.
+    fileio::VABTone tone;
+    tone.Volume = 120;
+    tone.Pan = 64;
+    tone.Center = 60;
+    tone.NoteMax = 127;
+    tone.PitchBendMin = 2;
+    tone.PitchBendMax = 2;
+    tone.Adsr1 = 0x80FF;
+    tone.Adsr2 = 0x5FC0;
+    tone.Program = static_cast<int16_t>(k);
+    tone.Vag = static_cast<int16_t>(k + 1);
+    bank.Tones.push_back({tone});
+    bank.Samples.push_back(EncodeSPUADPCM(pcm, false));
+  }
+  return bank;
+}
+
 std::optional<std::string> CharacterPlacementProblem(const RoomDesc& room,
                                                      const std::vector<fileio::CollisionEntity>& shapes,
                                                      const fileio::ScriptInstrSceEmSet& p) {
@@ -293,6 +324,10 @@ std::optional<std::string> CharacterPlacementProblem(const RoomDesc& room,
       known += fmt::format("{}{} {}", known.empty() ? "" : ", ", m.type, m.name);
     }
     return fmt::format("{} wears model {}, which the forge does not make (it makes {})", who, p.ModelType, known);
+  }
+  if (p.SoundFlag > room.characterSounds.size()) {
+    return fmt::format("{} makes sound {}: program {} of the room's character sounds, which has {}", who, p.SoundFlag,
+                       p.SoundFlag - 1, room.characterSounds.size());
   }
   const glm::vec3 at(p.X, p.Y, p.Z);
   const int floor = geometry::FloorNumber(at.y);

@@ -11,6 +11,7 @@
 #include "content/room.hpp"
 #include "fileio/rdt_sca.hpp"
 #include "fileio/scd_instructions.hpp"
+#include "formats/vab_writer.hpp"
 
 namespace dh::forge {
 
@@ -41,8 +42,13 @@ fileio::ScriptInstrSceEmSet CharacterPlacementRecord(const RoomCharacter& charac
 base::Result<std::vector<uint8_t>> PlaceCharactersInInitScript(std::vector<uint8_t> chunk,
                                                                const std::vector<fileio::ScriptInstrSceEmSet>& placements);
 
+// The room's character sound bank: one program per name of the room's "characterSounds" (the
+// forge's sound effects), each playing its own sample once. No programs for a room without.
+// Fails with "FILE:0: message" on a name the forge has no sound for.
+base::Result<VABBank> BuildCharacterSoundBank(const RoomDesc& room);
+
 // What is wrong with a placement in the room, as a finding's message, or nothing: a model the
-// forge does not make, a place outside the room's floor (the floor rectangle, or on the upper
+// forge does not make, a sound program the room's character sound bank lacks, a place outside the room's floor (the floor rectangle, or on the upper
 // level an outline of "upperFloor"), or inside one of the room's collision shapes.
 std::optional<std::string> CharacterPlacementProblem(const RoomDesc& room,
                                                      const std::vector<fileio::CollisionEntity>& shapes,

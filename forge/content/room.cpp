@@ -219,6 +219,7 @@ void parseRoom(RoomDesc& r, const json& j) {
     r.stepSounds = j["sound"].at("steps").get<std::vector<std::string>>();
     r.ambience = j["sound"].value("ambience", std::string{});
     r.soundEffects = j["sound"].value("effects", std::vector<std::string>{});
+    r.characterSounds = j["sound"].value("characters", std::vector<std::string>{});
   }
   for (const json& f : j.value("floorSounds", json::array())) {
     // A surface named in the bank's list, or a program number as it is.

@@ -119,6 +119,9 @@ struct RoomDesc {
   // program each in this order.
   std::string ambience;
   std::vector<std::string> soundEffects;
+  // The room's character sound bank: one program per effect named here, in this order (a
+  // character's "sound" n plays program n - 1 on seeing the player and n when it attacks).
+  std::vector<std::string> characterSounds;
   std::string initScript, mainScript;               // file names in forge/content/scripts
   std::vector<RoomCharacter> characters;
 };

@@ -227,6 +227,7 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
     }
     r.Items.push_back({model.tim, model.md1});
   }
+  DH_ASSIGN_OR_RETURN(r.CharacterSounds, BuildCharacterSoundBank(room));
   r.Header.NumDoors = 2;
   r.Header.NumItems = static_cast<uint8_t>(room.itemModels.size());
   r.Header.NumSprites = static_cast<uint8_t>(r.Effects.size());

@@ -129,6 +129,9 @@ const BrokenCase kBroken[] = {
      "\"model\": 9", true,
      "{C}/rooms/room1010.json:93: character 0 at (-9800, 0, -5300) wears model 9, which the forge does not make (it "
      "makes 1 lantern-bearer)"},
+    {"character sound the room lacks", nullptr, "rooms/room1010.json", "\"sound\": 1}", "\"sound\": 3}", true,
+     "{C}/rooms/room1010.json:93: character 0 at (-9800, 0, -5300) makes sound 3: program 2 of the room's character "
+     "sounds, which has 2"},
     {"character model name unknown", nullptr, "rooms/room1010.json", "\"model\": \"lantern-bearer\"", "\"model\": \"ghost\"",
      true, "{C}/rooms/room1010.json:93: unknown character model \"ghost\""},
     {"script placing a character without a model", nullptr, "scripts/room1010_init.s", "func init\n",

@@ -593,7 +593,15 @@ TEST(forge_Demo, PlacedCharactersWearModelsOfTheirOwn) {
       for (const auto& animation : model->AnimationData.AnimationIndexFrames) EXPECT_GE(animation.size(), 8u);
       EXPECT_NE(model->SkeletonData.RelativePositionData.size(), playerModel->SkeletonData.RelativePositionData.size());
       EXPECT_NE(model->TextureData.PixelData, playerModel->TextureData.PixelData);
+      // Its sounds are in the room's second bank.
+      if (p.SoundFlag > 0) {
+        EXPECT_EQ(audio::ResolveBankSounds(rdt->EnemySoundBank).count(p.SoundFlag - 1), 1u) << roomFile;
+      }
     }
+    if (game::CharacterPlacements(rdt->InitScriptData.ScriptData).empty()) {
+      EXPECT_TRUE(rdt->EnemySoundBank.Data.RawADPCMData.empty()) << roomFile << " has a bank nobody plays";
+    }
+    EXPECT_EQ(rdt->EnemySoundBankProblem, "") << roomFile;
   }
   EXPECT_GE(placed, 1u);
 }
