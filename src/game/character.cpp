@@ -381,7 +381,12 @@ Character* RoomCharacters::Find(int id) {
   return nullptr;
 }
 
-const Character* RoomCharacters::Find(int id) const { return const_cast<RoomCharacters*>(this)->Find(id); }
+const Character* RoomCharacters::Find(int id) const {
+  for (const Character& c : List) {
+    if (c.Id == id) return &c;
+  }
+  return nullptr;
+}
 
 void RoomCharacters::Clear() {
   List.clear();
