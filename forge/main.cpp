@@ -145,6 +145,7 @@ int cmdNewRoom(const Parsed& parsed) {
   if (auto it = parsed.values.find("--name"); it != parsed.values.end()) o.name = it->second;
   if (auto it = parsed.values.find("--door-from"); it != parsed.values.end() && !(o.doorFrom = parseStageRoom(it->second)))
     return fail("new-room: --door-from needs STAGE:ROOM, got '" + it->second + "'");
+  if (auto it = parsed.values.find("--character"); it != parsed.values.end()) o.character = it->second;
   if (positional.size() != 3) return fail("new-room: expected CONTENT STAGE ROOM --name NAME (see new-room --help)");
   o.contentDir = positional[0];
   try {
@@ -210,12 +211,13 @@ const Command kCommands[] = {
      "OUT/.forge-build/ keeps what that takes (manifest.json and each camera's background).\n"
      "Runs the checks of check first and stops on errors.",
      cmdBuild},
-    {"new-room", "new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]",
+    {"new-room", "new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM] [--character MODEL]",
      "Adds a room to a content folder that works as it is: floor, walls, one camera with its\n"
      "region, an init and a main script. With --door-from the room STAGE:ROOM gets a door to it\n"
-     "(painted on one of its walls) and the new room a door back. Files already there are never\n"
-     "replaced.",
-     cmdNewRoom, {"--name", "--door-from"}},
+     "(painted on one of its walls) and the new room a door back. With --character a character of\n"
+     "that model (lantern-bearer) stands in the room watching the door. Files already there are\n"
+     "never replaced.",
+     cmdNewRoom, {"--name", "--door-from", "--character"}},
     {"demo", "demo OUTDIR [--preview] [--content DIR]", "Forges the demo game from forge/content into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview. The content folder is --content DIR, else forge/content under the working folder, beside the program or in its installed share folder, else in the source tree it was built from.", cmdDemo, {"--content"}, {"--preview"}},
     {"icon", "icon OUTDIR", "Draws the program's icon as OUTDIR/hicolor/NxN/apps/duskhaven.png, 16 to 256 pixels.",
      cmdIcon},

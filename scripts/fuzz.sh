@@ -43,7 +43,7 @@ seed() {
     bin) cp "$data"/Common/bin/roomcut.bin "$dir/" ;;
     adt) cp "$data"/Common/DATP/*.adt "$dir/" ;;
     rdt) cp "$data"/Pl0/RDP/*.RDT "$dir/" ;;
-    pld) cp "$data"/Pl0/PLD/*.PLD "$dir/" ;;
+    pld) cp "$data"/Pl0/PLD/*.PLD "$data"/Common/Em/*.PLD "$dir/" ;;
     esp) cp "$data"/Common/DATP/*.ESP "$dir/" ;;
     vab | scd | scd_asm)
       # The rooms' sound banks and script chunks, cut out of the room files by their offsets (the

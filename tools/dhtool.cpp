@@ -7,7 +7,7 @@
 //
 // info, png and json do what the file's entry in the table of formats (dhtool_formats.cpp) says.
 //   dhtool disasm FILE.rdt     both room scripts, one instruction a line
-//   dhtool validate DIR        every file the engine reads under DIR/data
+//   dhtool validate DIR        every file the engine reads under DIR/data (character models too)
 //   dhtool script FILE --ticks K [...]  a room's scripts run headless, then the script state
 //
 // The readers return their errors; a command that meets one stops with a ToolError, reported as
@@ -167,6 +167,16 @@ int validateCommand(const std::vector<std::string>& a) {
   file(datatree::kInventoryMenuPictures, timSequence);
   file(datatree::kInventoryItemPictures, timSequence);
   file(datatree::kPlayerModel, [](const std::string& p) { OrFail(fileio::LoadPLDFile(p)); });
+  // The characters' models, when the tree has any: every EM0xx.PLD of their folder.
+  std::error_code emc;
+  std::vector<fs::path> characterModels;
+  for (const auto& e : fs::directory_iterator(root / datatree::kCharacterModelFolder, emc)) {
+    if (e.is_regular_file() && Extension(e.path().string()) == ".pld") characterModels.push_back(e.path());
+  }
+  std::sort(characterModels.begin(), characterModels.end());
+  for (const fs::path& model : characterModels) {
+    check(model.string(), &problems, [&] { OrFail(fileio::LoadPLDFile(model.string())); });
+  }
   file(datatree::kCommonSprites, [](const std::string& p) { OrFail(fileio::LoadESPFile(p)); });
   file(datatree::kRoomBackgrounds, [&](const std::string& p) {
     auto bin = OrFail(fileio::LoadBINFile(p));
@@ -226,8 +236,9 @@ const std::map<std::string, Command>& commands() {
       {"validate",
        {"validate DIR",
         "Checks every file the engine reads under DIR/data: folders, menu and inventory pictures,\n"
-        "player model, common effects, background archive and every room file. One line per problem\n"
-        "on stderr; exit status 0 when all is well, 1 otherwise.",
+        "player model, the character models in data/Common/Em/ (EM0xx.PLD, model type xx in hex; the\n"
+        "folder is optional), common effects, background archive and every room file. One line per\n"
+        "problem on stderr; exit status 0 when all is well, 1 otherwise.",
         1, validateCommand}},
       {"script",
        {"script FILE --ticks K [--trace] [--init-pass] [--program-start] [--cameras N] [--collision LIST] "

@@ -18,6 +18,7 @@
 #include "fileio/streamreader.hpp"
 #include "fileio/tim.hpp"
 #include "fileio/vab.hpp"
+#include "game/character.hpp"
 
 namespace fs = std::filesystem;
 
@@ -130,6 +131,17 @@ void describeRoom(const std::string& path) {
   for (size_t i = 0; i < r.Messages.size(); ++i) {
     std::printf("  message %zu: %s\n", i, fileio::DecodeMSGText(r.Messages[i], fileio::MSGLineBreaks::Space).c_str());
   }
+  // The characters the init script places, and the bank of their sounds (rooms without either
+  // print nothing more).
+  for (const fileio::ScriptInstrSceEmSet& c : game::CharacterPlacements(r.InitScriptData.ScriptData)) {
+    std::printf("  character %d: model %d at %d %d %d facing %d, type %d, status %d, motion %d, remembered by bit %d\n",
+                c.Id, c.ModelType, c.X, c.Y, c.Z, c.DirY, c.Type, c.Status, c.Motion, c.EmSetFlag);
+  }
+  if (r.EnemySoundBank.Header.NumBytes != 0) {
+    std::printf("  character sound bank: %d programs, %zu samples\n", r.EnemySoundBank.Header.Header.ProgramCount,
+                r.EnemySoundBank.Data.RawADPCMData.size());
+  }
+  if (!r.EnemySoundBankProblem.empty()) std::printf("  character sound bank unreadable: %s\n", r.EnemySoundBankProblem.c_str());
 }
 
 void roomPngs(const std::string& path, const fs::path& out) {
@@ -150,8 +162,10 @@ void roomPngs(const std::string& path, const fs::path& out) {
 
 void describePlayerModel(const std::string& path) {
   auto p = OrFail(fileio::LoadPLDFile(path));
-  std::printf("%s: player model, %zu animations, %d frames, %zu bones, %zu mesh components, texture %dx%d\n",
-              path.c_str(), p.AnimationData.AnimationIndexFrames.size(), p.AnimationData.NumFrames,
+  // The same format holds the player's model and, in their own folder, the characters'.
+  const bool character = fs::path(path).parent_path().filename() == "Em";
+  std::printf("%s: %s model, %zu animations, %d frames, %zu bones, %zu mesh components, texture %dx%d\n",
+              path.c_str(), character ? "character" : "player", p.AnimationData.AnimationIndexFrames.size(), p.AnimationData.NumFrames,
               p.SkeletonData.RelativePositionData.size(), p.MeshData.Components.size(), p.TextureData.ImageWidth,
               p.TextureData.ImageHeight);
 }
@@ -189,7 +203,7 @@ const std::vector<Format>& Formats() {
       {{".bin"}, nullptr, describeArchive, archivePngs, nullptr},
       {{".adt"}, nullptr, describeAdt, adtPng, nullptr},
       {{".rdt"}, nullptr, describeRoom, roomPngs, RoomJson},
-      {{".pld"}, nullptr, describePlayerModel, playerModelPng, PlayerModelJson},
+      {{".pld"}, nullptr, describePlayerModel, playerModelPng, PlayerModelJson},  // the player's and characters' models
       {{".esp"}, nullptr, describeSpriteEffects, nullptr, SpriteEffectsJson},
       {{".vab"}, nullptr, describeSoundBank, nullptr, SoundBankJson},
   };

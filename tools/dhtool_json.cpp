@@ -11,6 +11,7 @@
 #include "fileio/rdt.hpp"
 #include "fileio/vab.hpp"
 #include "dhtool.hpp"
+#include "game/character.hpp"
 
 using Json = nlohmann::ordered_json;
 
@@ -126,6 +127,9 @@ std::string RoomJson(const std::string& path) {
   Json messages = Json::array();
   for (const auto& m : room.Messages) messages.push_back(fileio::DecodeMSGText(m));
   j["Messages"] = messages;
+  // The characters the init script places, when it places any.
+  const auto placements = game::CharacterPlacements(room.InitScriptData.ScriptData);
+  if (!placements.empty()) j["Characters"] = placements;
   return text(j);
 }
 

@@ -145,6 +145,32 @@ std::vector<double> gate() {
   return wave;
 }
 
+// A small bell on a swinging lantern: two strikes of a bright partial and its octave, ringing out.
+std::vector<double> chime() {
+  const int n = static_cast<int>(1.2 * kSampleRate);
+  std::vector<double> wave(static_cast<size_t>(n));
+  Resonator high(1480.0, 0.99993), octave(2960.0, 0.9999), body(740.0, 0.9998);
+  for (int i = 0; i < n; ++i) {
+    const bool strike = i == 0 || i == kSampleRate / 7;
+    const double hit = strike ? (i == 0 ? 1.0 : 0.6) : 0.0;
+    wave[static_cast<size_t>(i)] = high.Step(hit) + 0.5 * octave.Step(hit) + 0.3 * body.Step(hit);
+  }
+  return wave;
+}
+
+// A heavy thing swept through the air: a rising and falling rush of filtered noise.
+std::vector<double> swing() {
+  const int n = static_cast<int>(0.45 * kSampleRate);
+  std::vector<double> wave(static_cast<size_t>(n));
+  Noise noise(0x5EEDu);
+  LowPass rush(0.12);
+  for (int i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    wave[static_cast<size_t>(i)] = rush.Step(noise.Next()) * std::sin(kPi * t) * std::sin(kPi * t);
+  }
+  return wave;
+}
+
 }  // namespace
 
 const std::vector<std::string>& AmbienceNames() {
@@ -160,12 +186,14 @@ std::vector<int16_t> SynthesiseAmbience(const std::string& name) {
 }
 
 const std::vector<std::string>& EffectNames() {
-  static const std::vector<std::string> names = {"gate"};
+  static const std::vector<std::string> names = {"gate", "chime", "swing"};
   return names;
 }
 
 std::vector<int16_t> SynthesiseEffect(const std::string& name) {
   if (name == "gate") return normalise(gate(), 0.8);
+  if (name == "chime") return normalise(chime(), 0.7);
+  if (name == "swing") return normalise(swing(), 0.8);
   return {};
 }
 

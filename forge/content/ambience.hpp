@@ -15,7 +15,8 @@ const std::vector<std::string>& AmbienceNames();
 // padding breaks the loop; empty for an unknown name. The same on every run.
 std::vector<int16_t> SynthesiseAmbience(const std::string& name);
 
-// The one-shot effects there are: "gate" (a portcullis grinding up and settling with a clunk).
+// The one-shot effects there are: "gate" (a portcullis grinding up and settling with a clunk),
+// "chime" (a lantern's small bell, swung), "swing" (a heavy thing swept through the air).
 const std::vector<std::string>& EffectNames();
 std::vector<int16_t> SynthesiseEffect(const std::string& name);
 

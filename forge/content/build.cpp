@@ -27,7 +27,7 @@ namespace {
 
 // Raised whenever the forge's output for the same inputs changes, so that a newer forge rebuilds
 // everything once.
-constexpr int kBuildFormat = 1;
+constexpr int kBuildFormat = 2;
 
 std::vector<uint8_t> readBytes(const fs::path& p) {
   auto bytes = fileio::ReadWholeFile(p.string());

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "content/characters.hpp"
 #include "content/demo.hpp"
 #include "content/items.hpp"
 #include "content/room.hpp"
@@ -110,6 +111,7 @@ class Checker {
                                               static_cast<uint16_t>(s.d), s.shape, s.slopeType, s.slopeLevel, s.floors)));
     }
     r.desc = std::move(*desc);
+    for (const RoomCharacter& c : r.desc.characters) placement(r, file, c.line, CharacterPlacementRecord(c));
     byKey_[k] = rooms_.size();
     rooms_.push_back(std::move(r));
   }
@@ -192,6 +194,10 @@ class Checker {
     }
   }
 
+  void placement(const Room& r, const std::string& file, int line, const fileio::ScriptInstrSceEmSet& p) {
+    if (auto problem = CharacterPlacementProblem(r.desc, r.shapes, p)) error(file, line, *problem);
+  }
+
   void instruction(Room& r, const std::string& file, int line, const std::vector<uint8_t>& chunk, int offset) {
     const std::span<const uint8_t> bytes = std::span<const uint8_t>(chunk).subspan(static_cast<size_t>(offset));
     if (const std::optional<fileio::Zone> z = fileio::DecodeZone(bytes)) {
@@ -207,6 +213,12 @@ class Checker {
         fileio::ScriptInstrAotReset a;
         fileio::DecodeRecord(p, a);
         if (a.Id == 4) message(r, file, line, a.Data[0], "examine zone");
+        break;
+      }
+      case fileio::OP_SCE_EM_SET: {
+        fileio::ScriptInstrSceEmSet c;
+        fileio::DecodeRecord(p, c);
+        placement(r, file, line, c);
         break;
       }
       case fileio::OP_SCE_ITEM_LOST:

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "content/characters.hpp"
 #include "content/check.hpp"
 #include "content/font.hpp"
 #include "content/items.hpp"
@@ -140,6 +141,9 @@ base::Status ForgeCommonFiles(const DemoOptions& options, DemoTree& tree) {
   const fs::path content(options.contentDir);
   std::map<std::string, std::vector<uint8_t>>& files = tree.files;
   files[fileio::datatree::kPlayerModel] = BuildPlayerModel();
+  for (const CharacterModelInfo& m : CharacterModelCatalogue()) {
+    files[fileio::datatree::CharacterModelFile(m.type)] = BuildCharacterModel(m.type);
+  }
   files[fileio::datatree::kCommonSprites] = WriteESP({FlameEffect(7), FlameEffect(12)});
 
   // The text font and the item table: the engine draws texts and item names only when both are

@@ -37,7 +37,8 @@ struct ForgedRoom {
 base::Result<ForgedRoom> ForgeRoom(const RoomDesc& room, const DemoOptions& options);
 // The background archive from every room's entries.
 std::vector<uint8_t> WriteRoomBackgrounds(const std::map<size_t, std::vector<uint8_t>>& entries);
-// What no room owns: the player model, the shared sprites, the font, the item table, the menus.
+// What no room owns: the player model, the characters' models, the shared sprites, the font, the
+// item table, the menus.
 base::Status ForgeCommonFiles(const DemoOptions& options, DemoTree& tree);
 
 // The room descriptions of a content folder: the names of rooms/*.json, sorted.

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/atomicfile.hpp"
+#include "content/characters.hpp"
 #include "content/check.hpp"
 #include "game/gamemain.hpp"
 #include "world/aot.hpp"
@@ -33,6 +34,11 @@ constexpr int kArrivalX = -2600;
 constexpr int kDoorSize = 800;
 constexpr int kArrivalDistance = 1300;
 constexpr int kSearchStep = 100;
+// Where --character puts its character: on free floor east of the middle, away from the door,
+// facing west towards whoever comes in.
+constexpr int kCharacterX = 2000;
+constexpr int kCharacterZ = -1200;
+constexpr int kFacingWest = 2048;
 
 std::string readText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -203,7 +209,7 @@ std::string roomJson(const NewRoomOptions& o) {
   "floorSounds": [
     {{"x": {x0}, "y": {z0}, "width": {w}, "depth": {d}, "sound": "stone", "height": 0}}
   ],
-  "scripts": {{"init": "{init}", "main": "{main}"}}
+  "scripts": {{"init": "{init}", "main": "{main}"}}{characters}
 }}
 )",
                      fmt::arg("name", quoted(o.name)), fmt::arg("stage", o.stage), fmt::arg("room", o.room),
@@ -213,7 +219,14 @@ std::string roomJson(const NewRoomOptions& o) {
                      fmt::arg("ww", 2 * kHalfWidth + 1200), fmt::arg("wd", 2 * kHalfDepth + 1200),
                      fmt::arg("doorx0", -kHalfWidth - 10), fmt::arg("doorx1", -kHalfWidth + 60),
                      fmt::arg("framez", -kHalfDepth + 10), fmt::arg("init", RoomScriptFileName(o.stage, o.room, "init")),
-                     fmt::arg("main", RoomScriptFileName(o.stage, o.room, "main")));
+                     fmt::arg("main", RoomScriptFileName(o.stage, o.room, "main")),
+                     fmt::arg("characters", o.character ? fmt::format(R"(,
+  "characters": [
+    {{"name": {}, "id": 0, "model": {}, "pos": [{}, 0, {}], "dir": {}, "behaviour": "stand"}}
+  ])",
+                                                                      quoted(*o.character), quoted(*o.character),
+                                                                      kCharacterX, kCharacterZ, kFacingWest)
+                                                        : std::string()));
 }
 
 std::string initScript(const NewRoomOptions& o, const std::string& doorBack) {
@@ -252,6 +265,11 @@ base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& o) {
   if (o.stage < 1 || o.stage > 9 || o.room < 0 || o.room > 255)
     return base::Error(fmt::format("new-room: stage must be 1-9 and room 0-255, not {}:{}", o.stage, o.room));
   if (o.name.empty()) return base::Error("new-room: --name NAME is required");
+  if (o.character && !CharacterModelTypeByName(*o.character)) {
+    std::string known;
+    for (const CharacterModelInfo& m : CharacterModelCatalogue()) known += std::string(known.empty() ? "" : ", ") + m.name;
+    return base::Error(fmt::format("new-room: --character {}: the forge makes no such model ({})", *o.character, known));
+  }
   const std::string descRel = "rooms/" + RoomDescFileName(o.stage, o.room);
   const std::string initRel = "scripts/" + RoomScriptFileName(o.stage, o.room, "init");
   const std::string mainRel = "scripts/" + RoomScriptFileName(o.stage, o.room, "main");

@@ -1,7 +1,8 @@
 #pragma once
-// `duskhaven-forge new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]`: a room that
-// works from the start (floor, walls, a camera that shows all of it, an init and a main script),
-// for the author to furnish. With --door-from the two rooms get a door each way.
+// `duskhaven-forge new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM] [--character
+// MODEL]`: a room that works from the start (floor, walls, a camera that shows all of it, an init
+// and a main script), for the author to furnish. With --door-from the two rooms get a door each
+// way; with --character someone of that model stands in the room, watching the door.
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ struct NewRoomOptions {
   std::string name;
   // The room that gets a door to the new one, and the new one a door back (stage 1-based).
   std::optional<std::pair<int, int>> doorFrom;
+  // A character model of the forge's (by name) that stands in the new room.
+  std::optional<std::string> character;
 };
 
 // The file names a room of the content folder has: rooms/roomSRR0.json and its two scripts.

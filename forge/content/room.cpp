@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "content/characters.hpp"
 #include "raster/shapes.hpp"
 
 namespace dh::forge {
@@ -218,6 +219,7 @@ void parseRoom(RoomDesc& r, const json& j) {
     r.stepSounds = j["sound"].at("steps").get<std::vector<std::string>>();
     r.ambience = j["sound"].value("ambience", std::string{});
     r.soundEffects = j["sound"].value("effects", std::vector<std::string>{});
+    r.characterSounds = j["sound"].value("characters", std::vector<std::string>{});
   }
   for (const json& f : j.value("floorSounds", json::array())) {
     // A surface named in the bank's list, or a program number as it is.
@@ -236,6 +238,33 @@ void parseRoom(RoomDesc& r, const json& j) {
   }
   r.initScript = j.at("scripts").at("init").get<std::string>();
   r.mainScript = j.at("scripts").at("main").get<std::string>();
+  for (const json& c : j.value("characters", json::array())) {
+    RoomCharacter ch;
+    ch.name = c.at("name").get<std::string>();
+    ch.line = lineOfName(t, ch.name);
+    ch.id = c.at("id").get<int>();
+    const json& model = c.at("model");
+    if (model.is_string()) {
+      const auto type = CharacterModelTypeByName(model.get<std::string>());
+      if (!type) throw Fail{ch.line, "unknown character model \"" + model.get<std::string>() + "\""};
+      ch.model = *type;
+    } else {
+      ch.model = model.get<int>();
+    }
+    const glm::vec3 pos = vec3Of(c.at("pos"), ch.line, "pos");
+    ch.pos = glm::ivec3(pos);
+    ch.dir = c.value("dir", 0);
+    const std::string behaviour = c.value("behaviour", std::string("stand"));
+    const auto type = CharacterBehaviourByName(behaviour);
+    if (!type) throw Fail{ch.line, "unknown behaviour \"" + behaviour + "\" (stand, wander, follow or hostile)"};
+    ch.behaviour = *type;
+    ch.status = c.value("status", 0);
+    ch.sound = c.value("sound", 0);
+    ch.range = c.value("range", 0);
+    ch.motion = c.value("motion", 0);
+    ch.remember = c.value("remember", 0);
+    r.characters.push_back(ch);
+  }
 }
 
 bool fitsInt16(int v) { return v >= -32768 && v <= 32767; }
@@ -266,6 +295,20 @@ void checkRoom(const RoomDesc& r) {
       if (reg.floor != 255 && (reg.floor < 0 || reg.floor > 31)) throw Fail{cam.line, "region floor must be 0-31 or 255"};
       for (const glm::ivec2& p : reg.quad)
         if (!fitsInt16(p.x) || !fitsInt16(p.y)) throw Fail{cam.line, "region corner does not fit a 16-bit zone record"};
+    }
+  }
+  for (const RoomCharacter& c : r.characters) {
+    if (c.id < 0 || c.id > 255) throw Fail{c.line, fmt::format("character id {} is outside 0-255", c.id)};
+    if (c.model < 0 || c.model > 255) throw Fail{c.line, fmt::format("character model {} is outside 0-255", c.model)};
+    if (!fitsInt16(c.pos.x) || !fitsInt16(c.pos.y) || !fitsInt16(c.pos.z))
+      throw Fail{c.line, "character position does not fit the placement record"};
+    if (c.dir < 0 || c.dir > 65535 || c.range < 0 || c.range > 65535 || c.motion < 0 || c.motion > 65535)
+      throw Fail{c.line, "character dir, range and motion are 0-65535"};
+    if (c.status < 0 || c.status > 1) throw Fail{c.line, "character status is 0 (there) or 1 (not there yet)"};
+    if (c.sound < 0 || c.sound > 255) throw Fail{c.line, "character sound is 0-255"};
+    if (c.remember < 0 || c.remember > 127) throw Fail{c.line, "character remember bit is 0-127"};
+    for (const RoomCharacter& other : r.characters) {
+      if (&other != &c && other.id == c.id) throw Fail{c.line, fmt::format("two characters with id {}", c.id)};
     }
   }
   // The engine tests only the last of a camera's zones that lead back to camera 0, so camera 0

@@ -73,6 +73,22 @@ struct FloorSound {
   int x = 0, y = 0, width = 0, depth = 0, sound = 0, height = 0;
 };
 
+// A character the room places: written as a SceEmSet at the start of the room's init script.
+struct RoomCharacter {
+  std::string name;
+  int line = 0;
+  int id = 0;         // 0-255, the character's number for the scripts (WorkSet Component=3)
+  int model = 0;      // model type
+  glm::ivec3 pos{0};  // feet; Y 0 on the floor, -1800 on the upper level
+  int dir = 0;        // facing, 4096 a turn: 0 faces +X, 1024 faces -Z
+  int behaviour = 0;  // stand 0, wander 1, follow 2, hostile 3
+  int status = 0;     // 0 present, 1 placed but not there until a script says so
+  int sound = 0;      // SoundFlag
+  int range = 0;      // how far it may walk from its place (CtrFlag); 0: the engine's default
+  int motion = 0;     // the animation it stands in
+  int remember = 0;   // EmSetFlag: the bit (1-127) that remembers it gone; 0 none
+};
+
 struct RoomDesc {
   std::string path;
   std::string text;  // the file's text, for line lookups
@@ -103,7 +119,11 @@ struct RoomDesc {
   // program each in this order.
   std::string ambience;
   std::vector<std::string> soundEffects;
+  // The room's character sound bank: one program per effect named here, in this order (a
+  // character's "sound" n plays program n - 1 on seeing the player and n when it attacks).
+  std::vector<std::string> characterSounds;
   std::string initScript, mainScript;               // file names in forge/content/scripts
+  std::vector<RoomCharacter> characters;
 };
 
 // Reads and checks a room description. An error reads "FILE:LINE: message" (line 0 when it

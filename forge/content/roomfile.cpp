@@ -8,6 +8,7 @@
 
 #include "base/log.hpp"
 #include "content/ambience.hpp"
+#include "content/characters.hpp"
 #include "content/font.hpp"
 #include "content/footsteps.hpp"
 #include "content/models.hpp"
@@ -71,7 +72,12 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
   if (!init) return init.error();
   auto main = assembleScript(contentDir, room.mainScript);
   if (!main) return main.error();
-  r.InitScript = std::move(*init);
+  // The room description's characters are placed by the init script, before anything else it does.
+  std::vector<fileio::ScriptInstrSceEmSet> placements;
+  for (const RoomCharacter& c : room.characters) placements.push_back(CharacterPlacementRecord(c));
+  auto placed = PlaceCharactersInInitScript(std::move(*init), placements);
+  if (!placed) return base::Error(fmt::format("{}:0: {}", room.path, placed.error().message));
+  r.InitScript = std::move(*placed);
   r.RoomScript = std::move(*main);
 
   for (size_t c = 0; c < room.cameras.size(); ++c) {
@@ -222,6 +228,7 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
     }
     r.Items.push_back({model.tim, model.md1});
   }
+  DH_ASSIGN_OR_RETURN(r.CharacterSounds, BuildCharacterSoundBank(room));
   r.Header.NumDoors = 2;
   r.Header.NumItems = static_cast<uint8_t>(room.itemModels.size());
   r.Header.NumSprites = static_cast<uint8_t>(r.Effects.size());

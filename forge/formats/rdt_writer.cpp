@@ -231,6 +231,14 @@ std::vector<uint8_t> WriteRDT(const RDTRoom& room) {
   out.insert(out.end(), vab.Header.begin(), vab.Header.end());
   o.OffsetRoomVABData = here(out);
   out.insert(out.end(), vab.Data.begin(), vab.Data.end());
+  if (!room.CharacterSounds.Programs.empty()) {
+    VABFiles characters = WriteVAB(room.CharacterSounds);
+    align4(out);
+    o.OffsetEnemyVABHeader = here(out);
+    out.insert(out.end(), characters.Header.begin(), characters.Header.end());
+    o.OffsetEnemyVABData = here(out);
+    out.insert(out.end(), characters.Data.begin(), characters.Data.end());
+  }
 
   std::vector<uint8_t> head = fileio::EncodeRecord(header);
   fileio::EncodeRecord(o, head);

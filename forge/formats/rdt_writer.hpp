@@ -58,6 +58,8 @@ struct RDTRoom {
   std::vector<ESPEffect> Effects;
   std::vector<std::vector<uint8_t>> EffectImages;  // one TIM per effect
   VABBank Sounds;
+  // The room's second bank, the sounds of its characters; none (both offsets 0) without programs.
+  VABBank CharacterSounds;
   std::vector<RDTItemModel> Items;
 };
 

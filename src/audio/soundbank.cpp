@@ -43,6 +43,11 @@ std::map<int, StepSound> ResolveBankSounds(const fileio::VABOutput& bank) {
   return out;
 }
 
+std::map<int, StepSound> WithCharacterSounds(std::map<int, StepSound> roomSounds, const fileio::VABOutput& characterBank) {
+  for (auto& [program, sound] : ResolveBankSounds(characterBank)) roomSounds[kCharacterSoundBase + program] = std::move(sound);
+  return roomSounds;
+}
+
 std::vector<std::string> StepSoundProblems(const fileio::VABOutput& bank, const std::vector<fileio::FLRSound>& areas,
                                            const std::map<int, StepSound>& resolved) {
   std::vector<std::string> problems;

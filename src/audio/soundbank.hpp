@@ -41,6 +41,15 @@ struct RoomStepSounds {
 // ResolveRoomStepSounds reports those the floor uses.
 std::map<int, StepSound> ResolveBankSounds(const fileio::VABOutput& bank);
 
+// The room's second bank holds the sounds of its characters. They play through the same output as
+// the room's own, numbered from here on so that both banks fit one set of sounds:
+//   out.SetRoomSounds(WithCharacterSounds(ResolveBankSounds(rdt.SoundBank), rdt.EnemySoundBank));
+//   out.PlayEffect(kCharacterSoundBase + program, characterPosition, 1.0f);
+inline constexpr int kCharacterSoundBase = 1000;
+// The room's sounds with every program of the character bank that resolves added at
+// kCharacterSoundBase + its program number. An empty bank adds nothing.
+std::map<int, StepSound> WithCharacterSounds(std::map<int, StepSound> roomSounds, const fileio::VABOutput& characterBank);
+
 // The lines RoomStepSounds::Problems holds, for a bank already resolved by ResolveBankSounds:
 // only the numbers the floor uses that it could not resolve are looked at again, for the reason.
 std::vector<std::string> StepSoundProblems(const fileio::VABOutput& bank, const std::vector<fileio::FLRSound>& areas,

@@ -27,6 +27,10 @@ inline constexpr const char* kInventoryItemPictures = "data/Common/DATP/itemall.
 inline constexpr const char* kFontSheet = "data/Common/DATP/font.tim";
 inline constexpr const char* kItemTable = "data/Common/DATP/items.msg";
 
+// Optional: the models of the characters the rooms place, one file per model type (the PLD format
+// of the player's model). A placement whose model file is missing places nobody.
+inline constexpr const char* kCharacterModelFolder = "data/Common/Em/";
+
 // The folder of the room files, and the one of the pictures and sprites shared by all rooms.
 inline constexpr const char* kRoomFolder = "data/Pl0/RDP/";
 inline constexpr const char* kCommonDataFolder = "data/Common/DATP/";
@@ -38,6 +42,10 @@ inline constexpr std::array<std::string_view, 5> kRequiredFolders = {
 
 // "data/Pl0/RDP/ROOM" + stage (decimal) + room (two lower-case hex digits) + "0.RDT".
 std::string RoomFile(int64_t stage, int64_t room);
+
+// "data/Common/Em/EM0" + model type (two lower-case hex digits) + ".PLD": EM001.PLD is model 1,
+// EM01a.PLD model 26. Model types are 0-255.
+std::string CharacterModelFile(int64_t modelType);
 
 }  // namespace datatree
 

@@ -113,6 +113,13 @@ base::Result<RDTOutput> LoadRDT(const Window& source, int64_t fileLength) {
   DH_ASSIGN_OR_RETURN(out.RoomScriptData, script("room script SCD chunk", offsets.OffsetExecuteScript));
   DH_ASSIGN_OR_RETURN(out.SpriteOutput, Within("ESP chunk", LoadRDT_ESP(file, fileLength, header, offsets)));
   DH_ASSIGN_OR_RETURN(out.SoundBank, Within("VAB chunk", LoadRDT_VABStream(file, fileLength, header, offsets)));
+  // Only the characters' sounds depend on the second bank: a room whose bank is damaged loads, and
+  // plays, without them.
+  if (auto enemies = Within("enemy VAB chunk", LoadRDT_EnemyVABStream(file, fileLength, offsets))) {
+    out.EnemySoundBank = std::move(*enemies);
+  } else {
+    out.EnemySoundBankProblem = enemies.error().Describe();
+  }
   DH_ASSIGN_OR_RETURN(out.FloorSoundData, Within("FLR chunk", LoadRDT_FLRStream(file, fileLength, offsets)));
   return out;
 }

@@ -51,6 +51,10 @@ struct RDTOutput {
   std::vector<std::shared_ptr<MD1Output>> ItemModelData;
   // The room's sound bank and the floor areas whose footsteps play from it.
   VABOutput SoundBank;
+  // The room's second bank: the sounds of its characters. Empty when the room has none, and when
+  // it cannot be read (EnemySoundBankProblem then says why): the room loads without it.
+  VABOutput EnemySoundBank;
+  std::string EnemySoundBankProblem;
   FLROutput FloorSoundData;
   // The room's message texts in the game's character coding, without their closing 0xFE; none
   // when the room has no message chunk or it was cut short.

@@ -14,4 +14,8 @@ namespace dh::fileio {
 base::Result<VABOutput> LoadRDT_VABStream(const Window& source, int64_t fileLength, const RDTHeader& header,
                                const RDTOffsets& offsets);
 
+// The room's second bank, the sounds of its characters: the header at OffsetEnemyVABHeader and
+// the samples at OffsetEnemyVABData. A room whose two offsets are 0 has none: an empty bank.
+base::Result<VABOutput> LoadRDT_EnemyVABStream(const Window& source, int64_t fileLength, const RDTOffsets& offsets);
+
 }  // namespace dh::fileio

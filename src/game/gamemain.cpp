@@ -72,6 +72,7 @@ void GameDef::HandleRoomSwitch(glm::vec3 position) {
 void GameDef::LoadRoom(fileio::RDTOutput&& rdt) {
   if (!GameWorld) GameWorld = world::NewGameWorld();
   GameWorld->LoadNewRoom(rdt);
+  Characters.Clear();
   RoomScript = NewRoomScript(std::move(rdt));
   const int64_t clamped = GameWorld->GameRoom->ClampNewCameraId(CameraId);
   if (clamped != CameraId) {

@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "fileio/rdt.hpp"
+#include "game/character.hpp"
 #include "game/player.hpp"
 #include "game/roomscript.hpp"
 #include "world/gameworld.hpp"
@@ -44,6 +45,8 @@ struct GameDef {
   game::RoomScript RoomScript;
   std::shared_ptr<world::GameWorld> GameWorld;
   std::shared_ptr<game::Player> Player;  // attached after NewGame
+  // The characters the room's scripts placed; emptied when a room is loaded.
+  RoomCharacters Characters;
 
   // The room file's name in the data tree (fileio::datatree::RoomFile).
   std::string GetRoomFilename() const;
@@ -59,7 +62,8 @@ struct GameDef {
   // next frame loads the room. Prints "New player position =  [x y z]".
   void HandleRoomSwitch(glm::vec3 position);
 
-  // Makes the parsed room the current one: the world's room model and the room's scripts.
+  // Makes the parsed room the current one: the world's room model and the room's scripts, with
+  // nobody in it until its scripts place characters.
   // When the active camera does not exist in it (a door can name a camera the room lacks),
   // the camera is limited to the room's cameras so that camera data can be indexed by it.
   void LoadRoom(fileio::RDTOutput&& rdt);

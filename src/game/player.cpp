@@ -72,6 +72,10 @@ glm::vec3 Player::PredictPositionBackwardSlope(const fileio::CollisionEntity& ra
 }
 
 glm::vec3 Player::PredictPositionSlope(const fileio::CollisionEntity& ramp, glm::vec3 point) const {
+  return PositionOnRamp(ramp, point);
+}
+
+glm::vec3 PositionOnRamp(const fileio::CollisionEntity& ramp, glm::vec3 point) {
   // Nothing clamps the ratio: the ramp's collision footprint is what keeps the point on it.
   double ratio = 0.0;
   switch (ramp.SlopeType) {

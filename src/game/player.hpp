@@ -65,6 +65,11 @@ struct MovementInput {
 void ApplyMovementInput(Player& player, const std::vector<fileio::CollisionEntity>& entities,
                         const MovementInput& input, double timeSeconds);
 
+// The point with its height taken from the ramp, as walking up and down it gives it: SlopeHeight
+// times the distance from the ramp's bottom edge over the ramp's length. Characters walk ramps by
+// the same rule as the player.
+glm::vec3 PositionOnRamp(const fileio::CollisionEntity& ramp, glm::vec3 point);
+
 // At the given position, facing 180 degrees, standing.
 Player NewPlayer(glm::vec3 startPosition);
 

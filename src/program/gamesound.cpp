@@ -14,7 +14,9 @@ void loadRoomSounds(MainGameSound& sound, const fileio::RDTOutput& rdt, const st
   if (sound.Output == nullptr) return;
   // Every program of the bank, decoded once, the steps among them: the room's scripts may play
   // any of them.
-  const std::map<int, audio::StepSound> sounds = audio::ResolveBankSounds(rdt.SoundBank);
+  const std::map<int, audio::StepSound> sounds =
+      audio::WithCharacterSounds(audio::ResolveBankSounds(rdt.SoundBank), rdt.EnemySoundBank);
+  if (!rdt.EnemySoundBankProblem.empty()) base::Warnf(base::Channel::Sound, "{}: {}", fileName, rdt.EnemySoundBankProblem);
   // Once per room load: the footsteps of those areas stay silent.
   for (const std::string& problem : audio::StepSoundProblems(rdt.SoundBank, sound.FloorAreas, sounds)) {
     base::Warnf(base::Channel::Room, "{}: {}", fileName, problem);

@@ -6,7 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "audio/soundbank.hpp"
+#include "audio/soundoutput.hpp"
 #include "base/log.hpp"
+#include "render/characterentity.hpp"
 #include "fileio/msgtext.hpp"
 #include "program/debugdump.hpp"
 #include "program/gamesound.hpp"
@@ -51,7 +54,10 @@ void handleMainGameInput(game::GameDef& gameDef, GameStateManager& manager, bool
     movement.RotateLeft = keys.IsActive(client::ActionPlayerRotateLeft);
     movement.RotateRight = keys.IsActive(client::ActionPlayerRotateRight);
   }
-  game::ApplyMovementInput(*gameDef.Player, gameDef.GameWorld->GameRoom->CollisionEntities, movement, frameSeconds);
+  game::ApplyMovementInput(*gameDef.Player,
+                           game::WithCharacterBlockers(gameDef.GameWorld->GameRoom->CollisionEntities,
+                                                       gameDef.Characters, gameDef.Player->Position),
+                           movement, frameSeconds);
   if (worldWaits) return;
   if (manager.Pressed(client::ActionInventory) && manager.CanUpdateGameState()) {
     manager.UpdateGameState(Screen::Inventory);
@@ -74,12 +80,33 @@ void reloadRoom(MainGameStateInput& input) {
   }
 }
 
+// What the characters' steps and cries sound like; a hostile one's blow is counted by the
+// characters themselves (and said on standard output).
+game::CharacterHooks characterHooks(MainGameStateInput& input) {
+  game::CharacterHooks hooks;
+  audio::SoundOutput* out = input.Sound.Output;
+  if (out == nullptr) return hooks;
+  hooks.Sound = [out, &input](const game::Character& c, game::CharacterSound sound) {
+    if (sound == game::CharacterSound::Step) {
+      if (const fileio::FLRSound* area = game::FindFloorSound(input.Sound.FloorAreas, c.Position)) {
+        out->PlayStep(area->SoundEffect, c.Position);
+      }
+      return;
+    }
+    if (const auto program = game::CharacterSoundProgram(c, sound)) {
+      out->PlayEffect(audio::kCharacterSoundBase + *program, c.Position, 1.0f);
+    }
+  };
+  return hooks;
+}
+
 // Seconds until the player's pose or a flame's sprite shows its next frame (infinity: never),
 // with a millisecond more: woken exactly at the step, rounding could still show the frame before.
 double secondsToNextAnimationStep(const MainGameRender& render) {
   constexpr double kPastTheStep = 0.001;
   double seconds = std::numeric_limits<double>::infinity();
   if (render.PlayerEntity) seconds = render.PlayerEntity->PlayerAnimation.SecondsToNextStep();
+  if (render.RenderDef != nullptr) seconds = std::min(seconds, render.RenderDef->CharacterEntityCache.SecondsToNextStep());
   if (render.RenderDef != nullptr && render.RenderDef->SpriteGroupEntity) {
     seconds = std::min(seconds, render::SecondsToNextSpriteFrame(*render.RenderDef->SpriteGroupEntity));
   }
@@ -94,6 +121,7 @@ MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, GameSessi
   input.Session = &session;
   input.Data = data;
   input.Text = &text;
+  input.CharacterModels.emplace(data);
   input.ScriptDef = std::make_unique<script::ScriptDef>(session.ScriptValues);
   input.MainGameRender = NewMainGameRender(renderDef, data);
   // Two foot contacts per loop of the forward walk.
@@ -117,6 +145,10 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager) {
   GameText& text = *input.Text;
   text.Box.Update(frameSeconds);
   render.PlayerEntity->UpdatePlayerEntity(*gameDef.Player);
+  if (input.CharacterModels) {
+    render.RenderDef->Characters = render::BuildCharacterDraws(gameDef.Characters, *input.CharacterModels);
+    if (render.CharacterDebugEntity) render::UpdateCharacterDebugEntity(*render.CharacterDebugEntity, gameDef.Characters);
+  }
   // The picture shows where everything stood before this frame's keys.
   const render::DebugEntityList noOverlays;
   const bool overlays = render.ShowDebugOverlays;
@@ -154,6 +186,7 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager) {
   gameDef.HandleCameraSwitch(gameDef.Player->Position);
   gameDef.HandleRoomSwitch(gameDef.Player->Position);
   handleEventTrigger(*input.ScriptDef, gameDef);
+  game::UpdateCharacters(gameDef, frameSeconds, characterHooks(input));
   input.ScriptDef->RunScript(gameDef.RoomScript.RoomScriptData, &gameDef, render.ScriptRenderHooks.get(),
                              frameSeconds);
 }

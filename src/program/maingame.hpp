@@ -13,6 +13,7 @@
 #include "fileio/datatree.hpp"
 #include "fileio/pld.hpp"
 #include "fileio/rdt.hpp"
+#include "game/character.hpp"
 #include "game/floorsound.hpp"
 #include "game/gamemain.hpp"
 #include "program/gamesession.hpp"
@@ -45,6 +46,8 @@ struct MainGameRender {
   // switch zones (none before the first camera load).
   std::vector<std::shared_ptr<render::DebugEntity>> DebugEntities;
   std::shared_ptr<render::DebugEntity> CameraSwitchDebugEntity;
+  // The characters' outlines and facings, kept among the overlays.
+  std::shared_ptr<render::DebugEntity> CharacterDebugEntity;
   // F3 hides and shows the overlays; they start shown.
   bool ShowDebugOverlays = true;
   // What the room scripts reach of the renderer (the item slots); made with the bundle.
@@ -78,6 +81,8 @@ struct MainGameStateInput {
   // The game's side of the text, sound and inventory instructions (AttachGameEvents); the
   // interpreter refers to it.
   std::unique_ptr<script::GameEvents> Events;
+  // The characters' models, read the first time a room places one (none: nobody is drawn).
+  std::optional<game::CharacterModels> CharacterModels;
   // A room file already read and checked (F5), which the next room load uses instead of reading
   // the file again.
   std::optional<fileio::RDTOutput> PreparedRoom;

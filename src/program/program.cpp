@@ -46,10 +46,11 @@ std::string ReplayEndLine(int64_t frame, const GameStateManager& manager, const 
     if (slot.Id == 0) continue;
     items += fmt::format("{}{}:{}", items.empty() ? "" : ",", slot.Id, slot.Num);
   }
-  return fmt::format("Replay finished frame {} state {} room {} camera {} position {} {} {} angle {} items {}", frame,
-                     static_cast<int64_t>(manager.CurrentState), gameDef.GetRoomFilename(), gameDef.CameraId,
-                     player.Position.x, player.Position.y, player.Position.z, player.RotationAngle,
-                     items.empty() ? "none" : items);
+  return fmt::format(
+      "Replay finished frame {} state {} room {} camera {} position {} {} {} angle {} items {} characters {}", frame,
+      static_cast<int64_t>(manager.CurrentState), gameDef.GetRoomFilename(), gameDef.CameraId, player.Position.x,
+      player.Position.y, player.Position.z, player.RotationAngle, items.empty() ? "none" : items,
+      gameDef.Characters.PresentCount());
 }
 
 Program::Program(Launch launch, client::WindowHandler& window)

@@ -120,7 +120,8 @@ class Program final : public SettingsHost {
 };
 
 // One line that pins down where a replay left the game, compared across runs.
-// Ends with " items TYPE:COUNT,..." for the inventory's filled slots in slot order ("none").
+// Ends with " items TYPE:COUNT,..." for the inventory's filled slots in slot order ("none"), then
+// " characters N" for the characters present in the room.
 std::string ReplayEndLine(int64_t frame, const GameStateManager& manager, const GameSession& session);
 
 }  // namespace dh::program

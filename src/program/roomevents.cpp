@@ -50,6 +50,9 @@ class RoomEvents final : public script::GameEvents {
     return bit != array->second.end() && bit->second != 0;
   }
   void HideItemModel(int64_t modelIndex) override { hideItemSlot(*input_.MainGameRender, modelIndex); }
+  bool CharacterModelAvailable(int modelType) override {
+    return input_.CharacterModels && input_.CharacterModels->Available(modelType);
+  }
 
  private:
   MainGameStateInput& input_;
@@ -66,6 +69,9 @@ void pickUpItem(MainGameStateInput& input, size_t zoneIndex) {
     zones.Items.erase(zones.Items.begin() + static_cast<std::ptrdiff_t>(zoneIndex));
     // The taken zone's outline goes with it.
     input.MainGameRender->DebugEntities = render::BuildAllDebugEntities(*gameDef.GameWorld);
+    if (input.MainGameRender->CharacterDebugEntity) {
+      input.MainGameRender->DebugEntities.push_back(input.MainGameRender->CharacterDebugEntity);
+    }
   }
   const std::string line = game::PickUpMessage(result, input.Text->ItemName(zone.ItemId), zone.ItemId, zone.Amount);
   input.Text->Show(fileio::EncodeMSGText(line));

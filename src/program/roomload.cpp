@@ -128,6 +128,8 @@ void loadRoomState(MainGameStateInput& input) {
   input.Session->NewGame = false;
   // After the initialisation script, so that the zones it registered are outlined too.
   render.DebugEntities = render::BuildAllDebugEntities(*gameDef.GameWorld);
+  render.CharacterDebugEntity = render::NewCharacterDebugEntity();
+  render.DebugEntities.push_back(render.CharacterDebugEntity);
 }
 
 void loadCameraState(MainGameStateInput& input) {

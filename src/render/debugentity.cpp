@@ -3,12 +3,14 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "game/character.hpp"
 #include "geometry/circle.hpp"
 #include "geometry/ellipse.hpp"
 #include "geometry/quad.hpp"
 #include "geometry/scageometry.hpp"
 #include "render/glapi.hpp"
 #include "render/rendermain.hpp"
+#include "game/player.hpp"
 #include "world/gameworld.hpp"
 
 namespace dh::render {
@@ -137,6 +139,26 @@ std::shared_ptr<DebugEntity> NewCameraSwitchDebugEntity(int64_t cameraId,
     }
   }
   return newDebugEntity(kCameraSwitchColor, std::move(out));
+}
+
+std::shared_ptr<DebugEntity> NewCharacterDebugEntity() { return newDebugEntity(kCharacterColor, {}); }
+
+void UpdateCharacterDebugEntity(DebugEntity& entity, const game::RoomCharacters& characters) {
+  // The arrow reaches past the circle, so that it shows whichever way the character faces.
+  constexpr float kArrowLength = 1.4f * game::kCharacterPlayerBlockDistance;
+  constexpr float kArrowHalfWidth = 150.0f;
+  std::vector<float>& out = entity.VertexBuffer;
+  out.clear();
+  for (const game::Character& c : characters.List) {
+    if (!c.Present()) continue;
+    append(out, geometry::NewCircle(c.Position, game::kCharacterPlayerBlockDistance).VertexBuffer);
+    const glm::vec3 ahead = game::FacingMatrix(c.FacingDegrees()) * glm::vec4(1, 0, 0, 0);
+    const glm::vec3 side(-ahead.z, 0.0f, ahead.x);
+    const glm::vec3 tip = c.Position + ahead * kArrowLength;
+    const glm::vec3 left = c.Position + side * kArrowHalfWidth;
+    const glm::vec3 right = c.Position - side * kArrowHalfWidth;
+    appendTriangle(out, {left.x, left.y, left.z}, {tip.x, tip.y, tip.z}, {right.x, right.y, right.z});
+  }
 }
 
 DebugEntityList BuildAllDebugEntities(const world::GameWorld& world) {

@@ -17,6 +17,9 @@
 namespace dh::world {
 struct GameWorld;
 }  // namespace dh::world
+namespace dh::game {
+struct RoomCharacters;
+}  // namespace dh::game
 
 namespace dh::render {
 
@@ -27,6 +30,7 @@ inline constexpr glm::vec4 kSlopedSurfaceColor{1.0f, 0.0f, 1.0f, 0.3f};
 inline constexpr glm::vec4 kItemTriggerColor{0.0f, 1.0f, 1.0f, 0.3f};
 inline constexpr glm::vec4 kAotTriggerColor{0.0f, 1.0f, 1.0f, 0.3f};
 inline constexpr glm::vec4 kCameraSwitchColor{0.0f, 1.0f, 0.0f, 0.3f};
+inline constexpr glm::vec4 kCharacterColor{1.0f, 0.5f, 0.0f, 0.3f};
 
 struct DebugEntity {
   glm::vec4 Color{0.0f};
@@ -52,6 +56,12 @@ std::shared_ptr<DebugEntity> NewSlopedSurfacesDebugEntity(const std::vector<file
 std::shared_ptr<DebugEntity> NewCameraSwitchDebugEntity(int64_t cameraId,
                                                         const std::vector<fileio::RVDHeader>& zones,
                                                         const std::map<int64_t, std::vector<int64_t>>& transitions);
+
+// The room's characters: per present character the circle in which it stops the player, at its
+// feet, and an arrow from its centre along its facing. Characters move, so the game makes the
+// entity once (put it in the overlay list) and refills it every frame.
+std::shared_ptr<DebugEntity> NewCharacterDebugEntity();
+void UpdateCharacterDebugEntity(DebugEntity& entity, const game::RoomCharacters& characters);
 
 // Door triggers, collision shapes, sloped surfaces, item triggers, other triggers: the trigger
 // zones registered so far and the current room's shapes (none before a room is loaded).

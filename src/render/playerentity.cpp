@@ -135,26 +135,30 @@ std::vector<glm::mat4> buildComponentTransforms(const fileio::EMROutput& skeleto
   return transforms;
 }
 
-void RenderAnimatedEntity(uint32_t program, PlayerEntity& entity, double elapsedSeconds) {
-  if (entity.Player == nullptr || !entity.PLDOutput) return;
-  const fileio::PLDOutput& model = *entity.PLDOutput;
-
+void RenderSkinnedModel(uint32_t program, const glm::mat4& modelMatrix, const fileio::PLDOutput& model,
+                        Animation& animation, int pose, double elapsedSeconds, const SkinnedMesh& mesh) {
   setUniformInt(program, "renderType", kRenderTypePlayer);
-  setUniformMat4(program, "model", entity.Player->GetModelMatrix());
-  entity.PlayerAnimation.UpdateAnimationFrame(entity.AnimationPoseNumber, model.AnimationData, elapsedSeconds);
-  const std::vector<glm::mat4> transforms =
-      buildComponentTransforms(model.SkeletonData, entity.Components.size(), entity.PlayerAnimation);
+  setUniformMat4(program, "model", modelMatrix);
+  animation.UpdateAnimationFrame(pose, model.AnimationData, elapsedSeconds);
+  const std::vector<glm::mat4> transforms = buildComponentTransforms(model.SkeletonData, mesh.Components.size(), animation);
 
-  prepareModelDraw(program, entity.VertexArrayObject.Name(), entity.VertexBufferObject.Name(), entity.VertexBuffer,
-                   entity.TextureId.Name());
+  prepareModelDraw(program, mesh.VertexArrayObject, mesh.VertexBufferObject, mesh.Vertices, mesh.TextureId);
 
-  for (size_t i = 0; i < entity.Components.size(); ++i) {
-    const ComponentOffsets& range = entity.Components[i];
+  for (size_t i = 0; i < mesh.Components.size(); ++i) {
+    const ComponentOffsets& range = mesh.Components[i];
     setUniformMat4(program, "boneOffset", transforms[i]);
     glDrawArrays(GL_TRIANGLES, static_cast<GLint>(range.StartIndex / kModelFloatsPerVertex),
                  static_cast<GLsizei>((range.EndIndex - range.StartIndex) / kModelFloatsPerVertex));
   }
   disableModelVertexLayout();
+}
+
+void RenderAnimatedEntity(uint32_t program, PlayerEntity& entity, double elapsedSeconds) {
+  if (entity.Player == nullptr || !entity.PLDOutput) return;
+  RenderSkinnedModel(program, entity.Player->GetModelMatrix(), *entity.PLDOutput, entity.PlayerAnimation,
+                     entity.AnimationPoseNumber, elapsedSeconds,
+                     {entity.VertexArrayObject.Name(), entity.VertexBufferObject.Name(), entity.VertexBuffer,
+                      entity.TextureId.Name(), entity.Components});
 }
 
 }  // namespace dh::render

@@ -3,6 +3,7 @@
 // by the current animation frame, advanced in real time.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -76,6 +77,23 @@ std::unique_ptr<PlayerEntity> NewPlayerEntity(std::shared_ptr<const fileio::PLDO
 // Draws the player with its model matrix, each component with its own skeleton transform, after
 // advancing the entity's animation. Draws nothing while the entity has no player.
 void RenderAnimatedEntity(uint32_t program, PlayerEntity& entity, double elapsedSeconds);
+
+// What a skinned model is drawn from: its texture, its vertex list, its component ranges and the
+// GL objects the list is uploaded through. The player's entity and every character model's have
+// one.
+struct SkinnedMesh {
+  uint32_t VertexArrayObject = 0;
+  uint32_t VertexBufferObject = 0;
+  std::span<const float> Vertices;
+  uint32_t TextureId = 0;
+  std::span<const ComponentOffsets> Components;
+};
+
+// Draws a skinned model at the model matrix after advancing its animation in `pose` by the
+// elapsed time: each component with its own skeleton transform, with the current render type's
+// program (the player's: lit by the camera's light, behind closer camera masks).
+void RenderSkinnedModel(uint32_t program, const glm::mat4& modelMatrix, const fileio::PLDOutput& model,
+                        Animation& animation, int pose, double elapsedSeconds, const SkinnedMesh& mesh);
 
 // Transform of every component for the animation's current frame: component 0 first, each child
 // placed relative to its parent (offset, then the frame's rotations about X, Y and Z in that

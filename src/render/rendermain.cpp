@@ -272,6 +272,9 @@ void RenderDef::RenderFrame(PlayerEntity* player, const std::shared_ptr<DebugEnt
   SetEnvironmentLightUniform(EnvironmentLight);
 
   if (player != nullptr) RenderAnimatedEntity(UseDrawKind(DrawKind::Player), *player, elapsedSeconds);
+  if (!Characters.empty() || !CharacterEntityCache.Animations.empty()) {
+    RenderCharacters(UseDrawKind(DrawKind::Player), Characters, CharacterEntityCache, elapsedSeconds);
+  }
   if (cameraSwitchDebugEntity || !debugEntities.empty()) {
     const uint32_t debug = UseDrawKind(DrawKind::Debug);
     if (cameraSwitchDebugEntity) RenderCameraSwitches(debug, cameraSwitchDebugEntity);

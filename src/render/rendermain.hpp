@@ -16,6 +16,7 @@
 #include "fileio/rdt_lit.hpp"
 #include "fileio/rdt_pri.hpp"
 #include "render/camera.hpp"
+#include "render/characterentity.hpp"
 #include "render/globject.hpp"
 #include "render/item.hpp"
 #include "render/nativescale.hpp"
@@ -94,10 +95,16 @@ struct RenderDef {
   bool ViewCoversFramebuffer = true;
   // The 2D layer over the game picture (the message box); made on its first use.
   std::unique_ptr<Surface2D> Overlay;
+  // The room's characters for the next frame, drawn after the player: the game fills the list
+  // every frame (BuildCharacterDraws); empty, the frame is drawn as it always was.
+  std::vector<CharacterDraw> Characters;
+  // Their models' GL objects and their animations, kept from frame to frame.
+  CharacterEntities CharacterEntityCache;
 
   // One main-game frame: background and masks, item models, the player (advancing its animation),
-  // the camera-switch overlay, the room's debug overlays, then the room's sprite effects. A missing
-  // player or overlay is left out. The window handler presents the frame.
+  // the characters of Characters (advancing theirs), the camera-switch overlay, the room's debug
+  // overlays, then the room's sprite effects. A missing player or overlay is left out. The window
+  // handler presents the frame.
   void RenderFrame(PlayerEntity* player, const std::shared_ptr<DebugEntity>& cameraSwitchDebugEntity,
                    const std::vector<std::shared_ptr<DebugEntity>>& debugEntities, double elapsedSeconds);
   // The background quad (opaque), then the camera-mask quads (alpha-0 texels left out).

@@ -48,4 +48,8 @@ float& PlayerRotationAngle(game::GameDef* gameDef, const char* what) {
   return needPlayer(gameDef, what).RotationAngle;
 }
 
+game::Player& Player(game::GameDef* gameDef, const char* what) { return needPlayer(gameDef, what); }
+
+game::RoomCharacters& Characters(game::GameDef* gameDef, const char* what) { return need(gameDef, what).Characters; }
+
 }  // namespace dh::script::gameaccess

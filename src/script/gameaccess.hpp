@@ -11,7 +11,9 @@
 
 namespace dh::game {
 struct GameDef;
-}
+struct Player;
+struct RoomCharacters;
+}  // namespace dh::game
 
 namespace dh::script::gameaccess {
 
@@ -21,5 +23,7 @@ std::vector<fileio::CollisionEntity>& CollisionEntities(game::GameDef* gameDef, 
 void ChangeCamera(game::GameDef* gameDef, int64_t cameraId, const char* what);
 glm::vec3& PlayerPosition(game::GameDef* gameDef, const char* what);
 float& PlayerRotationAngle(game::GameDef* gameDef, const char* what);
+game::Player& Player(game::GameDef* gameDef, const char* what);
+game::RoomCharacters& Characters(game::GameDef* gameDef, const char* what);
 
 }  // namespace dh::script::gameaccess

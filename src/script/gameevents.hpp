@@ -26,6 +26,9 @@ class GameEvents {
   // then not registered, and the model it names is hidden.
   virtual bool ItemPicked(int64_t itemPickedIndex) = 0;
   virtual void HideItemModel(int64_t modelIndex) = 0;
+  // Whether characters of this model type can be shown; SceEmSet places nobody when they cannot
+  // (the game warns about the model file once). Every type can unless the game says otherwise.
+  virtual bool CharacterModelAvailable(int /*modelType*/) { return true; }
 };
 
 }  // namespace dh::script

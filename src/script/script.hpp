@@ -27,7 +27,8 @@
 
 namespace dh::game {
 struct GameDef;
-}
+struct Character;
+}  // namespace dh::game
 namespace dh::world {
 class AotManager;
 }
@@ -48,6 +49,21 @@ inline constexpr int kScriptLoopCount = 4;
 // yielding. Real scripts yield within a few hundred; a damaged or hostile room file must not
 // freeze the program.
 inline constexpr int64_t kScriptInstructionBudget = 1'000'000;
+
+// WorkSet's components: what PosSet, DirSet, MemberSet and MemberCmp act on.
+inline constexpr int64_t kWorkSetPlayer = 1;
+inline constexpr int64_t kWorkSetCharacter = 3;  // the room's character whose Id is the Index
+inline constexpr int64_t kWorkSetItemModel = 4;  // item model instance Index (MemberSet only)
+
+// The members MemberSet sets and MemberCmp compares. Positions are world units, the direction
+// 1/4096 turns; the player has the position, direction and animation (its pose).
+inline constexpr int kMemberX = 0;
+inline constexpr int kMemberY = 1;
+inline constexpr int kMemberZ = 2;
+inline constexpr int kMemberDirection = 15;
+inline constexpr int kMemberAnimation = 16;
+inline constexpr int kMemberStatus = 17;
+inline constexpr int kMemberHealth = 18;
 
 // What every instruction handler returns.
 inline constexpr int ScriptReturnFalse = 0;             // condition false / thread stopped
@@ -78,7 +94,7 @@ struct ScriptThread {
   ScriptThread() { Reset(); }
 
   bool RunStatus = false;
-  int64_t WorkSetComponent = 0;  // 1 = player, 4 = item model; survives Reset
+  int64_t WorkSetComponent = 0;  // kWorkSetPlayer, kWorkSetCharacter, kWorkSetItemModel; survives Reset
   int64_t WorkSetIndex = 0;      // survives Reset
   int64_t ProgramCounter = 0;
   int64_t StackIndex = 0;  // next free entry of the current level's Stack
@@ -273,11 +289,16 @@ class ScriptDef {
   int ScriptScaIdSet(std::span<const uint8_t> instr, game::GameDef* gameDef);
   int ScriptSceEsprOn(std::span<const uint8_t> instr, game::GameDef* gameDef, RenderHooks* renderDef);
   int ScriptDoorAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef);
-  int ScriptMemberCompare(std::span<const uint8_t> instr);
+  int ScriptMemberCompare(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  int ScriptDirSet(std::span<const uint8_t> instr, game::GameDef* gameDef);
   int ScriptPlcMotion(std::span<const uint8_t> instr);
   int ScriptPlcDest(std::span<const uint8_t> instr);
   int ScriptPlcNeck(std::span<const uint8_t> instr);
-  int ScriptSceEmSet(std::span<const uint8_t> instr);
+  int ScriptSceEmSet(std::span<const uint8_t> instr, game::GameDef* gameDef);
+  // The character WorkSet chose, or null when the room has none with that Id.
+  game::Character* workCharacter(game::GameDef* gameDef, const char* what) const;
+  // A bit's value without recording it (unlike GetBitArray, which reports bits it has not seen).
+  bool bitIsSet(int64_t bitArray, int64_t bitNumber) const;
   int ScriptAotReset(std::span<const uint8_t> instr, game::GameDef* gameDef);
   int ScriptSceEsprKill(std::span<const uint8_t> instr);
   int ScriptItemAotSet(std::span<const uint8_t> instr, game::GameDef* gameDef);

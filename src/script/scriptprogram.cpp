@@ -275,6 +275,7 @@ struct DecodedProgram {
         {OP_OBJ_MODEL_SET, call<&ScriptDef::ScriptObjectModelSet>, Fields},
         {OP_WORK_SET, call<&ScriptDef::ScriptWorkSet>},
         {OP_POS_SET, call<&ScriptDef::ScriptPositionSet>, Fields},
+        {OP_DIR_SET, call<&ScriptDef::ScriptDirSet>},
         {OP_MEMBER_SET, call<&ScriptDef::ScriptMemberSet>},
         {OP_SCA_ID_SET, call<&ScriptDef::ScriptScaIdSet>},
         {OP_SCE_ESPR_ON, call<&ScriptDef::ScriptSceEsprOn>, Fields},

@@ -77,5 +77,18 @@ TEST(audio_SoundBank, UnresolvableSoundEffectsSayWhyAndAreListedOncePerRoom) {
   EXPECT_EQ(StepSoundProblems(bank(), areas, ResolveBankSounds(bank())), room.Problems);
 }
 
+// The characters' bank joins the room's sounds at 1000 + its program numbers; the room's own
+// programs stay as they were, and an empty bank adds nothing.
+TEST(audio_SoundBank, CharacterSoundsJoinTheRoomsAboveThem) {
+  const std::map<int, StepSound> room = ResolveBankSounds(bank());
+  ASSERT_EQ(room.size(), 1u);
+  const std::map<int, StepSound> both = WithCharacterSounds(room, bank());
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both.count(0), 1u);
+  ASSERT_EQ(both.count(1000), 1u);
+  EXPECT_EQ(both.at(1000).Samples, room.at(0).Samples);
+  EXPECT_EQ(WithCharacterSounds(room, fileio::VABOutput{}).size(), 1u);
+}
+
 }  // namespace
 }  // namespace dh::audio

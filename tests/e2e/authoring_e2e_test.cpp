@@ -63,7 +63,7 @@ TEST_F(e2e_Authoring, NewRoomIsCheckedBuiltAndEnteredByItsDoor) {
   writeReplay(game / "idle.replay", 40, 0, 0);
   EXPECT_EQ(play(game, {"--start-room", "1:3", "--replay", "idle.replay", "--screenshot-at", "30:room.png"}),
             "Replay finished frame 41 state 1 room data/Pl0/RDP/ROOM1030.RDT camera 0 position 0 0 0 angle 180 "
-            "items 2:18,1:1,47:1");
+            "items 2:18,1:1,47:1 characters 0");
   auto shot = forge::LoadPNG((game / "room.png").string());
   ASSERT_TRUE(shot.ok()) << shot.error().message;
   size_t lit = 0;
@@ -90,7 +90,7 @@ TEST(e2e_ForgeCommandLine, WrongArgumentsSayWhatIsWrong) {
   const std::string usage =
       "usage: duskhaven-forge COMMAND ARGS... (COMMAND --help for details)\ncommands:\n  adt IN OUT.adt\n"
       "  tim IN.png OUT.tim [--bpp 4|8] [--palettes N]\n  asm IN.s OUT.scd\n  disasm IN.scd\n  check CONTENT\n"
-      "  build CONTENT OUT\n  new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]\n"
+      "  build CONTENT OUT\n  new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM] [--character MODEL]\n"
       "  demo OUTDIR [--preview] [--content DIR]\n  icon OUTDIR\n";
   const Case cases[] = {
       {"", 1, ""},

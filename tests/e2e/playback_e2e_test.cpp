@@ -251,7 +251,7 @@ TEST_F(e2e_Playback, ARecordingReplaysToTheSameFrames) {
   const std::string out = replay.Stdout();
   ASSERT_TRUE(std::regex_search(out, m,
                                 std::regex("Replay finished frame \\d+ state 1 room data/Pl0/RDP/ROOM1000.RDT camera "
-                                           "\\d+ position (\\S+) 0 (\\S+) angle 180 items \\S+\n")))
+                                           "\\d+ position (\\S+) 0 (\\S+) angle 180 items \\S+ characters 0\n")))
       << out;
   // Facing west from the start at (18800, 0, -3160).
   EXPECT_LT(std::stod(m[1]), 18800.0 - 1000) << "the replayed player did not walk west";
@@ -291,7 +291,8 @@ TEST_F(e2e_Playback, DemoRouteFinishesTheGameTheSameEveryRun) {
   std::smatch m;
   ASSERT_TRUE(std::regex_match(finals[0], m,
                                std::regex("Replay finished frame \\d+ state 1 room data/Pl0/RDP/ROOM1020\\.RDT "
-                                          "camera \\d+ position (\\S+) (\\S+) (\\S+) angle \\S+ items (\\S+)")))
+                                          "camera \\d+ position (\\S+) (\\S+) (\\S+) angle \\S+ items (\\S+) "
+                                          "characters 0")))
       << finals[0];
   EXPECT_NEAR(std::stod(m[1]), -25200, 400);
   EXPECT_EQ(std::stod(m[2]), 0);

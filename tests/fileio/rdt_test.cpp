@@ -194,6 +194,46 @@ TEST(fileio_Rdt, ItemModelsAndMessagesThatAreAbsentOrBroken) {
   }
 }
 
+// The second bank, the characters' sounds: read from its own two offsets, empty when both are 0,
+// and one that cannot be read leaves the room loading without it.
+TEST(fileio_Rdt, CharacterSoundBankIsReadBesideTheRoomsOwn) {
+  {
+    auto r = load(smallRoom().Finish());
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_TRUE(r->EnemySoundBank.Data.RawADPCMData.empty());
+    EXPECT_EQ(r->EnemySoundBank.Header.NumBytes, 0);
+    EXPECT_EQ(r->EnemySoundBankProblem, "");
+  }
+  {
+    RoomBuilder b = smallRoom();
+    // One waveform of 2 units (16 bytes): a size table of 0, 2.
+    std::vector<uint8_t> vab = test::Hex("70 42 41 56");
+    vab.resize(32 + 128 * 16 + 4, 0);
+    vab[22] = 1;  // WaveformCount
+    vab[32 + 128 * 16 + 2] = 2;
+    b.Offsets.OffsetEnemyVABHeader = b.Add(vab);
+    b.Offsets.OffsetEnemyVABData = b.Add(std::vector<uint8_t>(16, 0x33));
+    auto r = load(b.Finish());
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    ASSERT_EQ(r->EnemySoundBank.Data.RawADPCMData.size(), 1u);
+    EXPECT_EQ(r->EnemySoundBank.Data.RawADPCMData[0], std::vector<uint8_t>(16, 0x33));
+    EXPECT_EQ(r->EnemySoundBank.Header.AudioSizes, (std::vector<uint16_t>{0, 2}));
+    ASSERT_EQ(r->SoundBank.Data.RawADPCMData.size(), 1u);
+    EXPECT_EQ(r->SoundBank.Data.RawADPCMData[0], std::vector<uint8_t>(8, 0x5A)) << "the room's own bank stays its own";
+    EXPECT_EQ(r->EnemySoundBankProblem, "");
+  }
+  for (const bool pastTheEnd : {false, true}) {
+    RoomBuilder b = smallRoom();
+    // Not a bank: the room's floor sounds where the bank should be, or nothing at all.
+    b.Offsets.OffsetEnemyVABHeader = pastTheEnd ? 0xFFFFFF00u : b.Offsets.OffsetFloorSound;
+    b.Offsets.OffsetEnemyVABData = b.Offsets.OffsetFloorSound;
+    auto r = load(b.Finish());
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_TRUE(r->EnemySoundBank.Data.RawADPCMData.empty());
+    EXPECT_NE(r->EnemySoundBankProblem.find("enemy VAB chunk"), std::string::npos) << r->EnemySoundBankProblem;
+  }
+}
+
 TEST(fileio_Rdt, ItemModelsNamingOneTextureAndMeshShareOneDecodedCopy) {
   // 255 entries, all naming the small room's texture and mesh: decoded once, shared 255 times.
   RoomBuilder b = smallRoom();

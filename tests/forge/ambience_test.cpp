@@ -67,6 +67,23 @@ TEST(forge_Ambience, RoomsSoundDifferentAndTheGatePlaysOnce) {
   EXPECT_TRUE(SynthesiseEffect("bell").empty());
 }
 
+// The characters' sounds: a chime struck twice that rings out, and a short swing, both heard.
+TEST(forge_Ambience, CharacterSoundsAreHeard) {
+  const std::vector<int16_t> chime = SynthesiseEffect("chime");
+  const std::vector<int16_t> swing = SynthesiseEffect("swing");
+  ASSERT_EQ(chime.size(), 22050u * 12 / 10);
+  ASSERT_EQ(swing.size(), static_cast<size_t>(0.45 * 22050));
+  // Loudest at the strikes, fading: the second half is quieter than the first tenth.
+  const std::vector<int16_t> strike(chime.begin(), chime.begin() + 2205), tail(chime.begin() + 13230, chime.end());
+  EXPECT_GT(rms(strike), 2.0 * rms(tail));
+  EXPECT_GT(rms(tail), 100.0) << "it rings on";
+  // The swing rises and falls: its middle is louder than its ends.
+  const size_t third = swing.size() / 3;
+  const std::vector<int16_t> start(swing.begin(), swing.begin() + static_cast<std::ptrdiff_t>(third / 2)),
+      middle(swing.begin() + static_cast<std::ptrdiff_t>(third), swing.begin() + static_cast<std::ptrdiff_t>(2 * third));
+  EXPECT_GT(rms(middle), 2.0 * rms(start));
+}
+
 // A footstep keeps its one-shot flags: the encoder's loop flags are only for the ambience.
 TEST(forge_Ambience, OneShotSamplesEndWithoutRepeating) {
   const std::vector<int16_t> pcm(100, 1000);

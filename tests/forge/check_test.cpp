@@ -118,6 +118,26 @@ const BrokenCase kBroken[] = {
     {"rendered background missing", nullptr, "rooms/room1020.json", "\"name\": \"west half\",",
      "\"name\": \"west half\", \"background\": {\"picture\": \"art/west.png\", \"depth\": \"art/west_depth.png\"},", true,
      "{C}/rooms/room1020.json:48: {C}/art/west.png: can't fopen"},
+    {"character inside a shape", nullptr, "rooms/room1010.json", "\"pos\": [-9800, 0, -5300]", "\"pos\": [-13000, 0, -6500]",
+     true, "{C}/rooms/room1010.json:93: character 0 at (-13000, 0, -6500) is inside shape \"fountain\""},
+    {"character off the floor", nullptr, "rooms/room1010.json", "\"pos\": [-9800, 0, -5300]", "\"pos\": [-5000, 0, -5300]",
+     true, "{C}/rooms/room1010.json:93: character 0 at (-5000, 0, -5300) is outside the floor of the room"},
+    {"character on the upper level off its outlines", nullptr, "rooms/room1010.json", "\"pos\": [-9800, 0, -5300]",
+     "\"pos\": [-9800, -1800, -5300]", true,
+     "{C}/rooms/room1010.json:93: character 0 at (-9800, -1800, -5300) is outside the floor of the room"},
+    {"character of a model the forge does not make", nullptr, "rooms/room1010.json", "\"model\": \"lantern-bearer\"",
+     "\"model\": 9", true,
+     "{C}/rooms/room1010.json:93: character 0 at (-9800, 0, -5300) wears model 9, which the forge does not make (it "
+     "makes 1 lantern-bearer)"},
+    {"character sound the room lacks", nullptr, "rooms/room1010.json", "\"sound\": 1}", "\"sound\": 3}", true,
+     "{C}/rooms/room1010.json:93: character 0 at (-9800, 0, -5300) makes sound 3: program 2 of the room's character "
+     "sounds, which has 2"},
+    {"character model name unknown", nullptr, "rooms/room1010.json", "\"model\": \"lantern-bearer\"", "\"model\": \"ghost\"",
+     true, "{C}/rooms/room1010.json:93: unknown character model \"ghost\""},
+    {"script placing a character without a model", nullptr, "scripts/room1010_init.s", "func init\n",
+     "func init\n  SceEmSet Id=3 ModelType=4 X=-9000 Z=-6000\n", true,
+     "{C}/scripts/room1010_init.s:3: character 3 at (-9000, 0, -6000) wears model 4, which the forge does not make (it "
+     "makes 1 lantern-bearer)"},
     {"room no door leads to", "rooms/room1020.json", "rooms/room1050.json", "\"room\": 2,", "\"room\": 5,", false,
      "{C}/rooms/room1050.json:4: warning: no door leads to room 1:5: the game never reaches it"},
 };

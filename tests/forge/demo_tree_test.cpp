@@ -28,6 +28,8 @@
 #include "fileio/vab.hpp"
 #include "formats/scd_asm.hpp"
 #include "support/bytes.hpp"
+#include "fileio/datatree.hpp"
+#include "game/character.hpp"
 #include "game/floorsound.hpp"
 #include "game/player.hpp"
 #include "world/collision.hpp"
@@ -376,12 +378,14 @@ TEST(forge_Demo, WrittenRouteFinishesTheGame) {
   std::vector<std::vector<Door>> doors;
   std::vector<std::vector<ItemZone>> items;
   std::vector<std::vector<TriggerZone>> triggers;
+  std::vector<std::vector<fileio::ScriptInstrSceEmSet>> placements;
   for (const RoomDesc& r : rooms) {
     std::string name = "data/Pl0/RDP/ROOM10" + std::to_string(r.room) + "0.RDT";
     const auto& bytes = Forged().files.at(name);
     auto rdt = fileio::LoadRDT(test::WindowOf(bytes), static_cast<int64_t>(bytes.size()));
     ASSERT_TRUE(rdt.ok());
     shapes.push_back(rdt->CollisionData.CollisionEntities);
+    placements.push_back(game::CharacterPlacements(rdt->InitScriptData.ScriptData));
     doors.push_back(Doors(r));
     items.push_back(Items(r));
     triggers.push_back(Triggers(r));
@@ -419,6 +423,23 @@ TEST(forge_Demo, WrittenRouteFinishesTheGame) {
   };
   std::vector<fileio::CollisionEntity> current = entities();
   game::Player player = game::NewPlayer({18800, 0, -3160});
+  // The rooms' characters move every frame the world does, and stand in the player's way as the
+  // game has them: the route must never run into one.
+  game::RoomCharacters characters;
+  auto placeCharacters = [&] {
+    characters.Clear();
+    for (const auto& p : placements[static_cast<size_t>(room)]) characters.Place(game::NewCharacter(p));
+  };
+  placeCharacters();
+  float farthestFollowed = 0;
+  bool turnedToWatch = false;
+  auto moveCharacters = [&] {
+    game::UpdateCharacters(characters, current, player, 1.0 / 60.0);
+    for (const game::Character& c : characters.List) {
+      farthestFollowed = std::max(farthestFollowed, glm::length(glm::vec2(c.Position.x - c.Home.x, c.Position.z - c.Home.z)));
+      turnedToWatch = turnedToWatch || std::fabs(c.DirY - c.HomeDirY) > 100;
+    }
+  };
   std::string line;
   int lineNo = 0, doorsTaken = 0, doorSteps = 0;
   const double dt = 1.0 / 60.0;
@@ -469,7 +490,10 @@ TEST(forge_Demo, WrittenRouteFinishesTheGame) {
             }
           continue;
         }
-        if (!walks) continue;
+        if (!walks) {
+          if (!box) moveCharacters();
+          continue;
+        }
         if (loading > 0) {
           --loading;
           continue;
@@ -481,9 +505,18 @@ TEST(forge_Demo, WrittenRouteFinishesTheGame) {
                                    << player.Position.x << "," << player.Position.z;
           continue;
         }
-        if (key == "Up") player.HandlePlayerInputForward(current, dt);
-        else if (key == "Left") player.RotatePlayerLeft(dt);
-        else player.RotatePlayerRight(dt);
+        if (key == "Up") {
+          ASSERT_FALSE(world::CheckCollision(game::CharacterBlockers(characters, player.Position),
+                                             player.PredictPositionForward(dt)))
+              << "route.txt:" << lineNo << ": a character stands in the way at " << player.Position.x << ","
+              << player.Position.z;
+          player.HandlePlayerInputForward(game::WithCharacterBlockers(current, characters, player.Position), dt);
+        } else if (key == "Left") {
+          player.RotatePlayerLeft(dt);
+        } else {
+          player.RotatePlayerRight(dt);
+        }
+        moveCharacters();
         if (room == 1 && !gateOpen && player.Position.x > -18800 && player.Position.x < -17800 &&
             player.Position.z > -15000 && player.Position.z < -14000) {
           if (picked.count(kKeyPickedIndex)) {
@@ -503,6 +536,7 @@ TEST(forge_Demo, WrittenRouteFinishesTheGame) {
           room = d.room;
           player.Position = d.arrival;
           current = entities();
+          placeCharacters();
           ++doorsTaken;
           loading = 2;
           if (room == 1) toldStuck = false;
@@ -528,6 +562,48 @@ TEST(forge_Demo, WrittenRouteFinishesTheGame) {
   EXPECT_TRUE(ending) << "the route does not pass the gate into the study";
   EXPECT_EQ(inventory[4], 1) << "the brass key";
   EXPECT_EQ(inventory[3], 2) << "both emeralds, stacked";
+  // The gallery's lantern-bearer turned to watch the player and followed a few steps, no farther
+  // than its range.
+  EXPECT_TRUE(turnedToWatch);
+  EXPECT_GT(farthestFollowed, 500.0f);
+  EXPECT_LE(farthestFollowed, 1000.0f);
+}
+
+// Every character the rooms place wears a model the tree holds: the forge's own figure, read back
+// by the engine's reader with its five animations (idle, walk, attack, hurt, fall), its own shape
+// rather than the player's.
+TEST(forge_Demo, PlacedCharactersWearModelsOfTheirOwn) {
+  const auto& f = Forged().files;
+  const auto& player = f.at("data/Pl0/PLD/PL00.PLD");
+  auto playerModel = fileio::LoadPLDStream(test::WindowOf(player), static_cast<int64_t>(player.size()));
+  ASSERT_TRUE(playerModel.ok());
+  size_t placed = 0;
+  for (const char* roomFile : {"data/Pl0/RDP/ROOM1000.RDT", "data/Pl0/RDP/ROOM1010.RDT", "data/Pl0/RDP/ROOM1020.RDT"}) {
+    const auto& bytes = f.at(roomFile);
+    auto rdt = fileio::LoadRDT(test::WindowOf(bytes), static_cast<int64_t>(bytes.size()));
+    ASSERT_TRUE(rdt.ok());
+    for (const auto& p : game::CharacterPlacements(rdt->InitScriptData.ScriptData)) {
+      ++placed;
+      const std::string file = fileio::datatree::CharacterModelFile(p.ModelType);
+      ASSERT_TRUE(f.count(file)) << roomFile << " places model " << int(p.ModelType) << " without " << file;
+      const auto& pld = f.at(file);
+      auto model = fileio::LoadPLDStream(test::WindowOf(pld), static_cast<int64_t>(pld.size()));
+      ASSERT_TRUE(model.ok()) << model.error().message;
+      ASSERT_EQ(model->AnimationData.AnimationIndexFrames.size(), 5u);
+      for (const auto& animation : model->AnimationData.AnimationIndexFrames) EXPECT_GE(animation.size(), 8u);
+      EXPECT_NE(model->SkeletonData.RelativePositionData.size(), playerModel->SkeletonData.RelativePositionData.size());
+      EXPECT_NE(model->TextureData.PixelData, playerModel->TextureData.PixelData);
+      // Its sounds are in the room's second bank.
+      if (p.SoundFlag > 0) {
+        EXPECT_EQ(audio::ResolveBankSounds(rdt->EnemySoundBank).count(p.SoundFlag - 1), 1u) << roomFile;
+      }
+    }
+    if (game::CharacterPlacements(rdt->InitScriptData.ScriptData).empty()) {
+      EXPECT_TRUE(rdt->EnemySoundBank.Data.RawADPCMData.empty()) << roomFile << " has a bank nobody plays";
+    }
+    EXPECT_EQ(rdt->EnemySoundBankProblem, "") << roomFile;
+  }
+  EXPECT_GE(placed, 1u);
 }
 
 // A message chunk read the way the engine's reader walks it: the offset table, then each message

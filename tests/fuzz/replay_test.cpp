@@ -110,7 +110,10 @@ TEST(fuzz_Replay, GoodFilesPassEveryTarget) {
       {"bin", readBytes(data / "Common/bin/roomcut.bin")},
       {"adt", readBytes(data / "Common/DATP/Tit_bg.adt")},
       {"rdt", room},
+      // The gallery: its init script places a character.
+      {"rdt", readBytes(data / "Pl0/RDP/ROOM1010.RDT")},
       {"pld", readBytes(data / "Pl0/PLD/PL00.PLD")},
+      {"pld", readBytes(data / "Common/Em/EM001.PLD")},
       {"esp", readBytes(data / "Common/DATP/CORE00.ESP")},
       {"vab", bank},
       {"scd", chunkAt(starts[17])},

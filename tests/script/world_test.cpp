@@ -192,10 +192,11 @@ TEST(script_World, WrongZoneKindsAndShortDoorsEndTheProgram) {
 
 TEST(script_World, DecodedOnlyInstructionsChangeNothing) {
   World w;
-  // MemberCmp (a true condition), PlcMotion, PlcDest, PlcNeck, SceEmSet, SceEsprKill, SceBgmControl.
+  // MemberCmp without a work object (a true condition), PlcMotion, PlcDest, PlcNeck, SceEsprKill,
+  // SceBgmControl.
   const Bytes code = Cat({If(test::Hex("3e 00 0f 00 05 00"), Save(1, 1)), test::Hex("3f 01 02 03"),
                           test::Hex("40 00 01 02 10 00 20 00"), test::Hex("41 00 01 00 02 00 03 00 04 05"),
-                          Cat({test::Hex("44"), Bytes(21, 1)}), test::Hex("4c 01 02 03 04"), test::Hex("51 01 02 03 04 05")});
+                          test::Hex("4c 01 02 03 04"), test::Hex("51 01 02 03 04 05")});
   w.run(code);
   EXPECT_EQ(w.rig->Var(1), 1);
   EXPECT_EQ(w.game.Player->Position, glm::vec3(1, 2, 3));

@@ -256,6 +256,46 @@ TEST_F(tools_Dhtool, ForgedDemoTreeValidatesAndEveryViewReadsIt) {
   EXPECT_NE(r.err.find(root + "/data/Pl0/RDP/ROOM1010.RDT: "), std::string::npos) << r.err;
 }
 
+// The characters of the demo's gallery in every view: info and json list the init script's
+// placements (rooms without any list nothing), info tells a character model from the player's,
+// validate reads the character models and names a broken one.
+TEST_F(tools_Dhtool, RoomPlacementsAndCharacterModels) {
+  ASSERT_TRUE(forgeDemo());
+  const std::string root = (dir_ / "demo").string();
+  const std::string gallery = root + "/data/Pl0/RDP/ROOM1010.RDT";
+  ToolRun r = dhtool("info " + gallery);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, testing::HasSubstr(
+                         "\n  character 0: model 1 at -9800 0 -5300 facing 512, type 2, status 0, motion 0, "
+                         "remembered by bit 0\n"));
+  r = dhtool("json " + gallery);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto json = nlohmann::ordered_json::parse(r.out);
+  ASSERT_EQ(json["Characters"].size(), 1u);
+  EXPECT_EQ(json["Characters"][0]["Id"], 0);
+  EXPECT_EQ(json["Characters"][0]["ModelType"], 1);
+  EXPECT_EQ(json["Characters"][0]["X"], -9800);
+  EXPECT_EQ(json["Characters"][0]["CtrFlag"], 1000);
+
+  const std::string hall = root + "/data/Pl0/RDP/ROOM1000.RDT";
+  r = dhtool("info " + hall);
+  EXPECT_EQ(r.out.find("character"), std::string::npos) << r.out;
+  r = dhtool("json " + hall);
+  EXPECT_FALSE(nlohmann::ordered_json::parse(r.out).contains("Characters"));
+
+  r = dhtool("info " + root + "/data/Common/Em/EM001.PLD");
+  EXPECT_THAT(r.out, testing::HasSubstr(": character model, 5 animations, 68 frames, 9 bones"));
+  r = dhtool("info " + root + "/data/Pl0/PLD/PL00.PLD");
+  EXPECT_THAT(r.out, testing::HasSubstr(": player model, "));
+
+  fs::create_directories(dir_ / "demo/data/Common/Door");
+  write("demo/data/Common/Em/EM002.PLD", test::Hex("01 02 03"));
+  r = dhtool("validate " + root);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, testing::HasSubstr(root + "/data/Common/Em/EM002.PLD: "));
+  EXPECT_EQ(r.err.find("EM001.PLD"), std::string::npos) << r.err;
+}
+
 TEST_F(tools_Dhtool, ScriptEndsLikeTheEngineOnAFatalAndWarnsOnStandardError) {
   // Three nested loops of 65535 passes around a Calc never yield: the budget ends the run
   // through the fatal logger (date and time prefix, exit 1, no state block).

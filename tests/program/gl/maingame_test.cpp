@@ -178,7 +178,9 @@ TEST_F(program_MainGameState, RoomAndCameraLoadsBuildTheOverlaysSpritesAndPlayer
   EnterRoom();
   const MainGameRender& render = *mainGame.MainGameRender;
   const world::AotManager& aots = *gameDef.GameWorld->AotManager;
-  ASSERT_EQ(render.DebugEntities.size(), 5u);
+  // The zones' four kinds of outline, the collision shapes, and the characters' outlines last.
+  ASSERT_EQ(render.DebugEntities.size(), 6u);
+  EXPECT_EQ(render.DebugEntities[5], render.CharacterDebugEntity);
   EXPECT_EQ(render.DebugEntities[0]->VertexBuffer.size(), 18 * aots.Doors.size());
   EXPECT_EQ(render.DebugEntities[3]->VertexBuffer.size(), 18 * aots.Items.size());
   EXPECT_EQ(render.DebugEntities[4]->VertexBuffer.size(), 18 * aots.AotTriggers.size());
