@@ -267,7 +267,8 @@ TEST_F(e2e_Saves, AFacingOfManyTurnsLoadsWithinOneTurnAndTheGameCanBeSavedAgain)
   std::string walk;
   frames(walk, 10);
   frames(walk, 40, "forward");
-  const std::string out = Play(walk + saveFromTheInventory(2), {"--load", "1", "--no-autosave"});
+  // The save screen starts on slot 1 (the newest save): one Down is slot 2.
+  const std::string out = Play(walk + saveFromTheInventory(1), {"--load", "1", "--no-autosave"});
   const std::string end = lastMatch(out, "(Replay finished .*)");
   ASSERT_FALSE(end.empty()) << out;
   const std::regex finite(R"(position (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) angle 256 )");
