@@ -20,6 +20,7 @@
 #include "program/gamesaves.hpp"
 #include "program/maingame.hpp"
 #include "render/menuinventory.hpp"
+#include "save/crc32.hpp"
 #include "save/saveformat.hpp"
 #include "script/renderhooks.hpp"
 #include "script/roomstart.hpp"
@@ -162,12 +163,31 @@ void playFrame(program::MainGameStateInput& input, Hooks& hooks, uint8_t keys) {
   input.ScriptDef->RunScript(g.RoomScript.RoomScriptData, &g, &hooks, kFrameSeconds);
 }
 
+// The save file's envelope around version 1 content (save/saveformat.hpp).
+constexpr size_t kEnvelopeHead = 16;
+constexpr size_t kEnvelopeTail = 4;
+
+std::vector<uint8_t> saveFileOf(std::span<const uint8_t> content) {
+  std::vector<uint8_t> file(save::kSaveMagic, save::kSaveMagic + sizeof save::kSaveMagic);
+  auto le32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  le32(1);
+  le32(static_cast<uint32_t>(content.size()));
+  file.insert(file.end(), content.begin(), content.end());
+  le32(save::Crc32(file));
+  return file;
+}
+
 }  // namespace
 
 std::vector<uint8_t> PlaySaveInput(const std::vector<uint8_t>& keys, const std::vector<uint8_t>& save) {
-  std::vector<uint8_t> out{static_cast<uint8_t>(keys.size())};
-  out.insert(out.end(), keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(keys.size(), 255)));
-  out.insert(out.end(), save.begin(), save.end());
+  const size_t frames = std::min<size_t>(keys.size(), 255);
+  std::vector<uint8_t> out{static_cast<uint8_t>(frames)};
+  out.insert(out.end(), keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(frames));
+  if (save.size() >= kEnvelopeHead + kEnvelopeTail) {
+    out.insert(out.end(), save.begin() + kEnvelopeHead, save.end() - kEnvelopeTail);
+  }
   return out;
 }
 
@@ -176,7 +196,7 @@ bool PlaySave(std::span<const uint8_t> data) {
   const size_t frames = std::min<size_t>(data[0], data.size() - 1);
   const std::span<const uint8_t> keys = data.subspan(1, frames);
   const save::GameLimits limits = demoLimits();
-  auto loaded = save::DecodeSaveGame(data.subspan(1 + frames), limits);
+  auto loaded = save::DecodeSaveGame(saveFileOf(data.subspan(1 + frames)), limits);
   if (!loaded) return false;
 
   base::ScopedFatalThrow fatalThrows;

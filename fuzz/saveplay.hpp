@@ -6,7 +6,10 @@
 // be one that can be saved again: the save taken at the end must pass the same check.
 //
 // Input: one byte F (frames to play, 0 to 255), F bytes of keys (bit 0 forward, 1 backward,
-// 2 turn left, 3 turn right, 4 Enter), then the save file.
+// 2 turn left, 3 turn right, 4 Enter), then the content of a version 1 save. The target puts the
+// content into the file's envelope (magic, version, length, checksum) itself, so that every
+// mutation reaches the values rather than the checksum (the `save` target and the save tests
+// take the envelope apart).
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -15,7 +18,7 @@ namespace dh::fuzz {
 
 bool PlaySave(std::span<const uint8_t> data);
 
-// An input for PlaySave: the keys of each frame, then the save's bytes.
+// An input for PlaySave: the keys of each frame, then the content of the save file `save`.
 std::vector<uint8_t> PlaySaveInput(const std::vector<uint8_t>& keys, const std::vector<uint8_t>& save);
 
 }  // namespace dh::fuzz

@@ -79,8 +79,8 @@ PY
         >"$dir/tables-crlf.toml"
       ;;
     save | save_play)
-      # Saves of format version 1 in each demo room at its start position (save_play: after a
-      # byte of frame count and the keys of those frames: walk, turn, Enter).
+      # Saves of format version 1 in each demo room at its start position (save_play: their
+      # content, after a byte of frame count and the keys of those frames: walk, turn, Enter).
       python3 - "$target" "$dir" <<'PY'
 import struct, sys, zlib
 target, out = sys.argv[1], sys.argv[2]
@@ -99,7 +99,7 @@ for room, (x, y, z) in starts.items():
     b += struct.pack('<I', zlib.crc32(b))
     if target == 'save_play':
         keys = bytes([1] * 40 + [4] * 10 + [17] * 30 + [8] * 10 + [16, 0] * 10)
-        b = bytes([len(keys)]) + keys + b
+        b = bytes([len(keys)]) + keys + c   # the target puts the content into its envelope
     open(f'{out}/room1{room:02x}.dhsave', 'wb').write(b)
 PY
       ;;
