@@ -191,6 +191,8 @@ std::vector<uint8_t> PlaySaveInput(const std::vector<uint8_t>& keys, const std::
   return out;
 }
 
+void PrepareSavePlay() { (void)demo(); }
+
 bool PlaySave(std::span<const uint8_t> data) {
   if (data.empty()) return false;
   const size_t frames = std::min<size_t>(data[0], data.size() - 1);

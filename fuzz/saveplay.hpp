@@ -17,6 +17,9 @@
 namespace dh::fuzz {
 
 bool PlaySave(std::span<const uint8_t> data);
+// Forges the demo the target plays in (seconds; more in a sanitizer build): the libFuzzer program
+// does it before the first input, whose time limit it would otherwise take.
+void PrepareSavePlay();
 
 // An input for PlaySave: the keys of each frame, then the content of the save file `save`.
 std::vector<uint8_t> PlaySaveInput(const std::vector<uint8_t>& keys, const std::vector<uint8_t>& save);

@@ -71,7 +71,12 @@ PY
     room_content) cp forge/content/rooms/*.json "$dir/" ;;
     msgtext) cp "$data"/Common/DATP/items.msg "$dir/" ;;
     font) cp "$data"/Common/DATP/font.tim "$dir/" ;;
-    replay) cp forge/content/route.replay "$dir/" ;;
+    replay)
+      # The route's first lines (its whole 200 KB would make every input that large) and a few
+      # frames of every kind of line.
+      head -n 80 forge/content/route.replay >"$dir/route-start.replay"
+      printf 'duskhaven-replay 1\n0\n0.5 forward turn-left\n# a comment\n\n1e-3 confirm\n' >"$dir/small.replay"
+      ;;
     settings)
       printf 'fullscreen = false\nvsync = true\nmax-fps = 120\nvolume = 80  # percent\nmute = false\ntext-speed = "instant"\n' \
         >"$dir/plain.toml"
