@@ -335,11 +335,12 @@ bool fontAndText(std::span<const uint8_t> data) {
   gui::MessageBox box(gui::TextSpeed{});
   box.Open(data, widths);
   render::Image16Bit overlay = render::NewImage16Bit(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
-  // Every page takes one Enter to reveal and one to turn: the box closes within that many.
+  // Every page takes one Enter to reveal and one to turn: the box closes within that many. The
+  // first pages are drawn (drawing each of a long text's pages would only slow the fuzzer).
   const size_t presses = 2 * box.PageCount() + 2;
   for (size_t i = 0; i < presses && box.IsOpen(); ++i) {
     box.Update(0.05);
-    if (sheet) render::ComposeMessageBox(overlay, box, *sheet);
+    if (sheet && i < 4) render::ComposeMessageBox(overlay, box, *sheet);
     (void)box.Confirm();
   }
   if (box.IsOpen()) finding("the message box does not close");
