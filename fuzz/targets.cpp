@@ -334,7 +334,9 @@ bool fontAndText(std::span<const uint8_t> data) {
   }
   gui::MessageBox box(gui::TextSpeed{});
   box.Open(data, widths);
-  render::Image16Bit overlay = render::NewImage16Bit(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
+  // One picture for every input, as the game keeps one: composing clears it.
+  static render::Image16Bit overlay =
+      render::NewImage16Bit(0, 0, render::kScreenImageWidth, render::kScreenImageHeight);
   // Every page takes one Enter to reveal and one to turn: the box closes within that many. The
   // first pages are drawn (drawing each of a long text's pages would only slow the fuzzer).
   const size_t presses = 2 * box.PageCount() + 2;
