@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the engine's and the tools' readers with libFuzzer.
+# Fuzzes the engine's and the tools' readers, and every file the player or an author gives the
+# program (settings, recordings, message text and the item table, the font sheet and the text
+# layout, saves restored into a game and played), with libFuzzer.
 # Usage: scripts/fuzz.sh [TARGET|all] [SECONDS]    (default: all targets, 600 s each)
 #
 # Installs clang's fuzzing packages when missing, builds the `fuzz` preset, forges the demo into a
@@ -12,7 +14,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-targets_all=(scd rdt scd_asm room_content tim bin adt pld esp vab)
+targets_all=(scd rdt scd_asm room_content tim bin adt pld esp vab save save_play settings replay msgtext font)
 which="${1:-all}"
 seconds="${2:-600}"
 if [[ "$which" == all ]]; then
@@ -67,6 +69,45 @@ PY
       if [[ "$target" == scd_asm ]]; then cp forge/content/scripts/*.s "$dir/"; fi
       ;;
     room_content) cp forge/content/rooms/*.json "$dir/" ;;
+    msgtext) cp "$data"/Common/DATP/items.msg "$dir/" ;;
+    font) cp "$data"/Common/DATP/font.tim "$dir/" ;;
+    replay)
+      # The route's first lines (its whole 200 KB would make every input that large) and a few
+      # frames of every kind of line.
+      head -n 80 forge/content/route.replay >"$dir/route-start.replay"
+      printf 'duskhaven-replay 1\n0\n0.5 forward turn-left\n# a comment\n\n1e-3 confirm\n' >"$dir/small.replay"
+      ;;
+    settings)
+      printf 'fullscreen = false\nvsync = true\nmax-fps = 120\nvolume = 80  # percent\nmute = false\ntext-speed = "instant"\n' \
+        >"$dir/plain.toml"
+      printf '# mine\r\nvolume = 40\r\n\r\n[keys]\r\nforward = ["W", "UP"]\r\n\r\n[pad]\r\nquit = ["BACK+START"]\r\n' \
+        >"$dir/tables-crlf.toml"
+      ;;
+    save | save_play)
+      # Saves of format version 1 in each demo room at its start position (save_play: their
+      # content, after a byte of frame count and the keys of those frames: walk, turn, Enter).
+      python3 - "$target" "$dir" <<'PY'
+import struct, sys, zlib
+target, out = sys.argv[1], sys.argv[2]
+starts = {0: (18800, 0, -3160), 1: (-15047, 0, -11799), 2: (-25059, 0, 20944)}
+for room, (x, y, z) in starts.items():
+    c = struct.pack('<qqq', 1, room, 0) + struct.pack('<ffff', x, y, z, 180.0) + struct.pack('<q', 0)
+    c += struct.pack('<I', 1) + struct.pack('<qI', 8, 1) + struct.pack('<qq', 3, 1)   # bit array 8: bit 3 set
+    c += struct.pack('<I', 1) + struct.pack('<qq', 26, 1)                            # variable 26
+    slots = [(2, 18, 1), (1, 1, 0), (3, 998, 0)] + [(0, 0, 0)] * 7 + [(47, 1, 0)]
+    c += struct.pack('<I', 11) + b''.join(struct.pack('<qqq', *s) for s in slots)
+    c += struct.pack('<dq', 3725.5, 1797000000)
+    for text in (b'0123456789ab', b'ROOM 1%02x' % room):
+        c += struct.pack('<I', len(text)) + text
+    c += struct.pack('<HH', 0, 0)
+    b = b'DHSAVE\0\0' + struct.pack('<II', 1, len(c)) + c
+    b += struct.pack('<I', zlib.crc32(b))
+    if target == 'save_play':
+        keys = bytes([1] * 40 + [4] * 10 + [17] * 30 + [8] * 10 + [16, 0] * 10)
+        b = bytes([len(keys)]) + keys + c   # the target puts the content into its envelope
+    open(f'{out}/room1{room:02x}.dhsave', 'wb').write(b)
+PY
+      ;;
   esac
   if [[ -d "tests/fuzz/$target" ]]; then cp tests/fuzz/"$target"/* "$dir/" 2>/dev/null || true; fi
 }

@@ -19,6 +19,11 @@ glm::vec3 step(const Player& p, float distance) {
   return p.Position + glm::vec3(d);
 }
 
+bool inWorld(glm::vec3 p) {
+  auto in = [](float v) { return v >= kWorldMin && v <= kWorldMax; };
+  return in(p.x) && in(p.y) && in(p.z);
+}
+
 }  // namespace
 
 Player NewPlayer(glm::vec3 startPosition) {
@@ -108,7 +113,9 @@ glm::vec3 Player::PredictPositionClimbBox() const {
 void Player::HandlePlayerInputForward(const std::vector<fileio::CollisionEntity>& entities, double timeSeconds) {
   const glm::vec3 predicted = PredictPositionForward(timeSeconds);
   const auto hit = world::CheckCollision(entities, predicted);
-  if (!hit) {
+  if (!inWorld(predicted)) {
+    PoseNumber = kPoseStanding;
+  } else if (!hit) {
     Position = predicted;
     PoseNumber = kPoseWalkForward;
   } else if (world::CheckRamp(*hit)) {
@@ -126,7 +133,9 @@ void Player::HandlePlayerInputForward(const std::vector<fileio::CollisionEntity>
 void Player::HandlePlayerInputBackward(const std::vector<fileio::CollisionEntity>& entities, double timeSeconds) {
   const glm::vec3 predicted = PredictPositionBackward(timeSeconds);
   const auto hit = world::CheckCollision(entities, predicted);
-  if (!hit) {
+  if (!inWorld(predicted)) {
+    PoseNumber = kPoseStanding;
+  } else if (!hit) {
     Position = predicted;
     PoseNumber = kPoseWalkBackward;
   } else if (world::CheckRamp(*hit)) {

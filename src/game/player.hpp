@@ -15,6 +15,10 @@ inline constexpr float kPlayerForwardSpeed = 4000.0f;   // world units per secon
 inline constexpr float kPlayerBackwardSpeed = 1000.0f;  // world units per second
 inline constexpr float kPlayerTurnSpeed = 100.0f;       // degrees per second
 inline constexpr float kUpperFloorY = -1800.0f;
+// The world's coordinates are 16-bit numbers: its edge stops the player as a wall does, so that
+// the player is always somewhere a save can name (outside a room's walls too, after a load).
+inline constexpr float kWorldMin = -32768.0f;
+inline constexpr float kWorldMax = 32767.0f;
 
 // Movement poses; the renderer plays the animation with this number.
 inline constexpr int64_t kPoseStanding = -1;

@@ -15,6 +15,9 @@
 
 namespace dh::program {
 
+// A save holds what a slot can: a count the game stops at is one a save accepts.
+static_assert(save::kMaxItemCount == game::kMaxItemCount);
+
 save::SaveGame CaptureSaveGame(const GameSession& session, const std::string& dataTreeId, std::time_t savedAt,
                                save::Thumbnail picture) {
   const game::GameDef& gameDef = session.Game;
@@ -106,7 +109,7 @@ GameSaves GameSaves::Open(const app::ProgramOptions& options, const fileio::Data
     saves.problem_ = folder.error().Describe();
     return saves;
   }
-  auto slots = save::SaveSlots::Open(*folder, data.Root, *id);
+  auto slots = save::SaveSlots::Open(*folder, data.Root, *id, save::GameLimitsOfDataTree(data.Root));
   if (!slots) {
     saves.problem_ = slots.error().Describe();
     return saves;

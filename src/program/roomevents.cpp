@@ -63,7 +63,10 @@ void pickUpItem(MainGameStateInput& input, size_t zoneIndex) {
   world::AotManager& zones = *gameDef.GameWorld->AotManager;
   const world::AotItem zone = zones.Items[zoneIndex];
   const game::PickUpResult result = input.Session->Inventory.PickUp(zone.ItemId, zone.Amount);
-  if (result.Kind != game::PickUpKind::Full) {
+  if (result.TookSome() && !result.TookAll()) {
+    // The slot is at its maximum: the rest stays in the zone.
+    zones.Items[zoneIndex].Amount = static_cast<uint16_t>(result.Left);
+  } else if (result.TookAll()) {
     input.ScriptDef->SetBitArray(game::kPickedItemsBitArray, zone.ItemPickedIndex, 1);
     hideItemSlot(*input.MainGameRender, zone.Md1ModelId);
     zones.Items.erase(zones.Items.begin() + static_cast<std::ptrdiff_t>(zoneIndex));

@@ -15,6 +15,9 @@ constexpr double kTabDim = 0.4;
 }  // namespace
 
 Rect itemIconRect(int64_t itemId) {
+  // Item types are 16-bit; any other number (a slot filled from somewhere unchecked) has no icon:
+  // an empty rectangle draws nothing. Within that range the arithmetic fits an int.
+  if (itemId < 0 || itemId > 65535) return {0, 0, 0, 0};
   const int x = static_cast<int>(itemId % 6) * kIconWidth;
   const int y = static_cast<int>(itemId / 6) * kIconHeight;
   return {x, y, x + kIconWidth, y + kIconHeight};

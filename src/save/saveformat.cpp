@@ -4,6 +4,10 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "save/crc32.hpp"
 
@@ -221,7 +225,71 @@ base::Error damaged(base::Error e, size_t shift = 0) {
   return e;
 }
 
+// "FIELD VALUE is not LO to HI" when the value is outside, else nothing.
+std::optional<std::string> outside(const std::string& field, int64_t value, int64_t lo, int64_t hi) {
+  if (value >= lo && value <= hi) return std::nullopt;
+  return fmt::format("{} {} is not {} to {}", field, value, lo, hi);
+}
+
+// The world's coordinates are 16-bit numbers: a point outside them is in no room.
+bool inWorld(float v) { return std::isfinite(v) && v >= -32768.0f && v <= 32767.0f; }
+
 }  // namespace
+
+base::Status CheckSaveGame(SaveGame& g, const GameLimits& limits) {
+  auto fail = [](std::string message) { return base::Error(std::move(message)); };
+  if (auto e = outside("stage", g.StageId, 1, 256)) return fail(*e);
+  if (auto e = outside("room", g.RoomId, 0, 255)) return fail(*e);
+  if (auto e = outside("camera", g.CameraId, 0, 255)) return fail(*e);
+  if (limits.RoomCameras) {
+    const std::optional<int64_t> cameras = limits.RoomCameras(g.StageId, g.RoomId);
+    if (!cameras) {
+      return fail(fmt::format("room {}{:02x} (stage {}, room {}) is not in this game's data", g.StageId, g.RoomId,
+                              g.StageId, g.RoomId));
+    }
+    // A room without cameras still shows camera 0 (the game limits every camera id that way).
+    if (auto e = outside("camera", g.CameraId, 0, std::max<int64_t>(*cameras, 1) - 1)) {
+      return fail(fmt::format("{} in room {}{:02x}", *e, g.StageId, g.RoomId));
+    }
+  }
+  if (!inWorld(g.PositionX) || !inWorld(g.PositionY) || !inWorld(g.PositionZ)) {
+    return fail(fmt::format("player position {} {} {} is not within -32768 to 32767", g.PositionX, g.PositionY,
+                            g.PositionZ));
+  }
+  if (!std::isfinite(g.Angle)) return fail(fmt::format("player angle {} is not a number", g.Angle));
+  // Any number of whole turns faces the same way; the game turns within 0 to 360.
+  float angle = std::fmod(g.Angle, 360.0f);
+  if (angle < 0.0f) angle += 360.0f;
+  if (angle >= 360.0f) angle = 0.0f;  // a tiny negative angle plus a turn rounds to 360
+  g.Angle = angle;
+  if (auto e = outside("floor", g.Floor, -32768, 32767)) return fail(*e);
+  for (const auto& [array, bits] : g.BitArrays) {
+    if (auto e = outside("bit array", array, 0, 255)) return fail(*e);
+    for (const auto& [bit, value] : bits) {
+      const std::string name = fmt::format("bit array {} bit", array);
+      if (auto e = outside(name, bit, 0, 65535)) return fail(*e);
+      if (auto e = outside(fmt::format("{} {} value", name, bit), value, 0, 1)) return fail(*e);
+    }
+  }
+  for (const auto& [id, value] : g.Variables) {
+    if (auto e = outside("variable", id, 0, 255)) return fail(*e);
+  }
+  for (size_t i = 0; i < g.Inventory.size(); ++i) {
+    const InventorySlot& slot = g.Inventory[i];
+    const std::string name = fmt::format("inventory slot {}", i + 1);
+    if (auto e = outside(name + " item type", slot.Id, 0, kMaxItemType)) return fail(*e);
+    if (slot.Id == 0) {
+      if (slot.Num != 0 || slot.Size != 0) return fail(name + " is empty but holds a count or a size");
+      continue;
+    }
+    if (auto e = outside(name + " count", slot.Num, 1, kMaxItemCount)) return fail(*e);
+    if (auto e = outside(name + " size", slot.Size, 0, 255)) return fail(*e);
+  }
+  if (!(std::isfinite(g.PlayTimeSeconds) && g.PlayTimeSeconds >= 0 && g.PlayTimeSeconds <= kMaxPlayTimeSeconds)) {
+    return fail(fmt::format("play time {} s is not 0 to a century", g.PlayTimeSeconds));
+  }
+  return base::Status::Ok();
+}
 
 std::vector<uint8_t> EncodeSaveGame(const SaveGame& game) {
   Writer content;
@@ -235,7 +303,7 @@ std::vector<uint8_t> EncodeSaveGame(const SaveGame& game) {
   return std::move(w.out);
 }
 
-DecodeResult DecodeSaveGameDetailed(std::span<const uint8_t> bytes) {
+DecodeResult DecodeSaveGameDetailed(std::span<const uint8_t> bytes, const GameLimits& limits) {
   DecodeResult result;
   auto refuse = [&](SaveProblem problem, base::Error e) {
     result.Problem = problem;
@@ -276,12 +344,13 @@ DecodeResult DecodeSaveGameDetailed(std::span<const uint8_t> bytes) {
   // decodeContentV1 for the files already written.
   SaveGame game = decodeContentV1(content);
   if (!content.ok()) return refuse(SaveProblem::Damaged, damaged(content.error(), kHeaderSize));
+  if (auto checked = CheckSaveGame(game, limits); !checked) return refuse(SaveProblem::Damaged, damaged(checked.error()));
   result.Game = std::move(game);
   return result;
 }
 
-base::Result<SaveGame> DecodeSaveGame(std::span<const uint8_t> bytes) {
-  DecodeResult r = DecodeSaveGameDetailed(bytes);
+base::Result<SaveGame> DecodeSaveGame(std::span<const uint8_t> bytes, const GameLimits& limits) {
+  DecodeResult r = DecodeSaveGameDetailed(bytes, limits);
   if (r.Problem != SaveProblem::None) return r.Error;
   return std::move(r.Game);
 }

@@ -20,6 +20,12 @@ namespace dh::save {
 inline constexpr int kThumbnailWidth = 160;
 inline constexpr int kThumbnailHeight = 120;
 inline constexpr size_t kInventorySlots = 11;
+// Item types are 16-bit numbers in the room scripts' item zones: no game hands out a larger one.
+inline constexpr int64_t kMaxItemType = 65535;
+// The most units one inventory slot holds (game::kMaxItemCount: pick-ups stop there).
+inline constexpr int64_t kMaxItemCount = 999;
+// The longest play time a save may hold: a century of 365.25-day years.
+inline constexpr double kMaxPlayTimeSeconds = 100 * 365.25 * 24 * 3600;
 
 struct InventorySlot {
   int64_t Id = 0;  // item type; 0 is an empty slot

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "fileio/datatree.hpp"
 #include "save/saveformat.hpp"
 
 namespace dh::save {
@@ -132,12 +133,25 @@ base::Result<fs::path> ResolveSaveFolder(const std::string& saveDirOption, std::
   return base::Error("neither XDG_DATA_HOME nor HOME is set; choose a folder with --save-dir");
 }
 
-base::Result<SaveSlots> SaveSlots::Open(fs::path folder, const fs::path& dataRoot, std::string gameId) {
+GameLimits GameLimitsOfDataTree(const fs::path& dataRoot) {
+  GameLimits limits;
+  limits.RoomCameras = [data = fileio::DataTree{dataRoot}](int64_t stage, int64_t room) -> std::optional<int64_t> {
+    std::ifstream in(data.Path(fileio::datatree::RoomFile(stage, room)), std::ios::binary);
+    // The header's second byte counts the room's cameras.
+    char header[2];
+    if (!in.read(header, sizeof header)) return std::nullopt;
+    return static_cast<int64_t>(static_cast<uint8_t>(header[1]));
+  };
+  return limits;
+}
+
+base::Result<SaveSlots> SaveSlots::Open(fs::path folder, const fs::path& dataRoot, std::string gameId,
+                                        GameLimits limits) {
   const fs::path data = (dataRoot.empty() ? fs::path(".") : dataRoot) / "data";
   if (isWithin(folder, data)) {
     return base::Error("saves cannot be kept inside the game's data folder " + data.string()).In(folder.string());
   }
-  return SaveSlots(std::move(folder), std::move(gameId));
+  return SaveSlots(std::move(folder), std::move(gameId), std::move(limits));
 }
 
 fs::path SaveSlots::PathOf(int slot) const { return folder_ / SlotFileName(slot); }
@@ -149,7 +163,7 @@ base::Result<SaveGame> SaveSlots::loadFile(const fs::path& path, SlotState* stat
     if (state) *state = missing ? SlotState::Empty : SlotState::Damaged;
     return bytes.error();
   }
-  DecodeResult r = DecodeSaveGameDetailed(*bytes);
+  DecodeResult r = DecodeSaveGameDetailed(*bytes, limits_);
   if (r.Problem != SaveProblem::None) {
     if (state) *state = r.Problem == SaveProblem::Newer ? SlotState::Newer : SlotState::Damaged;
     return r.Error.In(path.string());
@@ -213,7 +227,7 @@ base::Status SaveSlots::Save(int slot, const SaveGame& game, IfUnreadable ifUnre
   const std::vector<uint8_t> bytes = EncodeSaveGame(game);
   // Never write what could not be loaded again (a position that is not a number, a picture of the
   // wrong size): the player would only find out when it is too late.
-  if (auto check = DecodeSaveGame(bytes); !check) {
+  if (auto check = DecodeSaveGame(bytes, limits_); !check) {
     return base::Error("the game cannot be saved: " + check.error().Describe()).In(path.string());
   }
 
@@ -272,7 +286,9 @@ SlotText DescribeSlot(const SlotSummary& slot) {
 }
 
 std::string FormatPlayTime(double seconds) {
-  const int64_t total = std::isfinite(seconds) && seconds > 0 ? static_cast<int64_t>(seconds) : 0;
+  // Limited before the conversion: a double past int64_t's range does not convert.
+  const int64_t total =
+      std::isfinite(seconds) && seconds > 0 ? static_cast<int64_t>(std::min(seconds, kMaxPlayTimeSeconds)) : 0;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(total / 3600),
                 static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));

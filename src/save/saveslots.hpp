@@ -23,6 +23,7 @@
 
 #include "base/atomicfile.hpp"
 #include "base/result.hpp"
+#include "save/saveformat.hpp"
 #include "save/savegame.hpp"
 
 namespace dh::save {
@@ -52,6 +53,10 @@ SaveFolderEnv SaveFolderEnvFromProcess();
 // say to ignore) $HOME/.local/share/duskhaven/saves/GAME. An error when neither variable helps.
 base::Result<std::filesystem::path> ResolveSaveFolder(const std::string& saveDirOption, std::string_view gameId,
                                                       const SaveFolderEnv& env);
+
+// This game as the data tree at `dataRoot` has it: a room is there when its room file is, and has
+// the cameras its file's header counts. Each check reads the room file's first bytes.
+GameLimits GameLimitsOfDataTree(const std::filesystem::path& dataRoot);
 
 enum class SlotState {
   Empty,      // no file
@@ -85,9 +90,10 @@ enum class IfUnreadable {
 class SaveSlots {
  public:
   // Refuses a folder inside DATAROOT/data (the data tree is never written). The folder need not
-  // exist yet: the first save creates it.
+  // exist yet: the first save creates it. Every save listed, loaded or written is checked against
+  // `limits` (CheckSaveGame): one that fails is damaged, and is never written.
   static base::Result<SaveSlots> Open(std::filesystem::path folder, const std::filesystem::path& dataRoot,
-                                      std::string gameId);
+                                      std::string gameId, GameLimits limits = {});
 
   const std::filesystem::path& Folder() const { return folder_; }
   const std::string& GameId() const { return gameId_; }
@@ -113,11 +119,13 @@ class SaveSlots {
   }
 
  private:
-  SaveSlots(std::filesystem::path folder, std::string gameId) : folder_(std::move(folder)), gameId_(std::move(gameId)) {}
+  SaveSlots(std::filesystem::path folder, std::string gameId, GameLimits limits)
+      : folder_(std::move(folder)), gameId_(std::move(gameId)), limits_(std::move(limits)) {}
   base::Result<SaveGame> loadFile(const std::filesystem::path& path, SlotState* state) const;
 
   std::filesystem::path folder_;
   std::string gameId_;
+  GameLimits limits_;
 };
 
 // The slot list's default room text: "ROOM " + stage + room in two hex digits, as in the room's
@@ -132,7 +140,8 @@ struct SlotText {
 };
 SlotText DescribeSlot(const SlotSummary& slot);
 
-// "12:05:09" for a play time (hours keep counting past 99), "2026-12-15 19:34" (local time) for a date:
+// "12:05:09" for a play time (hours keep counting past 99; a time that is not one shows as
+// 00:00:00, one past a century as a century), "2026-12-15 19:34" (local time) for a date:
 // the slot list's texts.
 std::string FormatPlayTime(double seconds);
 std::string FormatSavedAt(int64_t unixSeconds);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -242,6 +244,79 @@ TEST_F(e2e_Saves, LoadingASaveThatCannotBeLoadedEndsWithWhy) {
   std::ifstream in(saves->PathOf(4), std::ios::binary);
   EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), before)
       << "never written";
+}
+
+// A save in the demo's first room at its start position, as the program would write it.
+save::SaveGame firstRoom(const std::string& gameId) {
+  save::SaveGame g;
+  g.DataTreeId = gameId;
+  g.PositionX = 18800;
+  g.PositionZ = -3160;
+  g.Angle = 180;
+  g.Inventory[0] = {2, 18, 1};
+  g.Inventory[10] = {47, 1, 0};
+  return g;
+}
+
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Saves whose values this game cannot have (written by hand, not by the program): --load ends
+// with exit status 1 and a line naming the field, and the file stays as it is.
+TEST_F(e2e_Saves, LoadingASaveWithValuesTheGameCannotHaveEndsNamingTheField) {
+  struct Case {
+    std::string slot;
+    std::function<void(save::SaveGame&)> change;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {"1", [](save::SaveGame& g) { g.Inventory[0] = {600000000, 1, 0}; },
+       "inventory slot 1 item type 600000000 is not 0 to 65535"},
+      {"2", [](save::SaveGame& g) { g.Inventory[1] = {3, std::numeric_limits<int64_t>::max(), 0}; },
+       "inventory slot 2 count 9223372036854775807 is not 1 to 999"},
+      {"3", [](save::SaveGame& g) { g.PlayTimeSeconds = 1e300; }, "play time 1e+300 s is not 0 to a century"},
+      {"4", [](save::SaveGame& g) { g.RoomId = 0x50; }, "room 150 (stage 1, room 80) is not in this game's data"},
+  };
+  std::string still;
+  frames(still, 5);
+  for (const Case& c : cases) {
+    save::SaveGame g = firstRoom(saves->GameId());
+    c.change(g);
+    const std::vector<uint8_t> bytes = save::EncodeSaveGame(g);
+    fs::create_directories(saves->Folder());
+    const fs::path path = saves->PathOf(std::stoi(c.slot));
+    writeFile(path, bytes);
+    const std::string out = Play(still, {"--load", c.slot}, 1);
+    EXPECT_EQ(out.find("Replay finished"), std::string::npos) << c.slot;
+    const std::string line = "Cannot load the save in slot " + c.slot + ": " + path.string() + ": damaged: " + c.field;
+    EXPECT_NE(stderrText.find(line), std::string::npos) << line << "\n" << stderrText;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes);
+  }
+}
+
+// A facing of many turns (2e38 degrees) faces where it would within one turn: the player walks
+// to a place that is a number, and the game can be saved again.
+TEST_F(e2e_Saves, AFacingOfManyTurnsLoadsWithinOneTurnAndTheGameCanBeSavedAgain) {
+  save::SaveGame g = firstRoom(saves->GameId());
+  g.Angle = 2e38f;
+  fs::create_directories(saves->Folder());
+  writeFile(saves->PathOf(1), save::EncodeSaveGame(g));
+  std::string walk;
+  frames(walk, 10);
+  frames(walk, 40, "forward");
+  // The save screen starts on slot 1 (the newest save): one Down is slot 2.
+  const std::string out = Play(walk + saveFromTheInventory(1), {"--load", "1", "--no-autosave"});
+  const std::string end = lastMatch(out, "(Replay finished .*)");
+  ASSERT_FALSE(end.empty()) << out;
+  const std::regex finite(R"(position (-?[0-9.]+) (-?[0-9.]+) (-?[0-9.]+) angle 256 )");
+  EXPECT_TRUE(std::regex_search(end, finite)) << end;
+  // 2e38 is 256 modulo 360: the same facing as a save made at 256 degrees.
+  EXPECT_NE(out.find("Game saved: " + saves->PathOf(2).string()), std::string::npos) << out << stderrText;
+  auto saved = saves->Load(2);
+  ASSERT_TRUE(saved.ok()) << saved.error().Describe();
+  EXPECT_EQ(saved->Angle, 256.0f);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "e2e/demodata.hpp"
 #include "formats/scd_asm.hpp"
 #include "save/saveformat.hpp"
+#include "saveplay.hpp"
 #include "targets.hpp"
 
 namespace dh::fuzz {
@@ -105,6 +106,16 @@ TEST(fuzz_Replay, GoodFilesPassEveryTarget) {
   auto chunk = forge::AssembleSCD(source);
   ASSERT_TRUE(chunk.ok()) << chunk.error().message;
 
+  // A save in the demo's first room at its start position, played: forward, a turn, Enter.
+  save::SaveGame inRoom = saveSeed();
+  inRoom.RoomId = 0;
+  inRoom.PositionX = 18800;
+  inRoom.PositionZ = -3160;
+  inRoom.Angle = 180;
+  std::vector<uint8_t> keys(30, 1);
+  keys.insert(keys.end(), {4, 4, 4, 16, 0, 16});
+  const std::string settings = "fullscreen = false\nvolume = 80 # percent\n\n[keys]\nforward = [\"W\"]\n";
+
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {
       {"tim", readBytes(data / "Common/DATP/st0_pl.tim")},
       {"bin", readBytes(data / "Common/bin/roomcut.bin")},
@@ -121,6 +132,11 @@ TEST(fuzz_Replay, GoodFilesPassEveryTarget) {
       {"scd_asm", std::vector<uint8_t>(source.begin(), source.end())},
       {"room_content", readBytes(content / "rooms/room1010.json")},
       {"save", save::EncodeSaveGame(saveSeed())},
+      {"save_play", PlaySaveInput(keys, save::EncodeSaveGame(inRoom))},
+      {"settings", std::vector<uint8_t>(settings.begin(), settings.end())},
+      {"replay", readBytes(content / "route.replay")},
+      {"msgtext", readBytes(data / "Common/DATP/items.msg")},
+      {"font", readBytes(data / "Common/DATP/font.tim")},
   };
   std::set<std::string> covered;
   for (const auto& [target, bytes] : seeds) {

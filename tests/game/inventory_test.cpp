@@ -3,6 +3,8 @@
 // (tests/program/gl/maingame_test.cpp).
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +55,42 @@ TEST(game_Inventory, PickUpStacksOntoItsTypeOrTakesTheFirstEmptyGridSlot) {
   }
 }
 
+// A slot holds at most 999: a pick-up fills it to that and leaves the rest; a slot already full
+// (or holding more, from a file) takes nothing. No count wraps, whatever a slot held.
+TEST(game_Inventory, StacksStopAtTheirMaximum) {
+  constexpr int64_t kHuge = std::numeric_limits<int64_t>::max();
+  struct Case {
+    const char* name;
+    int64_t held;  // units of type 3 in slot 0 (0: slot 0 empty)
+    int64_t amount;
+    PickUpResult result;
+    int64_t countAfter;
+  };
+  const std::vector<Case> cases = {
+      {"fills to the maximum", 990, 9, {PickUpKind::Stacked, 0, 0}, 999},
+      {"the rest is left", 998, 5, {PickUpKind::Stacked, 0, 4}, 999},
+      {"a full slot takes nothing", 999, 1, {PickUpKind::AtMaximum, 0, 0}, 999},
+      {"a slot past the maximum takes nothing", kHuge, 1, {PickUpKind::AtMaximum, 0, 0}, kHuge},
+      {"a large amount into an empty slot", 0, 1500, {PickUpKind::Placed, 0, 501}, 999},
+      {"a negative count from a file counts as none", -5, 3, {PickUpKind::Stacked, 0, 0}, 3},
+  };
+  for (const Case& c : cases) {
+    std::array<InventoryItem, kInventorySlots> slots{};
+    if (c.held != 0) slots[0] = {3, c.held, 0};
+    Inventory inv(slots);
+    const Inventory before = inv;
+    EXPECT_EQ(inv.PickUp(3, c.amount), c.result) << c.name;
+    EXPECT_EQ(inv.Count(3), c.countAfter) << c.name;
+    if (c.result.Kind == PickUpKind::AtMaximum) EXPECT_EQ(inv, before) << c.name;
+    EXPECT_EQ(inv.Slot(1), InventoryItem{}) << c.name << ": the rest never goes into another slot";
+  }
+  // Counts over several slots add up without wrapping.
+  std::array<InventoryItem, kInventorySlots> slots{};
+  slots[0] = {3, kHuge, 0};
+  slots[9] = {3, kHuge, 0};
+  EXPECT_EQ(Inventory(slots).Count(3), kHuge);
+}
+
 TEST(game_Inventory, NewGameStartsWithTheKnownTableAndPicksIntoSlotTwo) {
   Inventory inv = NewInventory();
   EXPECT_EQ(inv.Slot(0), (InventoryItem{2, 18, 1}));
@@ -86,6 +124,10 @@ TEST(game_Inventory, PickUpMessages) {
   EXPECT_EQ(PickUpMessage(placed, "Small Gem", 61, 3), "You take 3 x Small Gem.");
   EXPECT_EQ(PickUpMessage({PickUpKind::Stacked, 0}, std::nullopt, 61, 1), "You take the item 61.");
   EXPECT_EQ(PickUpMessage({PickUpKind::Full, 0}, "Brass Key", 60, 1), "You have no room for it.");
+  EXPECT_EQ(PickUpMessage({PickUpKind::AtMaximum, 0}, "emerald", 3, 2), "You cannot carry more.");
+  EXPECT_EQ(PickUpMessage({PickUpKind::Stacked, 0, 4}, "emerald", 3, 5), "You take the emerald.\nYou cannot carry more.");
+  EXPECT_EQ(PickUpMessage({PickUpKind::Placed, 0, 501}, "emerald", 3, 1500),
+            "You take 999 x emerald.\nYou cannot carry more.");
 }
 
 TEST(game_SceneInstructions, OperandByteOneNamesTheMessageAndTheLostItem) {

@@ -89,6 +89,37 @@ TEST(game_Player, WallsStopAndSetStanding) {
   expectNear(p.Position, {-700, 0, 0});
 }
 
+// The world's 16-bit edge stops the player as a wall does, with no wall there (a loaded game
+// may stand outside its room's walls).
+TEST(game_Player, TheEdgeOfTheWorldStops) {
+  const struct {
+    glm::vec3 at;
+    float angle;
+    bool forward;
+  } cases[] = {
+      {{-32700, 0, 0}, 180.0f, true},  // forward to -X
+      {{32700, 0, 0}, 180.0f, false},  // backward to +X
+      {{0, 0, 32700}, 270.0f, true},   // forward to +Z
+      {{0, 0, -32700}, 270.0f, false},
+  };
+  for (const auto& c : cases) {
+    Player p = NewPlayer(c.at);
+    p.RotationAngle = c.angle;
+    p.PoseNumber = 0;
+    if (c.forward) {
+      p.HandlePlayerInputForward({}, 0.1);  // 400 units
+    } else {
+      p.HandlePlayerInputBackward({}, 0.4);
+    }
+    EXPECT_EQ(p.Position, c.at) << c.at.x << " " << c.at.z;
+    EXPECT_EQ(p.PoseNumber, -1);
+  }
+  // Up to the edge, the step is taken.
+  Player p = NewPlayer({-32300, 0, 0});
+  p.HandlePlayerInputForward({}, 0.1);
+  expectNear(p.Position, {-32700, 0, 0});
+}
+
 TEST(game_Player, TurningWraps) {
   struct Case {
     float start;

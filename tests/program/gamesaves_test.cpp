@@ -30,7 +30,7 @@ GameSession playedSession() {
   s.ScriptValues.BitArrays[4] = {};
   s.ScriptValues.SetVariable(26, 3);
   s.ScriptValues.SetVariable(0, -1);
-  s.ScriptValues.SetVariable(1000, 123456789012);
+  s.ScriptValues.SetVariable(255, 123456789012);
   s.Inventory.PickUp(4, 1);
   s.Inventory.PickUp(3, 2);
   s.PlayTimeSeconds = 3725.25;
@@ -49,7 +49,7 @@ TEST(program_GameSaves, ASaveHoldsTheGameAndPutsItBackWithoutSharingAnything) {
   EXPECT_EQ(saved.RoomId, 2);
   EXPECT_EQ(saved.CameraId, 1);
   EXPECT_EQ(saved.Floor, 1);
-  EXPECT_EQ(saved.Variables, (std::map<int64_t, int64_t>{{0, -1}, {26, 3}, {1000, 123456789012}}));
+  EXPECT_EQ(saved.Variables, (std::map<int64_t, int64_t>{{0, -1}, {26, 3}, {255, 123456789012}}));
   EXPECT_EQ(saved.BitArrays, played.ScriptValues.BitArrays);
   EXPECT_EQ(saved.RoomLabel, "ROOM 102");
 
@@ -108,8 +108,10 @@ class program_Autosave : public testing::Test {
  protected:
   void SetUp() override {
     dir = std::make_unique<test::TempDir>(testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir->path() / "data");
-    std::ofstream(dir->path() / "data" / "room.rdt") << "a room";
+    // The room the played game is in (room 102), with two cameras in its file's header: saves
+    // are checked against the data tree.
+    fs::create_directories(dir->path() / "data/Pl0/RDP");
+    std::ofstream(dir->path() / "data/Pl0/RDP/ROOM1020.RDT", std::ios::binary) << std::string("\x00\x02\x00\x00", 4);
     data = fileio::DataTree{dir->path()};
   }
   GameSaves Open(bool autosave, const fs::path& folder) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,14 @@ TEST_F(render_InventoryPage, IconsComeFromTheSheetCellOfEachItemType) {
   EXPECT_EQ(page.At(172, 35), itemImages[2].At(40, 90));
   EXPECT_EQ((itemIconRect(47).MinX), 200);
   EXPECT_EQ((itemIconRect(47).MinY), 210);
+  EXPECT_EQ((itemIconRect(65535).MinY), 327660) << "row 10922 of the sheet, 30 pixels a row";
+  // A number no item zone can name (from a file) has no icon: an empty rectangle, and no
+  // arithmetic past an int on the way.
+  for (int64_t id : {int64_t{600000000}, int64_t{65536}, int64_t{-1}, std::numeric_limits<int64_t>::max(),
+                     std::numeric_limits<int64_t>::min()}) {
+    const Rect r = itemIconRect(id);
+    EXPECT_TRUE(r.MaxX <= r.MinX || r.MaxY <= r.MinY) << id;
+  }
 }
 
 TEST_F(render_InventoryPage, CursorFollowsTheSlotAndPulsesEvery30Milliseconds) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <limits>
+#include <optional>
 
 #include "support/bytes.hpp"
 #include "support/mutate.hpp"
@@ -132,23 +135,48 @@ TEST(save_Format, EveryFieldSurvivesARoundTrip) {
     ASSERT_TRUE(back.ok()) << back.error().Describe();
     EXPECT_EQ(*back, g);
   }
-  // Extremes of every number type.
+  // Extremes of every number type the engine holds.
   SaveGame g = sampleGame(false);
-  g.StageId = std::numeric_limits<int64_t>::min();
-  g.RoomId = std::numeric_limits<int64_t>::max();
-  g.PositionX = std::numeric_limits<float>::lowest();
+  g.StageId = 256;
+  g.RoomId = 255;
+  g.CameraId = 255;
+  g.PositionX = -32768.0f;
+  g.PositionY = 32767.0f;
   g.PositionZ = -0.0f;
   g.Angle = std::numeric_limits<float>::denorm_min();
-  g.PlayTimeSeconds = 1e12;
-  g.SavedAtUnixSeconds = -1;
+  g.Floor = -32768;
+  g.PlayTimeSeconds = 100 * 365.25 * 86400;  // a century
+  g.SavedAtUnixSeconds = std::numeric_limits<int64_t>::min();
   g.BitArrays.clear();
+  g.BitArrays[255][65535] = 1;
   g.Variables.clear();
+  g.Variables[255] = std::numeric_limits<int64_t>::max();
+  g.Variables[0] = std::numeric_limits<int64_t>::min();
+  g.Inventory[3] = {65535, 999, 255};
   g.DataTreeId.clear();
   g.RoomLabel = std::string("\0\xff", 2);
   auto back = DecodeSaveGame(EncodeSaveGame(g));
   ASSERT_TRUE(back.ok()) << back.error().Describe();
   EXPECT_EQ(*back, g);
   EXPECT_TRUE(std::signbit(back->PositionZ));
+  // Past them, every number type is still written as it is, and read back refused by its name.
+  const struct {
+    std::function<void(SaveGame&)> change;
+    const char* field;
+  } beyond[] = {
+      {[](SaveGame& b) { b.StageId = std::numeric_limits<int64_t>::min(); }, "stage -9223372036854775808"},
+      {[](SaveGame& b) { b.RoomId = std::numeric_limits<int64_t>::max(); }, "room 9223372036854775807"},
+      {[](SaveGame& b) { b.PositionX = std::numeric_limits<float>::lowest(); }, "player position -3.4028235e+38"},
+      {[](SaveGame& b) { b.PlayTimeSeconds = 1e12; }, "play time 1000000000000 s"},
+      {[](SaveGame& b) { b.Floor = 32768; }, "floor 32768"},
+  };
+  for (const auto& c : beyond) {
+    SaveGame b = g;
+    c.change(b);
+    auto refused = DecodeSaveGame(EncodeSaveGame(b));
+    ASSERT_FALSE(refused.ok()) << c.field;
+    EXPECT_EQ(refused.error().message.rfind(std::string("damaged: ") + c.field + " ", 0), 0u) << refused.error().message;
+  }
 }
 
 TEST(save_Format, TheWriterStillWritesVersion1AsFrozen) {
@@ -262,6 +290,91 @@ TEST(save_Format, ContentThatDoesNotAddUpIsRefused) {
     EXPECT_EQ(r.Problem, SaveProblem::Damaged) << c.name;
     EXPECT_EQ(r.Error.message, c.message) << c.name;
     EXPECT_EQ(r.Error.offset, c.offset) << c.name;
+  }
+}
+
+// Values that are well formed but not this engine's: the save is damaged, and the message names
+// the field and its value. The fixture's content with one field patched (offsets as laid out in
+// kVersion1NoPicture: inventory slot 1 at 164, play time at 428).
+TEST(save_Format, ValuesOutsideTheEngineMakeTheSaveDamaged) {
+  const std::vector<uint8_t> good = contentOf(fixture(kVersion1NoPicture));
+  auto patched = [&](size_t at, const char* hex) {
+    std::vector<uint8_t> c = good;
+    const std::vector<uint8_t> bytes = test::Hex(hex);
+    std::copy(bytes.begin(), bytes.end(), c.begin() + static_cast<std::ptrdiff_t>(at));
+    return c;
+  };
+  const struct {
+    std::vector<uint8_t> content;
+    std::string message;
+  } cases[] = {
+      {patched(164, "00 46 c3 23 00 00 00 00"), "damaged: inventory slot 1 item type 600000000 is not 0 to 65535"},
+      {patched(172, "ff ff ff ff ff ff ff 7f"),
+       "damaged: inventory slot 1 count 9223372036854775807 is not 1 to 999"},
+      {patched(172, "00 00 00 00 00 00 00 00"), "damaged: inventory slot 1 count 0 is not 1 to 999"},
+      {patched(196, "05"), "damaged: inventory slot 2 is empty but holds a count or a size"},
+      {patched(428, "9c 75 00 88 3c e4 37 7e"), "damaged: play time 1e+300 s is not 0 to a century"},
+      {patched(24, "00 40 1c 47"), "damaged: player position 40000 -1800 2250.25 is not within -32768 to 32767"},
+      {patched(0, "00"), "damaged: stage 0 is not 1 to 256"},
+      {patched(8, "00 01"), "damaged: room 256 is not 0 to 255"},
+      {patched(16, "00 01"), "damaged: camera 256 is not 0 to 255"},
+      {patched(72, "02"), "damaged: bit array 1 bit 0 value 2 is not 0 to 1"},
+      {patched(52, "00 01"), "damaged: bit array 256 is not 0 to 255"},
+      {patched(128, "2c 01"), "damaged: variable 300 is not 0 to 255"},
+  };
+  for (const auto& c : cases) {
+    const DecodeResult r = DecodeSaveGameDetailed(wrap(1, c.content));
+    EXPECT_EQ(r.Problem, SaveProblem::Damaged) << c.message;
+    EXPECT_EQ(r.Error.message, c.message);
+  }
+}
+
+// Any number of whole turns faces the same way: a finite angle loads brought within 0 to 360.
+TEST(save_Format, TheAngleIsTakenWithinOneTurn) {
+  const std::vector<uint8_t> good = contentOf(fixture(kVersion1NoPicture));
+  const struct {
+    float saved;
+    float loaded;
+  } cases[] = {{90.0f, 90.0f}, {-30.0f, 330.0f}, {725.0f, 5.0f}, {360.0f, 0.0f}, {-720.0f, 0.0f},
+               // 2e38 as a float is 199999993605713849301312834845532160000, which is 256 modulo 360.
+               {2e38f, 256.0f}, {-2e38f, 104.0f}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> content = good;
+    const uint32_t bits = std::bit_cast<uint32_t>(c.saved);
+    for (int k = 0; k < 4; ++k) content[36 + k] = static_cast<uint8_t>(bits >> (8 * k));
+    auto loaded = DecodeSaveGame(wrap(1, content));
+    ASSERT_TRUE(loaded.ok()) << c.saved << ": " << loaded.error().message;
+    EXPECT_EQ(loaded->Angle, c.loaded) << c.saved;
+  }
+}
+
+// Checked against a game: its rooms, and each room's cameras.
+TEST(save_Format, RoomAndCameraMustBeThisGames) {
+  GameLimits limits;
+  limits.RoomCameras = [](int64_t stage, int64_t room) -> std::optional<int64_t> {
+    if (stage == 1 && room == 2) return 4;
+    if (stage == 1 && room == 3) return 0;
+    return std::nullopt;
+  };
+  const struct {
+    int64_t room, camera;
+    std::string message;  // empty: it loads
+  } cases[] = {
+      {2, 3, ""},
+      {2, 4, "damaged: camera 4 is not 0 to 3 in room 102"},
+      {3, 0, ""},  // a room without cameras shows camera 0
+      {3, 1, "damaged: camera 1 is not 0 to 0 in room 103"},
+      {0x50, 0, "damaged: room 150 (stage 1, room 80) is not in this game's data"},
+  };
+  for (const auto& c : cases) {
+    SaveGame g = sampleGame(false);
+    g.RoomId = c.room;
+    g.CameraId = c.camera;
+    const std::vector<uint8_t> bytes = EncodeSaveGame(g);
+    EXPECT_TRUE(DecodeSaveGame(bytes).ok()) << "without a game, every room the engine can name is taken";
+    const DecodeResult r = DecodeSaveGameDetailed(bytes, limits);
+    EXPECT_EQ(r.Problem == SaveProblem::None, c.message.empty()) << c.room << " " << c.camera;
+    EXPECT_EQ(r.Error.message, c.message);
   }
 }
 

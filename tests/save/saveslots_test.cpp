@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <zlib.h>
 
@@ -276,8 +278,8 @@ TEST_F(save_Slots, AnUnreadableSaveIsNeverOverwrittenUnlessAsked) {
   EXPECT_EQ(aside, 1);
 
   // The autosave does the same by itself rather than stop autosaving for good.
-  ASSERT_TRUE(s.Autosave(game(300)).ok());
-  EXPECT_EQ(*s.Load(kAutoSlot), game(300));
+  ASSERT_TRUE(s.Autosave(game(250)).ok());
+  EXPECT_EQ(*s.Load(kAutoSlot), game(250));
 }
 
 TEST_F(save_Slots, TheAutosaveNeverTouchesAPlayersSlot) {
@@ -319,8 +321,8 @@ TEST_F(save_Slots, AFailureAtEveryStepOfTheWriteKeepsTheOldSave) {
       }
       EXPECT_EQ(*s.Load(1), game(1));
       // The next save goes through and clears what an interrupted one left.
-      ASSERT_TRUE(s.Save(2, game(2222)).ok());
-      EXPECT_EQ(*s.Load(2), game(2222));
+      ASSERT_TRUE(s.Save(2, game(232)).ok());
+      EXPECT_EQ(*s.Load(2), game(232));
       for (const auto& e : fs::directory_iterator(folder())) {
         EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
       }
@@ -345,6 +347,57 @@ TEST_F(save_Slots, ASaveThatCouldNotBeLoadedIsNeverWritten) {
   EXPECT_FALSE(s.Save(1, foreign).ok());
   EXPECT_EQ(*s.Load(1), game(1));
   EXPECT_FALSE(fs::exists(base::BackupPathFor(s.PathOf(1)))) << "nothing was replaced";
+}
+
+// Opened with the data tree's game, the slots take only saves of rooms and cameras it has: another
+// is damaged on the list and for loading, and the game is never saved in such a room.
+TEST_F(save_Slots, ASaveOfARoomTheDataTreeLacksIsDamaged) {
+  fs::create_directories(dataRoot() / "data/Pl0/RDP");
+  // Room 102 with three cameras (the header's second byte); room 103's file is cut to one byte.
+  std::ofstream(dataRoot() / "data/Pl0/RDP/ROOM1020.RDT", std::ios::binary) << std::string("\x00\x03\x01\x00", 4);
+  std::ofstream(dataRoot() / "data/Pl0/RDP/ROOM1030.RDT", std::ios::binary) << std::string("\x00", 1);
+  auto opened = SaveSlots::Open(folder(), dataRoot(), kGame, GameLimitsOfDataTree(dataRoot()));
+  ASSERT_TRUE(opened.ok());
+  const SaveSlots& s = *opened;
+  ASSERT_TRUE(s.Save(1, game(2)).ok());
+  EXPECT_EQ(*s.Load(1), game(2));
+
+  SaveGame lastCamera = game(2);
+  lastCamera.CameraId = 2;
+  EXPECT_TRUE(s.Save(2, lastCamera).ok());
+  SaveGame noSuchCamera = game(2);
+  noSuchCamera.CameraId = 3;
+  auto refused = s.Save(3, noSuchCamera);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().message.find("camera 3 is not 0 to 2 in room 102"), std::string::npos)
+      << refused.error().message;
+  EXPECT_FALSE(s.Save(3, game(5)).ok());
+  EXPECT_FALSE(fs::exists(s.PathOf(3))) << "never written";
+
+  // Written by something else: the files are there, the rooms are not.
+  auto put = [&](int slot, const SaveGame& g) {
+    const std::vector<uint8_t> bytes = EncodeSaveGame(g);
+    std::ofstream(s.PathOf(slot), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  put(3, game(5));
+  put(4, game(3));
+  put(5, noSuchCamera);
+  const std::vector<SlotSummary> list = s.List();
+  EXPECT_EQ(list[1].State, SlotState::Ok);
+  EXPECT_EQ(list[2].State, SlotState::Ok);
+  EXPECT_EQ(list[3].State, SlotState::Damaged);
+  EXPECT_EQ(list[3].Problem, "damaged: room 105 (stage 1, room 5) is not in this game's data");
+  EXPECT_EQ(DescribeSlot(list[3]).Line, "damaged");
+  EXPECT_EQ(list[4].State, SlotState::Damaged);
+  EXPECT_EQ(list[4].Problem, "damaged: room 103 (stage 1, room 3) is not in this game's data");
+  EXPECT_EQ(list[5].State, SlotState::Damaged);
+  EXPECT_EQ(list[5].Problem, "damaged: camera 3 is not 0 to 2 in room 102");
+  auto load = s.Load(3);
+  ASSERT_FALSE(load.ok());
+  EXPECT_EQ(load.error().Describe(), s.PathOf(3).string() + ": damaged: room 105 (stage 1, room 5) is not in this game's data");
+  // Without the game's limits the same file is a save the engine can hold.
+  EXPECT_TRUE(slots().Load(3).ok());
 }
 
 TEST_F(save_Slots, AFolderThatCannotBeMadeIsAnError) {
@@ -388,6 +441,11 @@ TEST(save_SlotTexts, PlayTimeAndDate) {
   EXPECT_EQ(FormatPlayTime(3725.9), "01:02:05");
   EXPECT_EQ(FormatPlayTime(360000), "100:00:00");
   EXPECT_EQ(FormatPlayTime(-5), "00:00:00");
+  // Past a century (876600 hours) the time stands at a century; what is not a time shows none.
+  EXPECT_EQ(FormatPlayTime(1e300), "876600:00:00");
+  EXPECT_EQ(FormatPlayTime(1e19), "876600:00:00");
+  EXPECT_EQ(FormatPlayTime(std::numeric_limits<double>::infinity()), "00:00:00");
+  EXPECT_EQ(FormatPlayTime(std::nan("")), "00:00:00");
   const char* tz = std::getenv("TZ");
   const std::string saved = tz ? tz : "";
   setenv("TZ", "UTC", 1);

@@ -92,7 +92,7 @@ class program_SaveScreen : public testing::Test {
     session.Game.Player->RotationAngle = 90.0f;
     session.ScriptValues.BitArrays[8][3] = 1;
     session.ScriptValues.SetVariable(26, variable);
-    session.ScriptValues.SetVariable(300, -5);
+    session.ScriptValues.SetVariable(200, -5);  // variable ids are 8-bit
     session.Inventory.PickUp(4, itemCount);
     session.PlayTimeSeconds = 75.5;
   }

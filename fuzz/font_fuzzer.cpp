@@ -1,0 +1,7 @@
+// libFuzzer entry for the font target (see targets.hpp).
+#include "targets.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  dh::fuzz::RunTarget("font", {data, size});
+  return 0;
+}
