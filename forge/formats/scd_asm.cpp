@@ -134,6 +134,12 @@ struct Line {
 class Assembler {
  public:
   Assembler(std::string_view source, std::string_view fileName) : src_(source), file_(fileName) {}
+  // A function body without its `func` line, whose first line is line `firstLine` of its file;
+  // Event operands may also name the functions of `functions`.
+  Assembler(std::string_view source, std::string_view fileName, int firstLine, const std::map<std::string, int>& functions)
+      : src_(source), file_(fileName), firstLine_(firstLine), externalFunctions_(functions) {
+    functions_.push_back("");
+  }
 
   base::Result<std::vector<uint8_t>> Run() {
     if (auto st = parse(); !st) return st.error();
@@ -187,7 +193,8 @@ class Assembler {
   }
 
   base::Status parse() {
-    int number = 0;
+    const bool body = firstLine_ > 0;
+    int number = body ? firstLine_ - 1 : 0;
     size_t pos = 0;
     std::vector<std::pair<std::string, int>> waiting;  // labels not yet followed by a line
     while (pos <= src_.size()) {
@@ -220,6 +227,7 @@ class Assembler {
         continue;
       }
       if (tok[0] == "func") {
+        if (body) return fail(number, "a 'func' line inside a function's assembly");
         if (tok.size() != 2 || !isIdentifier(tok[1])) return fail(number, "expected 'func NAME'");
         std::string name(tok[1]);
         if (functionIndex_.count(name) || pendingLabels_.count(name))
@@ -267,8 +275,9 @@ class Assembler {
     }
     if (isEventField(l.opcode, f)) {
       auto it = functionIndex_.find(std::string(text));
-      if (it == functionIndex_.end()) return fail(l.number, fmt::format("unknown function '{}'", text));
-      return it->second;
+      if (it != functionIndex_.end()) return it->second;
+      if (auto ext = externalFunctions_.find(std::string(text)); ext != externalFunctions_.end()) return ext->second;
+      return fail(l.number, fmt::format("unknown function '{}'", text));
     }
     if (f.Name == "BlockLength" && instructionTable()[l.opcode].blockBase >= 0) return blockLength(l, text);
     return fail(l.number, fmt::format("{}: '{}' is not a number", f.Name, text));
@@ -351,6 +360,8 @@ class Assembler {
 
   std::string_view src_;
   std::string file_;
+  int firstLine_ = 0;
+  std::map<std::string, int> externalFunctions_;
   std::vector<std::string> functions_;
   std::map<std::string, int> functionIndex_;
   std::map<std::string, LabelAt> pendingLabels_;
@@ -368,6 +379,65 @@ base::Result<SCDListing> AssembleSCDListing(std::string_view source, std::string
   Assembler a(source, fileName);
   DH_ASSIGN_OR_RETURN(std::vector<uint8_t> chunk, a.Run());
   return SCDListing{std::move(chunk), a.Lines()};
+}
+
+base::Result<SCDListing> AssembleSCDBody(std::string_view text, std::string_view fileName, int firstLine,
+                                         const std::map<std::string, int>& functions) {
+  Assembler a(text, fileName, firstLine, functions);
+  DH_ASSIGN_OR_RETURN(std::vector<uint8_t> chunk, a.Run());
+  SCDListing out;
+  out.Chunk.assign(chunk.begin() + 2, chunk.end());
+  for (SCDSourceLine l : a.Lines()) {
+    l.Offset -= 2;
+    out.Lines.push_back(l);
+  }
+  return out;
+}
+
+std::span<const fileio::RecordField> SCDInstructionFields(uint8_t opcode) { return instructionTable()[opcode].fields; }
+
+int64_t SCDFieldDefault(uint8_t opcode, std::string_view field) {
+  return opcode == fileio::OP_SLEEP && field == "Dummy" ? fileio::OP_SLEEPING : 0;
+}
+
+base::Result<std::vector<uint8_t>> EncodeSCDInstruction(uint8_t opcode, const SCDFieldValues& values) {
+  const InstrDesc& d = instructionTable()[opcode];
+  if (d.length == 0) return base::Error{fmt::format("opcode {} is not an instruction", opcode)};
+  std::vector<uint8_t> out(static_cast<size_t>(d.length), 0);
+  out[0] = opcode;
+  for (const auto& [name, vals] : values) {
+    auto fi = std::find_if(d.fields.begin(), d.fields.end(), [&](const Field& f) { return f.Name == name; });
+    if (fi == d.fields.end()) {
+      std::string known;
+      for (const auto& f : d.fields) known += fmt::format("{}{}", known.empty() ? "" : ", ", f.Name);
+      return base::Error{fmt::format("{} has no field '{}' (fields: {})", d.name, name, known.empty() ? "none" : known)};
+    }
+    if (vals.size() != fi->Count)
+      return base::Error{fmt::format("{} takes {} value{}, got {}", fi->Name, fi->Count, fi->Count == 1 ? "" : "s", vals.size())};
+  }
+  for (const Field& f : d.fields) {
+    auto it = values.find(std::string(f.Name));
+    for (size_t k = 0; k < f.Count; ++k) {
+      const int64_t v = it != values.end() ? it->second[k] : defaultValue(opcode, f);
+      const size_t bits = 8 * f.Width;
+      const int64_t lo = f.Signed ? -(int64_t{1} << (bits - 1)) : 0;
+      const int64_t hi = (int64_t{1} << bits) - 1;
+      if (v < lo || v > hi) return base::Error{fmt::format("{} = {} does not fit {} bits", f.Name, v, bits)};
+      for (size_t b = 0; b < f.Width; ++b)
+        out[f.Offset + k * f.Width + b] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * b));
+    }
+  }
+  return out;
+}
+
+SCDFieldValues DecodeSCDInstruction(std::span<const uint8_t> bytes) {
+  SCDFieldValues out;
+  if (bytes.empty()) return out;
+  const InstrDesc& d = instructionTable()[bytes[0]];
+  if (bytes.size() < static_cast<size_t>(d.length)) return out;
+  for (const Field& f : d.fields)
+    for (size_t k = 0; k < f.Count; ++k) out[std::string(f.Name)].push_back(fileio::RecordFieldValue(bytes, f, k));
+  return out;
 }
 
 base::Result<std::string> DisassembleSCD(std::span<const uint8_t> chunk) {

@@ -26,12 +26,14 @@
 //                                             127); byte 3 Reserved, bytes 10-11 Reserved2
 //   SceItemLost ItemId=T                      takes every item of type T from the inventory
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
+#include "fileio/record.hpp"
 
 namespace dh::forge {
 
@@ -51,6 +53,24 @@ struct SCDListing {
   std::vector<SCDSourceLine> Lines;  // in chunk order
 };
 base::Result<SCDListing> AssembleSCDListing(std::string_view source, std::string_view fileName = "<script>");
+
+// One function's instructions written in the text form without its `func` line (the script
+// language's `asm` blocks): `firstLine` is the line of the file the text starts on, and Event
+// operands may also name the functions in `functions` (name -> number). The listing's offsets
+// count from the body's first byte.
+base::Result<SCDListing> AssembleSCDBody(std::string_view text, std::string_view fileName, int firstLine,
+                                         const std::map<std::string, int>& functions);
+
+// An instruction's operands by field name, as the text form names them (Bytes, Extra and the
+// named operands of MessageOn, SeOn and SceItemLost included); each field has its values.
+using SCDFieldValues = std::map<std::string, std::vector<int64_t>>;
+std::span<const fileio::RecordField> SCDInstructionFields(uint8_t opcode);
+// The value of a field left out (a Sleep's second byte holds the Sleeping opcode).
+int64_t SCDFieldDefault(uint8_t opcode, std::string_view field);
+// The instruction's bytes; fields not given take their default. Errors name the field.
+base::Result<std::vector<uint8_t>> EncodeSCDInstruction(uint8_t opcode, const SCDFieldValues& values);
+// Every field of the instruction at the front of `bytes`; empty when the bytes are too few.
+SCDFieldValues DecodeSCDInstruction(std::span<const uint8_t> bytes);
 
 // The text form of a chunk; AssembleSCD of it gives the same bytes back. Bytes that are not
 // instructions (after a function's EvtEnd, an unknown opcode, a cut-off instruction) come out as
