@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -18,8 +19,11 @@
 #include "content/demo.hpp"
 #include "content/icon.hpp"
 #include "content/newroom.hpp"
+#include "content/room.hpp"
+#include "content/scripts.hpp"
 #include "fileio/source.hpp"
 #include "formats/adt_writer.hpp"
+#include "formats/dhs.hpp"
 #include "formats/png_io.hpp"
 #include "formats/scd_asm.hpp"
 #include "formats/tim_writer.hpp"
@@ -121,11 +125,40 @@ int cmdAsm(const Parsed& parsed) {
   return 0;
 }
 
+// A room file's two scripts in the script language, with the names its description in CONTENT
+// gives (the room whose file name matches), or with numbers when there is none.
+int disasmLanguage(const std::string& file, const std::vector<uint8_t>& bytes, const std::string& contentDir) {
+  auto chunks = dh::forge::RoomFileScriptChunks(bytes);
+  if (!chunks) return fail(file + ": " + chunks.error().message);
+  dh::forge::ScriptNames names;
+  dh::forge::ScriptText globals;
+  if (!contentDir.empty()) {
+    int stage = 0, room = 0;
+    std::string base = std::filesystem::path(file).filename().string();
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (std::sscanf(base.c_str(), "ROOM%1d%2x", &stage, &room) != 2)
+      return fail(file + ": --content needs a room file named ROOMSRR0.RDT");
+    const std::string desc = (std::filesystem::path(contentDir) / "rooms" / dh::forge::RoomDescFileName(stage, room)).string();
+    auto r = dh::forge::LoadRoomDesc(desc);
+    if (!r) return fail(r.error().message);
+    names = dh::forge::RoomScriptNames(*r, contentDir);
+    globals = dh::forge::GameNames(contentDir);
+  }
+  auto text = dh::forge::DecompileRoomScript(chunks->first, chunks->second, names, globals);
+  if (!text) return fail(file + ": " + text.error().message);
+  std::fputs(text->c_str(), stdout);
+  return 0;
+}
+
 int cmdDisasm(const Parsed& parsed) {
   const Args& args = parsed.positional;
-  if (args.size() != 1) return fail("disasm: expected IN.scd (see disasm --help)");
+  if (args.size() != 1) return fail("disasm: expected IN.scd or ROOM.RDT (see disasm --help)");
   auto bytes = dh::fileio::ReadWholeFile(args[0]);
   if (!bytes) return fail(bytes.error().message);
+  const bool language = parsed.flags.count("--lang") > 0;
+  const auto content = parsed.values.find("--content");
+  if (language) return disasmLanguage(args[0], *bytes, content == parsed.values.end() ? "" : content->second);
+  if (content != parsed.values.end()) return fail("disasm: --content goes with --lang");
   auto text = dh::forge::DisassembleSCD(*bytes);
   if (!text) return fail(args[0] + ": " + text.error().message);
   std::fputs(text->c_str(), stdout);
@@ -196,7 +229,11 @@ const Command kCommands[] = {
      "palette's size are reduced by median cut. Pixels with alpha below 128 become transparent (0).",
      cmdTim, {"--bpp", "--palettes"}},
     {"asm", "asm IN.s OUT.scd", "Assembles a script source into an SCD chunk. Errors read FILE:LINE: message.", cmdAsm},
-    {"disasm", "disasm IN.scd", "Prints an SCD chunk as script source; asm of it gives the same bytes.", cmdDisasm},
+    {"disasm", "disasm IN.scd | disasm ROOM.RDT --lang [--content DIR]",
+     "Prints an SCD chunk as script source; asm of it gives the same bytes. With --lang, prints both\n"
+     "scripts of a room file in the script language (.dhs), using the names of the room's description\n"
+     "in the content folder DIR when given; the forge compiles that text back to the same scripts.",
+     cmdDisasm, {"--content"}, {"--lang"}},
     {"check", "check CONTENT",
      "Looks for what would go wrong in the game before forging: doors to rooms that do not exist or\n"
      "arriving inside a shape or a door zone, floor no camera shows, rooms no door reaches, messages,\n"

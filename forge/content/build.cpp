@@ -15,6 +15,7 @@
 #include "content/check.hpp"
 #include "content/demo.hpp"
 #include "content/room.hpp"
+#include "content/scripts.hpp"
 #include "fileio/datatree.hpp"
 #include "fileio/source.hpp"
 
@@ -46,6 +47,11 @@ json roomInputs(const fs::path& content, const std::string& name, const RoomDesc
   json inputs = json::object();
   inputs["rooms/" + name] = fingerprint(content / "rooms" / name);
   for (const std::string& s : {room.initScript, room.mainScript}) inputs["scripts/" + s] = fingerprint(content / "scripts" / s);
+  // A .dhs file also reads the game's shared names and the item table's names.
+  if (IsLanguageScript(room.initScript) || IsLanguageScript(room.mainScript)) {
+    inputs[kGameNamesFile] = fingerprint(content / kGameNamesFile);
+    inputs["items.json"] = fingerprint(content / "items.json");
+  }
   for (const RoomCamera& cam : room.cameras)
     for (const std::string& p : {cam.picture, cam.depthPicture})
       if (!p.empty()) inputs[p] = fingerprint(content / p);

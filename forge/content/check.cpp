@@ -14,6 +14,7 @@
 #include "content/items.hpp"
 #include "content/room.hpp"
 #include "content/roomfile.hpp"
+#include "content/scripts.hpp"
 #include "fileio/rdt_sca.hpp"
 #include "fileio/record.hpp"
 #include "fileio/scd_instructions.hpp"
@@ -115,25 +116,25 @@ class Checker {
   }
 
   void readScripts(Room& r) {
-    bool ok = true;
     for (const std::string* name : {&r.desc.initScript, &r.desc.mainScript}) {
-      const std::string file = path("scripts/" + *name);
-      auto text = fileio::ReadWholeFile(file);
-      if (!text) {
+      if (!fs::exists(path("scripts/" + *name))) {
         error(r.file, lineOfKey(r.desc, "scripts"), fmt::format("script \"{}\" is not in {}", *name, path("scripts")));
-        ok = false;
-        continue;
+        r.scriptsOk = false;
+        return;
       }
-      auto listing = AssembleSCDListing(std::string(text->begin(), text->end()), file);
-      if (!listing) {
-        contentError(listing.error().message);
-        ok = false;
-        continue;
-      }
-      for (const SCDSourceLine& l : listing->Lines) instruction(r, file, l.Line, listing->Chunk, l.Offset);
     }
-    r.scriptsOk = ok;
-    if (!ok) return;
+    auto scripts = CompileRoomScripts(r.desc, content_);
+    if (!scripts) {
+      contentError(scripts.error().message);
+      r.scriptsOk = false;
+      return;
+    }
+    for (const bool init : {true, false}) {
+      const SCDListing& listing = init ? scripts->init : scripts->main;
+      const std::string& file = init ? scripts->initFile : scripts->mainFile;
+      for (const SCDSourceLine& l : listing.Lines) instruction(r, file, l.Line, listing.Chunk, l.Offset);
+    }
+    r.scriptsOk = true;
     // What only putting the room file together finds: message texts, models, sounds, effects.
     auto built = BuildRoomFile(r.desc, content_, {});
     if (!built) contentError(built.error().message);

@@ -14,6 +14,7 @@
 
 #include "base/atomicfile.hpp"
 #include "content/check.hpp"
+#include "content/scripts.hpp"
 #include "game/gamemain.hpp"
 #include "world/aot.hpp"
 
@@ -27,11 +28,14 @@ namespace {
 // (--start-room without --at) at (0, 0, 0), which is then free floor in the middle of it.
 constexpr int kHalfWidth = 4000;  // x -4000..4000
 constexpr int kHalfDepth = 3000;  // z -3000..3000
-// Where the door from the other room puts the player: in front of the west door, facing in.
-constexpr int kArrivalX = -2600;
+// How far from its wall the door from the other room puts the player in the new room: the
+// player arrives still walking the way they went through the door, away from the door back.
+constexpr int kArrivalFromWall = 2400;
 // The door zone in the other room, and how far into that room its arrival point lies.
 constexpr int kDoorSize = 800;
-constexpr int kArrivalDistance = 1300;
+constexpr int kArrivalDistance = 1600;
+// Free floor kept on either side of that door, so that it stands clear of pillars and furniture.
+constexpr int kDoorMargin = 400;
 constexpr int kSearchStep = 100;
 
 std::string readText(const fs::path& p) {
@@ -56,6 +60,27 @@ struct DoorSpot {
   int camera = 0;             // the camera that shows the arrival point
   char wall = 'w';            // which edge of the floor it stands against: n, s, w, e
 };
+
+// The camera whose region holds `p` has a clear view of it: walking the floor plan from the
+// camera towards p, once on walkable floor, meets no collision shape (a pillar, a table) before p.
+bool seenByItsCamera(const ContentRoom& room, glm::ivec2 p) {
+  for (const RoomCamera& cam : room.desc.cameras) {
+    ContentRoom one;
+    one.desc.cameras = {cam};
+    if (!one.Shown({p.x, 0, p.y}, 0)) continue;
+    const glm::vec2 from(cam.spec.from.x, cam.spec.from.z), to(p);
+    const float length = glm::length(to - from);
+    bool inside = false;
+    for (float t = 0; t < length - kDoorSize / 2.0f; t += kSearchStep / 2.0f) {
+      const glm::vec2 q = from + (to - from) * (t / length);
+      const bool free = room.Walkable({q.x, 0, q.y});
+      if (free) inside = true;
+      else if (inside) return false;
+    }
+    return true;
+  }
+  return false;
+}
 
 std::optional<DoorSpot> findDoorSpot(const ContentModel& content, const ContentRoom& room) {
   const glm::ivec4 f = room.desc.floorRect;
@@ -88,6 +113,13 @@ std::optional<DoorSpot> findDoorSpot(const ContentModel& content, const ContentR
       // The zone and the way out of it to the arrival point.
       for (int sz = z + 50; ok && sz < z + kDoorSize; sz += kSearchStep)
         for (int sx = x + 50; ok && sx < x + kDoorSize; sx += kSearchStep) ok = freeFloor({sx, 0, sz});
+      // Clear floor beside it: no pillar or table right next to the door.
+      const glm::ivec2 wallward = side < 2 ? glm::ivec2(1, 0) : glm::ivec2(0, 1);
+      for (int k = -kDoorSize / 2 - kDoorMargin; ok && k <= kDoorSize / 2 + kDoorMargin; k += kSearchStep)
+        for (int depth = kSearchStep; ok && depth < kDoorSize; depth += kSearchStep) {
+          const glm::ivec2 p = centre + wallward * k + inward[side] * (depth - kDoorSize / 2);
+          ok = room.Walkable({p.x, 0, p.y});
+        }
       for (int k = 0; ok && k <= kArrivalDistance; k += kSearchStep) {
         const glm::ivec2 p = centre + inward[side] * k;
         ok = room.Walkable({p.x, 0, p.y}) && room.Shown({p.x, 0, p.y}, 0);
@@ -105,6 +137,8 @@ std::optional<DoorSpot> findDoorSpot(const ContentModel& content, const ContentR
           break;
         }
       }
+      // A camera that shows the door sees it: nothing stands between them on the floor plan.
+      if (!seenByItsCamera(room, centre)) continue;
       best = spot;
       bestScore = score;
     }
@@ -162,7 +196,66 @@ std::optional<std::string> insertIntoJson(const std::string& text, const std::st
   return out;
 }
 
-std::string roomJson(const NewRoomOptions& o) {
+// Where things go in the new room, from the wall its door back stands on: the door the player
+// walked through in the other room faces the opposite way, so the player arrives walking away
+// from the door back, kArrivalFromWall into the room; the camera stands on the far side, looking
+// at that wall; the empty frame hangs on the north wall, or the south one when the door is there.
+struct Layout {
+  char doorWall = 'w';
+  glm::ivec4 doorZone{0};  // x, z, width, depth
+  glm::ivec2 arrival{0};
+  glm::ivec3 doorLo{0}, doorHi{0};
+  int frameZ = 0;      // the frame's wall
+  int frameZoneZ = 0;  // its examine zone's corner
+  glm::ivec3 camFrom{0}, camTo{0};
+};
+
+Layout layoutFor(char doorWall) {
+  Layout l;
+  l.doorWall = doorWall;
+  constexpr int kDepth = 700, kWidth = 1000;
+  switch (doorWall) {
+    case 'w':
+      l.doorZone = {-kHalfWidth, -kWidth / 2, kDepth, kWidth};
+      l.arrival = {-kHalfWidth + kArrivalFromWall, 0};
+      l.doorLo = {-kHalfWidth - 10, -2700, -500};
+      l.doorHi = {-kHalfWidth + 60, 0, 500};
+      break;
+    case 'e':
+      l.doorZone = {kHalfWidth - kDepth, -kWidth / 2, kDepth, kWidth};
+      l.arrival = {kHalfWidth - kArrivalFromWall, 0};
+      l.doorLo = {kHalfWidth - 60, -2700, -500};
+      l.doorHi = {kHalfWidth + 10, 0, 500};
+      break;
+    case 'n':
+      l.doorZone = {-kWidth / 2, -kHalfDepth, kWidth, kDepth};
+      l.arrival = {0, -kHalfDepth + kArrivalFromWall};
+      l.doorLo = {-500, -2700, -kHalfDepth - 10};
+      l.doorHi = {500, 0, -kHalfDepth + 60};
+      break;
+    default:
+      l.doorZone = {-kWidth / 2, kHalfDepth - kDepth, kWidth, kDepth};
+      l.arrival = {0, kHalfDepth - kArrivalFromWall};
+      l.doorLo = {-500, -2700, kHalfDepth - 60};
+      l.doorHi = {500, 0, kHalfDepth + 10};
+      break;
+  }
+  const bool frameNorth = doorWall != 'n';
+  l.frameZ = frameNorth ? -kHalfDepth + 10 : kHalfDepth - 10;
+  l.frameZoneZ = frameNorth ? -kHalfDepth : kHalfDepth - 800;
+  // From a corner across the room, the door's wall in view.
+  const int sx = doorWall == 'e' ? -1 : 1, sz = doorWall == 's' ? -1 : 1;
+  l.camFrom = {sx * 3700, -2800, sz * 2700};
+  l.camTo = {-sx * 1500, 0, -sz * 1000};
+  return l;
+}
+
+std::string roomJson(const NewRoomOptions& o, const Layout& l, bool door) {
+  const std::string doorBox =
+      door ? fmt::format(R"(
+    {{"name": "door back", "kind": "box", "lo": [{}, {}, {}], "hi": [{}, {}, {}], "material": "door"}},)",
+                         l.doorLo.x, l.doorLo.y, l.doorLo.z, l.doorHi.x, l.doorHi.y, l.doorHi.z)
+           : std::string();
   return fmt::format(R"({{
   "name": {name},
   "stage": {stage},
@@ -187,65 +280,111 @@ std::string roomJson(const NewRoomOptions& o) {
     {{"name": "west wall", "shape": 0, "x": {wx0}, "z": {wz0}, "w": 600, "d": {wd}, "floors": [0, 1], "look": "wall"}},
     {{"name": "east wall", "shape": 0, "x": {x1}, "z": {wz0}, "w": 600, "d": {wd}, "floors": [0, 1], "look": "wall"}}
   ],
-  "scenery": [
-    {{"name": "west door", "kind": "box", "lo": [{doorx0}, -2700, -500], "hi": [{doorx1}, 0, 500], "material": "door"}},
+  "scenery": [{door}
     {{"name": "empty frame", "kind": "quad", "points": [[-800, -2200, {framez}], [800, -2200, {framez}], [800, -1000, {framez}], [-800, -1000, {framez}]], "material": "frame"}}
   ],
   "cameras": [
-    {{"name": "whole room", "from": [3700, -2800, 2700], "to": [-1500, 0, -1000], "distance": 16000,
+    {{"name": "whole room", "from": [{cfx}, {cfy}, {cfz}], "to": [{ctx}, {cty}, {ctz}], "distance": 16000,
      "regions": [{{"floor": 0, "quad": [[{x0}, {z0}], [{x1}, {z0}], [{x1}, {z1}], [{x0}, {z1}]]}}]}}
   ],
   "itemModels": ["key", "book"],
   "messages": [
-    "An empty frame hangs on the wall. Something belongs here."
+    {{"name": "empty frame", "text": "An empty frame hangs on the wall. Something belongs here."}}
   ],
   "sound": {{"steps": ["stone"]}},
   "floorSounds": [
     {{"x": {x0}, "y": {z0}, "width": {w}, "depth": {d}, "sound": "stone", "height": 0}}
   ],
-  "scripts": {{"init": "{init}", "main": "{main}"}}
+  "scripts": "{script}"
 }}
 )",
                      fmt::arg("name", quoted(o.name)), fmt::arg("stage", o.stage), fmt::arg("room", o.room),
                      fmt::arg("x0", -kHalfWidth), fmt::arg("z0", -kHalfDepth), fmt::arg("x1", kHalfWidth),
                      fmt::arg("z1", kHalfDepth), fmt::arg("w", 2 * kHalfWidth), fmt::arg("d", 2 * kHalfDepth),
                      fmt::arg("wx0", -kHalfWidth - 600), fmt::arg("wz0", -kHalfDepth - 600),
-                     fmt::arg("ww", 2 * kHalfWidth + 1200), fmt::arg("wd", 2 * kHalfDepth + 1200),
-                     fmt::arg("doorx0", -kHalfWidth - 10), fmt::arg("doorx1", -kHalfWidth + 60),
-                     fmt::arg("framez", -kHalfDepth + 10), fmt::arg("init", RoomScriptFileName(o.stage, o.room, "init")),
-                     fmt::arg("main", RoomScriptFileName(o.stage, o.room, "main")));
+                     fmt::arg("ww", 2 * kHalfWidth + 1200), fmt::arg("wd", 2 * kHalfDepth + 1200), fmt::arg("door", doorBox),
+                     fmt::arg("framez", l.frameZ), fmt::arg("cfx", l.camFrom.x), fmt::arg("cfy", l.camFrom.y),
+                     fmt::arg("cfz", l.camFrom.z), fmt::arg("ctx", l.camTo.x), fmt::arg("cty", l.camTo.y),
+                     fmt::arg("ctz", l.camTo.z), fmt::arg("script", RoomScriptFileName(o.stage, o.room)));
 }
 
-std::string initScript(const NewRoomOptions& o, const std::string& doorBack) {
-  return fmt::format(R"(; {name}, set up once when the room loads.
-func init
-{door}  ; Something to look at (Enter): room message 0, the empty frame on the north wall.
-  AotSet Aot=1 Id=4 X=-1000 Z={fz} Width=2000 Depth=800 Data=0,0,0,0,0,0
-  ; Item models keep their place from room to room until a room places them again: both slots
-  ; wait behind the camera until this room has items of its own.
-  ObjModelSet ObjectIndex=0 Position=6300,-4000,4550
-  ObjModelSet ObjectIndex=1 Position=6300,-4000,4550
-  EvtEnd
+std::string roomScript(const NewRoomOptions& o, const Layout& l, const std::string& doorBack) {
+  return fmt::format(R"(# {name}.
+
+init {{
+{door}  # Something to look at (Enter): the empty frame on the wall.
+  examine frame {{ area: -1000, {fz}, 2000, 800; shows: empty_frame }}
+  # Item models keep their place from room to room until a room places them again: both slots
+  # wait behind the camera until this room has items of its own.
+  place key at 6300, -4000, 4550
+  place book at 6300, -4000, 4550
+}}
+
+function main {{               # runs while the player is in the room: nothing yet
+  wait 1
+}}
 )",
-                     fmt::arg("name", o.name), fmt::arg("door", doorBack), fmt::arg("fz", -kHalfDepth));
+                     fmt::arg("name", o.name), fmt::arg("door", doorBack), fmt::arg("fz", l.frameZoneZ));
 }
 
-std::string mainScript(const NewRoomOptions& o) {
-  return fmt::format(R"(; {name}, running while the player is in the room.
-func main
-  Sleep Count=30
-  EvtEnd
-)",
-                     fmt::arg("name", o.name));
+// A name for the door to `room` that `text` does not use yet.
+std::string doorName(const std::string& roomName, const std::string& text) {
+  std::string base = "to_";
+  for (char c : roomName) {
+    if (std::isalnum(static_cast<unsigned char>(c))) base += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else if (base.back() != '_') base += '_';
+  }
+  while (base.back() == '_') base.pop_back();
+  if (base == "to") base = "to_room";
+  std::string name = base;
+  for (int k = 2; text.find(" " + name + " ") != std::string::npos; ++k) name = fmt::format("{}_{}", base, k);
+  return name;
+}
+
+// The script language file with `lines` put at the end of its init block.
+std::optional<std::string> insertIntoInitBlock(const std::string& text, const std::string& lines) {
+  // The top-level "init {" and the brace that closes it; comments, quotes and assembly aside.
+  int depth = 0;
+  bool inInit = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '#') {
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (c == '"') {
+      i = text.find('"', i + 1);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (depth == 0 && text.compare(i, 4, "init") == 0 && (i == 0 || text[i - 1] == '\n')) {
+      const size_t brace = text.find_first_not_of(" \t", i + 4);
+      if (brace != std::string::npos && text[brace] == '{') {
+        inInit = true;
+        depth = 1;
+        i = brace;
+        continue;
+      }
+    }
+    if (c == '{') ++depth;
+    if (c == '}' && depth > 0 && --depth == 0 && inInit) {
+      // Before the line that holds the closing brace.
+      const size_t lineStart = text.rfind('\n', i);
+      const size_t at = lineStart == std::string::npos ? 0 : lineStart + 1;
+      std::string out = text;
+      out.insert(at, lines);
+      return out;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::string RoomDescFileName(int stage, int room) { return fmt::format("room{}{:02x}0.json", stage, room); }
 
-std::string RoomScriptFileName(int stage, int room, const char* part) {
-  return fmt::format("room{}{:02x}0_{}.s", stage, room, part);
-}
+std::string RoomScriptFileName(int stage, int room) { return fmt::format("room{}{:02x}0.dhs", stage, room); }
 
 base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& o) {
   const fs::path content(o.contentDir);
@@ -253,9 +392,8 @@ base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& o) {
     return base::Error(fmt::format("new-room: stage must be 1-9 and room 0-255, not {}:{}", o.stage, o.room));
   if (o.name.empty()) return base::Error("new-room: --name NAME is required");
   const std::string descRel = "rooms/" + RoomDescFileName(o.stage, o.room);
-  const std::string initRel = "scripts/" + RoomScriptFileName(o.stage, o.room, "init");
-  const std::string mainRel = "scripts/" + RoomScriptFileName(o.stage, o.room, "main");
-  for (const std::string& rel : {descRel, initRel, mainRel})
+  const std::string scriptRel = "scripts/" + RoomScriptFileName(o.stage, o.room);
+  for (const std::string& rel : {descRel, scriptRel})
     if (fs::exists(content / rel)) return base::Error(fmt::format("new-room: {} is already there", (content / rel).string()));
 
   const ContentModel model = LoadContent(o.contentDir);
@@ -264,24 +402,38 @@ base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& o) {
                                    model.Find(o.stage, o.room)->file));
   std::vector<std::string> written;
   std::string doorBack;
+  Layout layout = layoutFor('w');
   if (o.doorFrom) {
     const auto [fs_, fr] = *o.doorFrom;
     const ContentRoom* from = model.Find(fs_, fr);
     if (!from) return base::Error(fmt::format("new-room: --door-from {}:{}: no such room in {}", fs_, fr, (content / "rooms").string()));
-    if (!from->scriptsOk) return base::Error(fmt::format("new-room: the scripts of {} do not assemble; run check", from->file));
+    if (!from->scriptsOk) return base::Error(fmt::format("new-room: the scripts of {} do not compile; run check", from->file));
     const std::optional<DoorSpot> spot = findDoorSpot(model, *from);
     if (!spot) return base::Error(fmt::format("new-room: {} has no free place against a wall for a door", from->file));
+    // The player walks towards spot->wall into the door, and arrives in the new room still
+    // walking that way: the door back is behind them, on the opposite wall.
+    const char opposite = spot->wall == 'n' ? 's' : spot->wall == 's' ? 'n' : spot->wall == 'w' ? 'e' : 'w';
+    layout = layoutFor(opposite);
 
     // The door in the other room, in its init script.
     const fs::path fromInit = content / "scripts" / from->desc.initScript;
-    const fs::path fromMain = content / "scripts" / from->desc.mainScript;
     const std::string initText = readText(fromInit);
-    const int aot = std::max(nextAot(initText), nextAot(readText(fromMain)));
-    const std::string doorLine = fmt::format(
-        "  ; The door to {}.\n  DoorAotSet Aot={} Id=1 X={} Z={} Width={} Depth={} NextX={} NextY=0 NextZ=0 Stage={} Room={} Camera=0",
-        o.name, aot, spot->x, spot->z, kDoorSize, kDoorSize, kArrivalX, o.stage - 1, o.room);
-    const std::optional<std::string> newInit = insertIntoFirstFunction(initText, doorLine);
-    if (!newInit) return base::Error(fmt::format("new-room: {} has no EvtEnd in its first function", fromInit.string()));
+    std::optional<std::string> newInit;
+    if (IsLanguageScript(from->desc.initScript)) {
+      const std::string door = fmt::format(
+          "  # The door to {}.\n  door {} {{ area: {}, {}, {}, {}; to: {}:{}; arrive: {}, 0, {} }}\n", o.name,
+          doorName(o.name, initText), spot->x, spot->z, kDoorSize, kDoorSize, o.stage, o.room, layout.arrival.x, layout.arrival.y);
+      newInit = insertIntoInitBlock(initText, door);
+      if (!newInit) return base::Error(fmt::format("new-room: {} has no init block", fromInit.string()));
+    } else {
+      const fs::path fromMain = content / "scripts" / from->desc.mainScript;
+      const int aot = std::max(nextAot(initText), nextAot(readText(fromMain)));
+      const std::string doorLine = fmt::format(
+          "  ; The door to {}.\n  DoorAotSet Aot={} Id=1 X={} Z={} Width={} Depth={} NextX={} NextY=0 NextZ={} Stage={} Room={} Camera=0",
+          o.name, aot, spot->x, spot->z, kDoorSize, kDoorSize, layout.arrival.x, layout.arrival.y, o.stage - 1, o.room);
+      newInit = insertIntoFirstFunction(initText, doorLine);
+      if (!newInit) return base::Error(fmt::format("new-room: {} has no EvtEnd in its first function", fromInit.string()));
+    }
 
     // The door painted on that room's wall, so the author sees where it is.
     const glm::ivec4 f = from->desc.floorRect;
@@ -312,18 +464,18 @@ base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& o) {
     }
     if (!withDoor) return base::Error(fmt::format("new-room: {} has no \"materials\" or \"cameras\" to add the door to", from->file));
 
-    doorBack = fmt::format(
-        "  ; The door back to {}.\n  DoorAotSet Aot=0 Id=1 X={} Z=-500 Width=700 Depth=1000 NextX={} NextY=0 NextZ={} Stage={} Room={} Camera={}\n",
-        from->desc.name, -kHalfWidth, spot->arrival.x, spot->arrival.y, fs_ - 1, fr, spot->camera);
+    const glm::ivec4 z = layout.doorZone;
+    doorBack = fmt::format("  # The door back to {}.\n  door {} {{ area: {}, {}, {}, {}; to: {}:{}; camera: {}; arrive: {}, 0, {} }}\n",
+                           from->desc.name, doorName(from->desc.name, ""), z.x, z.y, z.z, z.w, fs_, fr, spot->camera,
+                           spot->arrival.x, spot->arrival.y);
     DH_TRY(writeText(fromInit, *newInit));
     written.push_back("scripts/" + from->desc.initScript);
     DH_TRY(writeText(from->desc.path, *withDoor));
     written.push_back(fs::relative(from->desc.path, content).string());
   }
-  DH_TRY(writeText(content / descRel, roomJson(o)));
-  DH_TRY(writeText(content / initRel, initScript(o, doorBack)));
-  DH_TRY(writeText(content / mainRel, mainScript(o)));
-  written.insert(written.end(), {descRel, initRel, mainRel});
+  DH_TRY(writeText(content / descRel, roomJson(o, layout, o.doorFrom.has_value())));
+  DH_TRY(writeText(content / scriptRel, roomScript(o, layout, doorBack)));
+  written.insert(written.end(), {descRel, scriptRel});
   return written;
 }
 

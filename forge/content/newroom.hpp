@@ -18,11 +18,12 @@ struct NewRoomOptions {
   std::optional<std::pair<int, int>> doorFrom;
 };
 
-// The file names a room of the content folder has: rooms/roomSRR0.json and its two scripts.
+// The file names a new room of the content folder gets: rooms/roomSRR0.json and its script
+// scripts/roomSRR0.dhs.
 std::string RoomDescFileName(int stage, int room);
-std::string RoomScriptFileName(int stage, int room, const char* part);  // part: "init" or "main"
+std::string RoomScriptFileName(int stage, int room);
 
-// Writes the new room's three files and, with doorFrom, adds the door to that room's init script
+// Writes the new room's two files and, with doorFrom, adds the door to that room's init script
 // and paints it on that room's wall. Never replaces a file that is there. Returns the files
 // written or changed, relative to the content folder.
 base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& options);

@@ -213,7 +213,17 @@ void parseRoom(RoomDesc& r, const json& j) {
   }
   r.itemModels = j.value("itemModels", std::vector<std::string>{});
   r.effects = j.value("effects", std::vector<std::string>{});
-  r.messages = j.value("messages", std::vector<std::string>{});
+  // A message is its text, or {"name", "text"} when scripts show it by name.
+  size_t searchFrom = t.find("\"messages\"");
+  for (const json& m : j.value("messages", json::array())) {
+    const std::string text = m.is_object() ? m.at("text").get<std::string>() : m.get<std::string>();
+    r.messages.push_back(text);
+    r.messageNames.push_back(m.is_object() ? m.value("name", std::string{}) : std::string{});
+    // The line of its text, found after the previous one's.
+    const size_t at = searchFrom == std::string::npos ? std::string::npos : t.find(json(text).dump(), searchFrom);
+    r.messageLines.push_back(at == std::string::npos ? lineOfName(t, "messages") : lineAtOffset(t, at));
+    if (at != std::string::npos) searchFrom = at + 1;
+  }
   if (j.contains("sound")) {
     r.stepSounds = j["sound"].at("steps").get<std::vector<std::string>>();
     r.ambience = j["sound"].value("ambience", std::string{});
@@ -234,8 +244,12 @@ void parseRoom(RoomDesc& r, const json& j) {
     r.floorSounds.push_back({f.at("x").get<int>(), f.at("y").get<int>(), f.at("width").get<int>(),
                              f.at("depth").get<int>(), sound, f.at("height").get<int>()});
   }
-  r.initScript = j.at("scripts").at("init").get<std::string>();
-  r.mainScript = j.at("scripts").at("main").get<std::string>();
+  if (j.at("scripts").is_string()) {
+    r.initScript = r.mainScript = j["scripts"].get<std::string>();
+  } else {
+    r.initScript = j.at("scripts").at("init").get<std::string>();
+    r.mainScript = j.at("scripts").at("main").get<std::string>();
+  }
 }
 
 bool fitsInt16(int v) { return v >= -32768 && v <= 32767; }

@@ -95,6 +95,8 @@ struct RoomDesc {
   std::vector<std::string> itemModels;
   std::vector<std::string> effects;
   std::vector<std::string> messages;
+  std::vector<std::string> messageNames;  // what scripts call each message ("" unnamed)
+  std::vector<int> messageLines;          // where each is written
   std::vector<FloorSound> floorSounds;
   // Footstep surfaces of the room's sound bank, one program each in this order: a floor area's
   // sound is the program number of its surface.
@@ -103,7 +105,9 @@ struct RoomDesc {
   // program each in this order.
   std::string ambience;
   std::vector<std::string> soundEffects;
-  std::string initScript, mainScript;               // file names in forge/content/scripts
+  // File names in the content's scripts/: two assembler files, or one script language file
+  // (.dhs) named for both ("scripts": "room1000.dhs").
+  std::string initScript, mainScript;
 };
 
 // Reads and checks a room description. An error reads "FILE:LINE: message" (line 0 when it

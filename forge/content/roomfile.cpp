@@ -11,6 +11,7 @@
 #include "content/font.hpp"
 #include "content/footsteps.hpp"
 #include "content/models.hpp"
+#include "content/scripts.hpp"
 #include "fileio/rdt_scd.hpp"
 #include "fileio/record.hpp"
 #include "fileio/scd_instructions.hpp"
@@ -24,17 +25,6 @@
 namespace dh::forge {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-base::Result<std::vector<uint8_t>> assembleScript(const std::string& contentDir, const std::string& name) {
-  std::string path = (fs::path(contentDir) / "scripts" / name).string();
-  auto text = fileio::ReadWholeFile(path);
-  if (!text) return base::Error(fmt::format("{}:0: cannot read the script", path));
-  return AssembleSCD(std::string(text->begin(), text->end()), path);
-}
-
-}  // namespace
 
 namespace {
 
@@ -67,12 +57,9 @@ std::vector<uint8_t> flameSheet() {
 base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std::string& contentDir,
                                                  const std::vector<CameraMasks>& masks) {
   RDTRoom r;
-  auto init = assembleScript(contentDir, room.initScript);
-  if (!init) return init.error();
-  auto main = assembleScript(contentDir, room.mainScript);
-  if (!main) return main.error();
-  r.InitScript = std::move(*init);
-  r.RoomScript = std::move(*main);
+  DH_ASSIGN_OR_RETURN(RoomScripts scripts, CompileRoomScripts(room, contentDir));
+  r.InitScript = std::move(scripts.init.Chunk);
+  r.RoomScript = std::move(scripts.main.Chunk);
 
   for (size_t c = 0; c < room.cameras.size(); ++c) {
     const CameraSpec& s = room.cameras[c].spec;
@@ -230,8 +217,9 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
 
 std::vector<PreviewZone> RoomPreviewZones(const RoomDesc& room, const std::string& contentDir) {
   std::vector<PreviewZone> zones;
-  auto chunk = assembleScript(contentDir, room.initScript);
-  if (!chunk) return zones;
+  auto scripts = CompileRoomScripts(room, contentDir);
+  if (!scripts) return zones;
+  const std::vector<uint8_t>* chunk = &scripts->init.Chunk;
   auto scd = fileio::LoadRDT_SCDStream(fileio::Window::FromBytes(*chunk), static_cast<int64_t>(chunk->size()));
   if (!scd && scd.error().Complete()) base::FatalOn(scd.error());
   if (!scd) return zones;

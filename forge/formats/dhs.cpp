@@ -750,12 +750,12 @@ class Compiler {
       if (type > 255) return error(v->pos, "lose takes item types 0-255");
       return emit(code, OP_SCE_ITEM_LOST, {{"ItemId", {type}}}, s.pos);
     }
-    if (k == "asm") return assembly(code, s.asmText, s.asmLine, *ctx.calls);
+    if (k == "asm") return assembly(code, s.asmText, s.asmLine, *ctx.calls, s.asmCol);
     return error(s.pos, fmt::format("unknown statement '{}'", k));
   }
 
   // An assembler error "FILE:LINE: message" in the language's own form.
-  base::Error asmError(const base::Error& e) const {
+  base::Error asmError(const base::Error& e, int hintLine = 0, int hintCol = 0) const {
     const std::string prefix = src_.file + ":";
     const std::string& m = e.message;
     if (m.compare(0, prefix.size(), prefix) == 0) {
@@ -769,7 +769,8 @@ class Compiler {
           if (start != std::string::npos) ++start;
         }
         int col = 1;
-        if (start != std::string::npos)
+        if (line == hintLine) col = hintCol;
+        else if (start != std::string::npos)
           while (start + static_cast<size_t>(col - 1) < src_.text.size() &&
                  (src_.text[start + static_cast<size_t>(col - 1)] == ' ' || src_.text[start + static_cast<size_t>(col - 1)] == '\t'))
             ++col;
@@ -779,9 +780,10 @@ class Compiler {
     return e;
   }
 
-  base::Status assembly(Code& code, const std::string& text, int firstLine, const std::map<std::string, int>& calls) {
+  base::Status assembly(Code& code, const std::string& text, int firstLine, const std::map<std::string, int>& calls,
+                        int firstCol = 0) {
     auto listing = AssembleSCDBody(text, src_.file, firstLine, calls);
-    if (!listing) return asmError(listing.error());
+    if (!listing) return asmError(listing.error(), firstCol > 0 ? firstLine : 0, firstCol);
     const std::vector<SCDSourceLine>& lines = listing->Lines;
     for (size_t i = 0; i < lines.size(); ++i) {
       const size_t from = static_cast<size_t>(lines[i].Offset);

@@ -529,6 +529,7 @@ class Reader {
       }
       skipSpaceAndComments();
       s.asmLine = line_;
+      s.asmCol = here().col;
       size_t e = at_;
       while (e < text_.size() && text_[e] != '\n') ++e;
       s.asmText = text_.substr(at_, e - at_);

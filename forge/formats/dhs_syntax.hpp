@@ -60,6 +60,7 @@ struct Stmt {
   std::vector<Case> cases;
   std::string asmText;  // asm: the text; asmLine its first line
   int asmLine = 0;
+  int asmCol = 0;       // a one-line asm: the column its instruction starts at
 
   const Field* Find(std::string_view name) const {
     for (const Field& f : fields)

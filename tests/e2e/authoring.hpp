@@ -66,16 +66,15 @@ struct HallDoor {
 
 inline HallDoor FindHallDoor(const std::filesystem::path& content, int room) {
   HallDoor d;
-  const std::string newInit = ReadFileText(content / fmt::format("scripts/room1{:02x}0_init.s", room));
-  const std::string hallInit = ReadFileText(content / "scripts/room1000_init.s");
+  const std::string newScript = ReadFileText(content / fmt::format("scripts/room1{:02x}0.dhs", room));
+  const std::string hallScript = ReadFileText(content / "scripts/room1000.dhs");
   std::smatch back, door;
-  if (!std::regex_search(newInit, back, std::regex(R"(NextX=(-?\d+) NextY=0 NextZ=(-?\d+) Stage=0 Room=0 Camera=(\d+))")))
+  if (!std::regex_search(newScript, back, std::regex(R"(to: 1:0; camera: (\d+); arrive: (-?\d+), 0, (-?\d+))"))) return d;
+  if (!std::regex_search(hallScript, door,
+                         std::regex(fmt::format(R"(door \w+ \{{ area: (-?\d+), (-?\d+), (\d+), (\d+); to: 1:{};)", room))))
     return d;
-  if (!std::regex_search(hallInit, door,
-                         std::regex(fmt::format(R"(DoorAotSet Aot=\d+ Id=1 X=(-?\d+) Z=(-?\d+) Width=(\d+) Depth=(\d+) .*Room={} )", room))))
-    return d;
-  d.arrival = {std::stof(back[1]), std::stof(back[2])};
-  d.camera = back[3];
+  d.arrival = {std::stof(back[2]), std::stof(back[3])};
+  d.camera = back[1];
   d.corner = {std::stof(door[1]), std::stof(door[2])};
   d.size = {std::stof(door[3]), std::stof(door[4])};
   d.found = true;

@@ -43,11 +43,11 @@ TEST(e2e_Reload, F5ReadsTheChangedRoomFromDiskWithThePlayerWhereTheyStand) {
   ASSERT_NE(program.Stdout().find(room), std::string::npos) << program.Stderr();
 
   // The portrait's zone moves 200 units east in the room's script; the room is built again.
-  const fs::path init = content / "scripts/room1000_init.s";
+  const fs::path init = content / "scripts/room1000.dhs";
   std::string script = test::ReadFileText(init);
-  const std::string before = "AotSet Aot=4 Id=4 X=13100 ";
+  const std::string before = "examine portrait { area: 13100,";
   ASSERT_NE(script.find(before), std::string::npos);
-  script.replace(script.find(before), before.size(), "AotSet Aot=4 Id=4 X=13300 ");
+  script.replace(script.find(before), before.size(), "examine portrait { area: 13300,");
   test::writeText(init, script);
   ASSERT_EQ(forge(dir.path(), "build content game", &out), 0) << out;
 

@@ -112,7 +112,7 @@ TEST_F(forge_Build, RebuildsOnlyWhatChanged) {
   EXPECT_EQ(readText(out / kItemTableFile), before.at(kItemTableFile).bytes);
 
   // A script of the study changed: its room file alone is written; its pictures come out the same.
-  replaceIn(content / "scripts/room1020_main.s", "Sleep Count=30", "Sleep Count=45");
+  replaceIn(content / "scripts/room1020.dhs", "wait 1\n", "wait 1.5\n");
   const BuildReport script = build();
   EXPECT_EQ(script.roomsForged, std::vector<std::string>{"room1020.json"});
   EXPECT_EQ(script.filesWritten, std::vector<std::string>{fileio::datatree::RoomFile(1, 2)});

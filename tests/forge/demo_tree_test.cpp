@@ -14,6 +14,7 @@
 #include "content/demo.hpp"
 #include "content/items.hpp"
 #include "content/room.hpp"
+#include "content/scripts.hpp"
 #include "fileio/adt.hpp"
 #include "fileio/bin.hpp"
 #include "fileio/adpcm.hpp"
@@ -88,10 +89,9 @@ struct Door {
 // Door zones as the room's init script registers them.
 std::vector<Door> Doors(const RoomDesc& room) {
   std::vector<Door> doors;
-  auto text = fileio::ReadWholeFile(kContent + "/scripts/" + room.initScript);
-  EXPECT_TRUE(text.ok());
-  auto chunk = AssembleSCD(std::string(text->begin(), text->end()), room.initScript);
-  EXPECT_TRUE(chunk.ok()) << (chunk.ok() ? "" : chunk.error().message);
+  auto scripts = CompileRoomScripts(room, kContent);
+  EXPECT_TRUE(scripts.ok()) << (scripts.ok() ? "" : scripts.error().message);
+  const std::vector<uint8_t>* chunk = &scripts->init.Chunk;
   auto scd = fileio::LoadRDT_SCDStream(test::WindowOf(*chunk), static_cast<int64_t>(chunk->size()));
   EXPECT_TRUE(scd.ok());
   for (int64_t a = 0; a < static_cast<int64_t>(chunk->size()); ++a) {
@@ -113,16 +113,14 @@ std::vector<Door> Doors(const RoomDesc& room) {
   return doors;
 }
 
-// Every instruction of a room's script (init or main), decoded from the assembled source.
-std::vector<std::vector<uint8_t>> ScriptInstructions(const std::string& file) {
+// Every instruction of a room's script (init or main), decoded from the compiled source.
+std::vector<std::vector<uint8_t>> ScriptInstructions(const RoomDesc& room, bool init) {
   std::vector<std::vector<uint8_t>> out;
-  auto text = fileio::ReadWholeFile(kContent + "/scripts/" + file);
-  EXPECT_TRUE(text.ok()) << file;
-  if (!text.ok()) return out;
-  auto chunk = AssembleSCD(std::string(text->begin(), text->end()), file);
-  EXPECT_TRUE(chunk.ok()) << (chunk.ok() ? "" : chunk.error().message);
-  if (!chunk.ok()) return out;
-  auto scd = fileio::LoadRDT_SCDStream(test::WindowOf(*chunk), static_cast<int64_t>(chunk->size()));
+  auto scripts = CompileRoomScripts(room, kContent);
+  EXPECT_TRUE(scripts.ok()) << (scripts.ok() ? "" : scripts.error().message);
+  if (!scripts.ok()) return out;
+  const std::vector<uint8_t>& chunk = init ? scripts->init.Chunk : scripts->main.Chunk;
+  auto scd = fileio::LoadRDT_SCDStream(test::WindowOf(chunk), static_cast<int64_t>(chunk.size()));
   EXPECT_TRUE(scd.ok());
   for (const auto& [addr, bytes] : scd->ScriptData.Instructions.ToMap()) out.push_back(bytes);
   return out;
@@ -141,7 +139,7 @@ struct TriggerZone {
 
 std::vector<ItemZone> Items(const RoomDesc& room) {
   std::vector<ItemZone> items;
-  for (const auto& bytes : ScriptInstructions(room.initScript)) {
+  for (const auto& bytes : ScriptInstructions(room, true)) {
     if (bytes[0] == fileio::OP_ITEM_AOT_SET) {
       auto d = fileio::DecodeScriptInstruction<fileio::ScriptInstrItemAotSet>(bytes);
       glm::vec2 o(d.X, d.Z);
@@ -159,7 +157,7 @@ std::vector<ItemZone> Items(const RoomDesc& room) {
 // The generic trigger zones (AotSet) anywhere in the init script, the gate's own zone included.
 std::vector<TriggerZone> Triggers(const RoomDesc& room) {
   std::vector<TriggerZone> zones;
-  for (const auto& bytes : ScriptInstructions(room.initScript)) {
+  for (const auto& bytes : ScriptInstructions(room, true)) {
     if (bytes[0] != fileio::OP_AOT_SET) continue;
     auto d = fileio::DecodeScriptInstruction<fileio::ScriptInstrAotSet>(bytes);
     glm::vec2 o(d.X, d.Z);
@@ -595,8 +593,9 @@ TEST(forge_Demo, ScriptsNameMessagesAndSoundsTheirRoomHas) {
       return fileio::DecodeSPUADPCM(*body);
     };
     int started = 0;
-    for (const std::string& file : {room.initScript, room.mainScript}) {
-      for (const auto& ins : ScriptInstructions(file)) {
+    for (const bool init : {true, false}) {
+      const std::string file = init ? "init script" : "main script";
+      for (const auto& ins : ScriptInstructions(room, init)) {
         if (ins[0] == fileio::OP_MESSAGE_ON) {
           EXPECT_LT(ins[1], room.messages.size()) << file << ": MessageOn Message=" << int{ins[1]};
         } else if (ins[0] == fileio::OP_AOT_SET) {

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "content/demo.hpp"
+#include "content/room.hpp"
+#include "content/scripts.hpp"
 #include "formats/dhs.hpp"
 #include "formats/scd_asm.hpp"
 
@@ -349,6 +352,39 @@ end:
   auto back = CompileRoomScript({*text, "back.dhs"}, {}, {});
   ASSERT_TRUE(back.ok()) << back.error().message;
   EXPECT_EQ(back->main.Chunk, odd);
+}
+
+}  // namespace
+}  // namespace dh::forge
+
+namespace dh::forge {
+namespace {
+
+// Every room of the demo: its script file compiled, written back in the language (with the
+// room's names and without any) and compiled again gives the same two chunks.
+TEST(forge_ScriptLanguage, DemoRoomsComeBackTheSame) {
+  const std::string content = std::string(DH_SOURCE_DIR) + "/forge/content";
+  const std::vector<std::string> rooms = ListRoomFiles(content);
+  ASSERT_FALSE(rooms.empty());
+  for (const std::string& name : rooms) {
+    SCOPED_TRACE(name);
+    auto room = LoadRoomDesc(content + "/rooms/" + name);
+    ASSERT_TRUE(room.ok()) << room.error().message;
+    ASSERT_TRUE(IsLanguageScript(room->initScript)) << "the demo's scripts are written in the language";
+    auto scripts = CompileRoomScripts(*room, content);
+    ASSERT_TRUE(scripts.ok()) << scripts.error().message;
+    for (const bool named : {true, false}) {
+      const ScriptNames names = named ? RoomScriptNames(*room, content) : ScriptNames{};
+      const ScriptText globals = named ? GameNames(content) : ScriptText{};
+      auto text = DecompileRoomScript(scripts->init.Chunk, scripts->main.Chunk, names, globals);
+      ASSERT_TRUE(text.ok()) << text.error().message;
+      EXPECT_EQ(text->find("asm"), std::string::npos) << *text;
+      auto back = CompileRoomScript({*text, name + ".dhs"}, globals, names);
+      ASSERT_TRUE(back.ok()) << back.error().message;
+      EXPECT_EQ(back->init.Chunk, scripts->init.Chunk) << *text;
+      EXPECT_EQ(back->main.Chunk, scripts->main.Chunk) << *text;
+    }
+  }
 }
 
 }  // namespace

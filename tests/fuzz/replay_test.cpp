@@ -100,8 +100,11 @@ TEST(fuzz_Replay, GoodFilesPassEveryTarget) {
   const std::vector<uint8_t> bodies = chunkAt(starts[2]);
   bank.insert(bank.end(), bodies.begin(), bodies.end());
 
-  std::ifstream script(content / "scripts/room1000_main.s");
-  const std::string source{std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()};
+  // The hall's main script in the assembler's text form, as the disassembler writes it.
+  const std::vector<uint8_t> mainChunk = chunkAt(starts[17]);
+  auto text = forge::DisassembleSCD(mainChunk);
+  ASSERT_TRUE(text.ok()) << text.error().message;
+  const std::string source = *text;
   auto chunk = forge::AssembleSCD(source);
   ASSERT_TRUE(chunk.ok()) << chunk.error().message;
 
