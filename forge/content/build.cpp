@@ -14,6 +14,7 @@
 
 #include "content/check.hpp"
 #include "content/demo.hpp"
+#include "content/items.hpp"
 #include "content/room.hpp"
 #include "content/scripts.hpp"
 #include "fileio/datatree.hpp"
@@ -119,7 +120,15 @@ base::Result<BuildReport> BuildContent(const std::string& contentDir, const std:
   tree.files[fileio::datatree::kRoomBackgrounds] = WriteRoomBackgrounds(backgrounds);
 
   // The files no room owns change only with the item table (or a newer forge).
-  const std::string common = fingerprint(content / "items.json");
+  // The item table and the icons it names.
+  std::string common = fingerprint(content / "items.json");
+  {
+    std::vector<ItemEntry> items;
+    std::string ignored;
+    if (LoadItemTable((content / "items.json").string(), &items, &ignored))
+      for (const ItemEntry& item : items)
+        if (!item.icon.empty()) common += " " + item.icon + "=" + fingerprint(content / item.icon);
+  }
   manifest["common"] = common;
   bool commonThere = old.contains("commonFiles") && old.value("common", std::string()) == common;
   for (const json& name : old.value("commonFiles", json::array()))

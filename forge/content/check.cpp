@@ -20,6 +20,7 @@
 #include "fileio/scd_instructions.hpp"
 #include "fileio/scd_zones.hpp"
 #include "fileio/source.hpp"
+#include "raster/raster.hpp"
 #include "formats/png_io.hpp"
 #include "formats/rdt_writer.hpp"
 #include "formats/scd_asm.hpp"
@@ -62,6 +63,7 @@ class Checker {
     for (const std::string& name : names) loadRoom(name);
     for (Room& r : rooms_) readScripts(r);
     for (const Room& r : rooms_) checkBackgrounds(r);
+    for (const Room& r : rooms_) checkCameras(r);
     for (const Room& r : rooms_) checkDoors(r);
     for (const Room& r : rooms_) checkFloorCovered(r);
     checkReached();
@@ -87,16 +89,35 @@ class Checker {
       return;
     }
     for (const ItemEntry& i : items) itemTypes_.insert(i.type);
+    if (auto icons = LoadItemIcons(content_, items); !icons) contentError(icons.error().message);
+  }
+
+  // The room a description's file name says it is (roomSRR0.json), if it says one.
+  static std::optional<std::string> keyOfFileName(const std::string& name) {
+    unsigned stage = 0, room = 0;
+    char rest[8] = {};
+    if (std::sscanf(name.c_str(), "room%1u%2x0.%7s", &stage, &room, rest) != 3 || std::string(rest) != "json") return std::nullopt;
+    return key(static_cast<int>(stage), static_cast<int>(room));
   }
 
   void loadRoom(const std::string& name) {
     const std::string file = path("rooms/" + name);
+    const std::optional<std::string> named = keyOfFileName(name);
     auto desc = LoadRoomDesc(file);
     if (!desc) {
       contentError(desc.error().message);
+      // Its mistake is reported; doors to the room it was to be are not reported again.
+      if (named) unreadable_.insert(*named);
       return;
     }
     const std::string k = key(desc->stage, desc->room);
+    if (named && *named != k) {
+      error(file, lineOfKey(*desc, "room"),
+            fmt::format("the file's name is that of room {}, but its \"stage\" and \"room\" say {}: name it {} or change "
+                        "them", *named, k, fmt::format("room{}{:02x}0.json", desc->stage, desc->room)));
+      unreadable_.insert(*named);
+      misnamed_.insert(k);
+    }
     if (auto it = byKey_.find(k); it != byKey_.end()) {
       error(file, lineOfKey(*desc, "room"),
             fmt::format("room {} is already described by {}", k, rooms_[it->second].file));
@@ -156,11 +177,54 @@ class Checker {
     }
   }
 
+  // A camera must stand inside the room and see the floor it is the camera of: one standing
+  // outside shows the player through a wall, one that sees none of its regions shows the room
+  // without the player in it.
+  void checkCameras(const Room& r) {
+    const glm::ivec4 f = r.desc.floorRect;
+    for (const RoomCamera& cam : r.desc.cameras) {
+      const glm::vec3 from = cam.spec.from;
+      if (from.x < f.x || from.x > f.z || from.z < f.y || from.z > f.w)
+        warning(r.file, cam.line, fmt::format("camera \"{}\" stands at ({}, {}), outside the room's floor ({} to {}, {} to {}): "
+                                              "what it shows is seen through a wall",
+                                              cam.name, from.x, from.z, f.x, f.z, f.y, f.w));
+      if (cam.regions.empty()) continue;
+      bool seen = false;
+      for (const CameraRegion& reg : cam.regions) {
+        const float y = reg.floor == 1 ? kUpperFloorY : 0.0f;
+        glm::ivec2 lo = reg.quad[0], hi = reg.quad[0];
+        for (const glm::ivec2& c : reg.quad) {
+          lo = glm::min(lo, c);
+          hi = glm::max(hi, c);
+        }
+        const auto c = [&](int k) { return glm::vec3(reg.quad[k].x, 0.0f, reg.quad[k].y); };
+        const int step = std::max(kFloorStep, std::max(hi.x - lo.x, hi.y - lo.y) / 40);
+        for (int z = lo.y + step / 2; !seen && z < hi.y; z += step)
+          for (int x = lo.x + step / 2; !seen && x < hi.x; x += step) {
+            if (!world::isPointInRectangle({static_cast<float>(x), 0.0f, static_cast<float>(z)}, c(0), c(1), c(2), c(3))) continue;
+            const Projected p = ProjectToScreen(cam.spec, {static_cast<float>(x), y, static_cast<float>(z)});
+            seen = p.visible && p.pixel.x >= 0 && p.pixel.x < kScreenWidth && p.pixel.y >= 0 && p.pixel.y < kScreenHeight;
+          }
+      }
+      if (!seen)
+        error(r.file, cam.line, fmt::format("camera \"{}\" sees none of the floor its regions give it: the player walking "
+                                            "there is never in the picture", cam.name));
+    }
+  }
+
   void message(const Room& r, const std::string& file, int line, int index, const char* what) {
     if (index >= static_cast<int>(r.desc.messages.size())) {
       error(file, line, fmt::format("{} shows message {}, but {} has {} message{}", what, index, r.file,
                                     r.desc.messages.size(), r.desc.messages.size() == 1 ? "" : "s"));
     }
+  }
+
+  // A program of the room's sound bank: its steps, then its ambience, then its effects.
+  void soundProgram(const Room& r, const std::string& file, int line, int program, const char* what) {
+    const size_t count = r.desc.stepSounds.size() + (r.desc.ambience.empty() ? 0 : 1) + r.desc.soundEffects.size();
+    if (static_cast<size_t>(program) >= count)
+      error(file, line, fmt::format("{} names sound program {}, but the sound bank of {} has {} program{}", what, program, r.file,
+                                    count, count == 1 ? "" : "s"));
   }
 
   void item(const std::string& file, int line, int type) {
@@ -186,10 +250,18 @@ class Checker {
         r.zones.push_back({file, line, z.Id, bounds});
         if (z.Id == 4) message(r, file, line, z.Data[0], "examine zone");
         break;
-      case fileio::ZoneKind::Item:
+      case fileio::ZoneKind::Item: {
         r.zones.push_back({file, line, 2, bounds});
         itemZone(r, file, line, z.Item.ItemId, z.Item.Md1ModelId);
+        // One bit of array 8 per item zone of the game: a bit two rooms share makes taking one
+        // item take the other.
+        const ContentZone here{file, line, 2, bounds, {}, r.desc.stage, r.desc.room};
+        auto [it, fresh] = picked_.emplace(z.Item.ItemPickedIndex, here);
+        if (!fresh && (it->second.stage != r.desc.stage || it->second.room != r.desc.room))
+          error(file, line, fmt::format("item zone's picked flag 8:{} is also that of the item zone at {}:{}: taking one item "
+                                        "would take both", z.Item.ItemPickedIndex, it->second.file, it->second.line));
         break;
+      }
     }
   }
 
@@ -213,6 +285,24 @@ class Checker {
       case fileio::OP_SCE_ITEM_LOST:
         item(file, line, p[1]);
         break;
+      case fileio::OP_SE_ON:
+        soundProgram(r, file, line, p[1], "play (SeOn)");
+        break;
+      case fileio::OP_SCE_BGM_CONTROL:
+        soundProgram(r, file, line, p[1], "ambience (SceBgmControl)");
+        break;
+      case fileio::OP_SCA_ID_SET: {
+        const auto a = fileio::DecodeScriptInstruction<fileio::ScriptInstrScaIdSet>(bytes);
+        if (a.Flag == 0 && a.Id >= r.desc.shapes.size())
+          error(file, line, fmt::format("remove shape (ScaIdSet) removes shape {}, but {} has {} shape{}", a.Id, r.file,
+                                        r.desc.shapes.size(), r.desc.shapes.size() == 1 ? "" : "s"));
+        break;
+      }
+      case fileio::OP_CUT_CHG:
+        if (p[1] >= r.desc.cameras.size())
+          error(file, line, fmt::format("cut to (CutChg) camera {}, but {} has {} camera{}", p[1], r.file, r.desc.cameras.size(),
+                                        r.desc.cameras.size() == 1 ? "" : "s"));
+        break;
       case fileio::OP_OBJ_MODEL_SET: {
         fileio::ScriptInstrObjModelSet o;
         fileio::DecodeRecord(p, o);
@@ -231,6 +321,7 @@ class Checker {
     for (const Door& d : from.zones) {
       if (d.kind != 1) continue;
       const auto it = byKey_.find(key(d.stage, d.room));
+      if (it == byKey_.end() && unreadable_.count(key(d.stage, d.room))) continue;
       if (it == byKey_.end()) {
         error(d.file, d.line, fmt::format("door to room {}, which no file in {} describes", key(d.stage, d.room), path("rooms")));
         continue;
@@ -315,7 +406,7 @@ class Checker {
       if (!r.scriptsOk) return;
     }
     for (const Room& r : rooms_)
-      if (!reached.count(key(r.desc.stage, r.desc.room)))
+      if (!reached.count(key(r.desc.stage, r.desc.room)) && !misnamed_.count(key(r.desc.stage, r.desc.room)))
         warning(r.file, lineOfKey(r.desc, "room"),
                 fmt::format("no door leads to room {}: the game never reaches it", key(r.desc.stage, r.desc.room)));
   }
@@ -324,7 +415,11 @@ class Checker {
   std::vector<Finding> findings_;
   std::vector<Room> rooms_;
   std::map<std::string, size_t> byKey_;
+  std::set<std::string> unreadable_;  // rooms whose description has a mistake reported already
+  std::set<std::string> misnamed_;    // rooms described under another room's file name
   std::set<int> itemTypes_;
+  // Each picked flag (bit of array 8) an item zone sets, and where it is first set.
+  std::map<int, ContentZone> picked_;
 };
 
 }  // namespace

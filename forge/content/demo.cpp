@@ -21,6 +21,7 @@
 #include "content/room.hpp"
 #include "content/roomfile.hpp"
 #include "fileio/datatree.hpp"
+#include "fileio/menulayout.hpp"
 #include "formats/adt_writer.hpp"
 #include "formats/bin_writer.hpp"
 #include "formats/esp_writer.hpp"
@@ -146,20 +147,22 @@ base::Status ForgeCommonFiles(const DemoOptions& options, DemoTree& tree) {
   // in the tree.
   const TIMIndexed font = BuildFontSheet();
   files[kFontSheetFile] = EncodeTIM(font);
+  std::map<int, std::vector<uint8_t>> ownIcons;
   {
     std::vector<ItemEntry> items;
     std::string itemError;
     if (!LoadItemTable((content / "items.json").string(), &items, &itemError)) return base::Error(itemError);
     if (items.empty()) {
-      return base::Error((content / "items.json").string() + ":0: the item table lists no item");
+      return base::Error((content / "items.json").string() + ":1: the item table lists no item");
     }
     for (const ItemEntry& item : items) {
       if (FontTextLines(font, item.description, kItemDescriptionWidth) > 2) {
-        return base::Error(fmt::format("{}:0: the description of item type {} takes more than two lines of the inventory's box",
+        return base::Error(fmt::format("{}:1: the description of item type {} takes more than two lines of the inventory's box",
                              (content / "items.json").string(), item.type));
       }
     }
     files[kItemTableFile] = WriteItemTable(items);
+    DH_ASSIGN_OR_RETURN(ownIcons, LoadItemIcons(options.contentDir, items));
   }
   if (options.preview) {
     // The sheet four times over on a dark ground: ink, shadow and the empty cells' grid.
@@ -176,7 +179,7 @@ base::Status ForgeCommonFiles(const DemoOptions& options, DemoTree& tree) {
     if (!st) return st.error();
   }
 
-  DH_ASSIGN_OR_RETURN(const MenuFiles menus, BuildMenuFiles());
+  DH_ASSIGN_OR_RETURN(const MenuFiles menus, BuildMenuFiles(ownIcons));
   files[fileio::datatree::kTitleBackground] = menus.titleBackground;
   files[fileio::datatree::kMenuGlyphs] = menus.titleGlyphs;
   files[fileio::datatree::kSaveScreenBackground] = menus.saveBackground;
@@ -190,6 +193,22 @@ base::Status ForgeCommonFiles(const DemoOptions& options, DemoTree& tree) {
     }
   }
   return {};
+}
+
+base::Result<std::map<int, std::vector<uint8_t>>> LoadItemIcons(const std::string& contentDir, const std::vector<ItemEntry>& items) {
+  std::map<int, std::vector<uint8_t>> icons;
+  const std::string table = (fs::path(contentDir) / "items.json").string();
+  for (const ItemEntry& item : items) {
+    if (item.icon.empty()) continue;
+    const std::string file = (fs::path(contentDir) / item.icon).string();
+    auto png = LoadPNG(file);
+    if (!png) return base::Error(fmt::format("{}:{}: the icon of item type {}: {}", table, item.line, item.type, png.error().message));
+    if (png->Width != fileio::kInventoryIconWidth || png->Height != fileio::kInventoryIconHeight)
+      return base::Error(fmt::format("{}:{}: the icon of item type {}, {}, is {} x {}; an item icon is {} x {}", table, item.line,
+                                     item.type, file, png->Width, png->Height, fileio::kInventoryIconWidth, fileio::kInventoryIconHeight));
+    icons[item.type] = std::move(png->Pixels);
+  }
+  return icons;
 }
 
 std::vector<std::string> ListRoomFiles(const std::string& contentDir) {

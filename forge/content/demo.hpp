@@ -40,6 +40,10 @@ std::vector<uint8_t> WriteRoomBackgrounds(const std::map<size_t, std::vector<uin
 // What no room owns: the player model, the shared sprites, the font, the item table, the menus.
 base::Status ForgeCommonFiles(const DemoOptions& options, DemoTree& tree);
 
+struct ItemEntry;
+// The icons items.json names (type -> R G B A rows of 40 x 30); errors read "FILE:LINE: message".
+base::Result<std::map<int, std::vector<uint8_t>>> LoadItemIcons(const std::string& contentDir, const std::vector<ItemEntry>& items);
+
 // The room descriptions of a content folder: the names of rooms/*.json, sorted.
 std::vector<std::string> ListRoomFiles(const std::string& contentDir);
 

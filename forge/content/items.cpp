@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "content/room.hpp"
 #include "formats/rdt_writer.hpp"
 
 namespace dh::forge {
@@ -22,12 +23,13 @@ int lineOfType(const std::string& text, int type) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
-bool inMessageSet(const std::string& s, char* bad) {
-  for (char c : s) {
+bool inMessageSet(const std::string& s, std::string* bad) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     bool found = false;
     for (int k = 0; k < 0x60 && !found; ++k) found = c != '_' && MessageCharacter(k) == c;
     if (!found) {
-      *bad = c;
+      *bad = WholeCharacter(s, i);
       return false;
     }
   }
@@ -39,7 +41,7 @@ bool inMessageSet(const std::string& s, char* bad) {
 bool LoadItemTable(const std::string& path, std::vector<ItemEntry>* items, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *error = fmt::format("{}:0: cannot read the item table", path);
+    *error = fmt::format("{}:1: cannot read the item table", path);
     return false;
   }
   const std::string text(std::istreambuf_iterator<char>(in), {});
@@ -47,15 +49,18 @@ bool LoadItemTable(const std::string& path, std::vector<ItemEntry>* items, std::
   try {
     j = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
-    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(e.byte, text.size())), '\n'));
-    *error = fmt::format("{}:{}: {}", path, line, e.what());
+    int line = 1;
+    const std::string message = JsonSyntaxMessage(text, e.byte, e.what(), &line);
+    *error = fmt::format("{}:{}: {}", path, line, message);
     return false;
   }
   std::set<int> seen;
   try {
     for (const auto& e : j.at("items")) {
-      ItemEntry item{e.at("type").get<int>(), e.at("name").get<std::string>(), e.at("description").get<std::string>()};
-      const int line = lineOfType(text, item.type);
+      ItemEntry item{e.at("type").get<int>(), e.at("name").get<std::string>(), e.at("description").get<std::string>(),
+                     e.value("icon", std::string{})};
+      const int line = std::max(1, lineOfType(text, item.type));
+      item.line = line;
       if (item.type < 0 || item.type > 255) {
         *error = fmt::format("{}:{}: item type {} is not 0-255", path, line, item.type);
         return false;
@@ -64,7 +69,7 @@ bool LoadItemTable(const std::string& path, std::vector<ItemEntry>* items, std::
         *error = fmt::format("{}:{}: item type {} is listed twice", path, line, item.type);
         return false;
       }
-      char bad = 0;
+      std::string bad;
       if (item.name.empty() || !inMessageSet(item.name, &bad) || !inMessageSet(item.description, &bad)) {
         *error = fmt::format("{}:{}: item type {}: {}", path, line, item.type,
                              item.name.empty() ? std::string("no name")
@@ -74,7 +79,7 @@ bool LoadItemTable(const std::string& path, std::vector<ItemEntry>* items, std::
       items->push_back(std::move(item));
     }
   } catch (const nlohmann::json::exception& e) {
-    *error = fmt::format("{}:0: {}", path, e.what());
+    *error = fmt::format("{}:1: {}", path, JsonValueMessage(e.what()));
     return false;
   }
   std::sort(items->begin(), items->end(), [](const ItemEntry& a, const ItemEntry& b) { return a.type < b.type; });

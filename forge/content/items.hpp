@@ -11,6 +11,8 @@ struct ItemEntry {
   int type = 0;
   std::string name;         // lower case, as it reads in "You take the NAME."
   std::string description;  // one sentence
+  std::string icon;         // a 40 x 30 PNG of its own for the inventory, relative to the content folder
+  int line = 0;             // where items.json lists it
 };
 
 // Reads items.json; errors read "FILE:LINE: message".

@@ -300,7 +300,7 @@ void drawIcon(Img& sheet, int type, const Font& sans) {
 
 }  // namespace
 
-base::Result<MenuFiles> BuildMenuFiles() {
+base::Result<MenuFiles> BuildMenuFiles(const std::map<int, std::vector<uint8_t>>& ownIcons) {
   Font serif, sans;
   const std::string dir = "/usr/share/fonts/truetype/dejavu/";
   if (!loadFont(serif, dir + "DejaVuSerif-Bold.ttf") || !loadFont(sans, dir + "DejaVuSans-Bold.ttf")) {
@@ -418,10 +418,25 @@ base::Result<MenuFiles> BuildMenuFiles() {
   }
   out->inventoryPictures = WriteTIMSequence({timOf(m0), timOf(m1), timOf(m2), timOf(m3), timOf(m4), timOf(m5)});
 
-  constexpr int kIconTypes = 48;
-  Img icons(fileio::kInventoryIconsPerRow * fileio::kInventoryIconWidth,
-            kIconTypes / fileio::kInventoryIconsPerRow * fileio::kInventoryIconHeight);
-  for (int t = 0; t < kIconTypes; ++t) drawIcon(icons, t, sans);
+  // Cells for every type up to 47, and up to the highest type with an icon of its own.
+  int iconTypes = 48;
+  if (!ownIcons.empty()) iconTypes = std::max(iconTypes, ownIcons.rbegin()->first + 1);
+  const int iconRows = (iconTypes + fileio::kInventoryIconsPerRow - 1) / fileio::kInventoryIconsPerRow;
+  Img icons(fileio::kInventoryIconsPerRow * fileio::kInventoryIconWidth, iconRows * fileio::kInventoryIconHeight);
+  for (int t = 0; t < iconTypes; ++t) {
+    const auto own = ownIcons.find(t);
+    if (own == ownIcons.end()) {
+      drawIcon(icons, t, sans);
+      continue;
+    }
+    const int w = fileio::kInventoryIconWidth, h = fileio::kInventoryIconHeight;
+    const int cx = (t % fileio::kInventoryIconsPerRow) * w, cy = (t / fileio::kInventoryIconsPerRow) * h;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &own->second[(static_cast<size_t>(y) * w + x) * 4];
+        icons.set(cx + x, cy + y, p[3] < 128 ? 0 : pack({p[0], p[1], p[2]}));
+      }
+  }
   Img i1(16, 16);
   i1.fill(0, 0, 16, 16, frame);
   Img i2(120, 120);

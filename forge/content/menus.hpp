@@ -3,6 +3,7 @@
 // then every source rectangle the engine copies is filled with the pixels the page shows at that
 // rectangle's destination, so the composed pages come out as designed.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +23,9 @@ struct MenuFiles {
   std::vector<std::pair<std::string, std::vector<std::vector<uint16_t>>>> previews;
 };
 
-// Fails with "FILE:LINE: message" when the fonts are missing.
-base::Result<MenuFiles> BuildMenuFiles();
+// Fails with "FILE:LINE: message" when the fonts are missing. `icons` are item types' own icons
+// (40 x 30, R G B A rows; alpha below 128 is transparent), put in their cells of the icon sheet
+// instead of the forge's drawing.
+base::Result<MenuFiles> BuildMenuFiles(const std::map<int, std::vector<uint8_t>>& icons = {});
 
 }  // namespace dh::forge

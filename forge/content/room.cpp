@@ -1,6 +1,7 @@
 #include "content/room.hpp"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -50,9 +51,11 @@ class PositionedParser : public nlohmann::detail::json_sax_dom_parser<json> {
   template <class Exception>
   bool parse_error(size_t byte, const std::string& /*token*/, const Exception& e) {
     errorByte = byte;
-    errorText = std::is_same_v<Exception, json::parse_error> ? std::string("JSON syntax: ") + e.what() : e.what();
+    errorText = e.what();
+    syntax = std::is_same_v<Exception, json::parse_error>;
     return false;
   }
+  bool syntax = false;
 
   // A fraction read into an integer field must fit it, and no field is wider than 32 bits; the
   // first number beyond that is kept as written.
@@ -268,6 +271,11 @@ void checkRoom(const RoomDesc& r) {
     if ((s.shape == 11 || s.shape == 12) && (s.slopeType < 0 || s.slopeType > 3 || s.slopeLevel < 0 || s.slopeLevel > 31))
       throw Fail{s.line, "a ramp needs a slope type 0-3 and a level 0-31"};
     material(s.look.material, s.line);
+    static const std::set<std::string> kLooks = {"wall", "block", "rail", "prism", "pillar", "table", "fountain",
+                                                 "crate", "ramp", "plate", "gate", "none"};
+    if (!kLooks.count(s.look.kind))
+      throw Fail{s.line, fmt::format("unknown look \"{}\" (the forge paints wall, block, rail, prism, pillar, table, "
+                                     "fountain, crate, ramp, plate, gate or none)", s.look.kind)};
   }
   for (const SceneryPiece& p : r.scenery) material(p.material, p.line);
   if (r.cameras.empty()) throw Fail{lineOfName(r.text, "cameras"), "a room needs at least one camera"};
@@ -290,6 +298,82 @@ void checkRoom(const RoomDesc& r) {
 
 }  // namespace
 
+std::string JsonSyntaxMessage(const std::string& text, size_t byte, const std::string& what, int* line) {
+  // The reader's own words ("syntax error while parsing object - unexpected '}'; expected string
+  // literal") in an author's, at the line where the mistake is: a comma too many or too few is
+  // on the line of the entry before it, not on the line of what the reader met next.
+  std::string found, expected, lastRead;
+  if (const size_t u = what.find("unexpected "); u != std::string::npos) {
+    const size_t semi = what.find(';', u);
+    found = what.substr(u + 11, semi == std::string::npos ? std::string::npos : semi - u - 11);
+    if (semi != std::string::npos)
+      if (const size_t e = what.find("expected ", semi); e != std::string::npos) expected = what.substr(e + 9);
+  }
+  if (const size_t l = what.find("last read: '"); l != std::string::npos) lastRead = what.substr(l + 12, what.find('\'', l + 12) - l - 12);
+  // The reader stops on the last byte of the token it could not take (`byte` counts from 1):
+  // back to the token's start, and from there to the end of the entry before it (`prev`).
+  size_t bad = std::min(byte > 0 ? byte - 1 : 0, text.size() > 0 ? text.size() - 1 : 0);
+  if (found == "string literal" && bad > 0) {
+    const size_t open = text.rfind('"', bad - 1);
+    if (open != std::string::npos) bad = open;
+  } else if (found == "number literal") {
+    while (bad > 0 && std::string_view("0123456789.-+eE").find(text[bad - 1]) != std::string_view::npos) --bad;
+  }
+  size_t prev = bad;
+  while (prev > 0 && std::isspace(static_cast<unsigned char>(text[prev - 1]))) --prev;
+  // An invalid word: what was read of it, without the line break the reader shows.
+  if (const size_t cut = lastRead.find("<U+"); cut != std::string::npos) lastRead.erase(cut);
+  if (const size_t word = lastRead.find_last_of(": \t"); word != std::string::npos) lastRead.erase(0, word + 1);
+  if (found == "end of input" || what.find("unexpected end of input") != std::string::npos) {
+    *line = lineAtOffset(text, prev);
+    return "the file ends before every { and [ is closed";
+  }
+  if ((found == "'}'" || found == "']'") && prev > 0 && text[prev - 1] == ',') {
+    *line = lineAtOffset(text, prev - 1);
+    return fmt::format("a comma before the closing {}: the last entry of a list or object has none", found.substr(1, 1));
+  }
+  const bool value = found == "string literal" || found == "number literal" || found == "'{'" || found == "'['" ||
+                     found.find("literal") != std::string::npos;
+  if (value && (expected.find("'}'") != std::string::npos || expected.find("']'") != std::string::npos)) {
+    *line = lineAtOffset(text, prev > 0 ? prev - 1 : 0);
+    return "a comma is missing after this line's entry, before the next one";
+  }
+  *line = lineAtOffset(text, bad);
+  if (found == "<parse error>" || found.empty())
+    return fmt::format("'{}' is not a JSON value (texts are written in double quotes)", lastRead);
+  static const std::map<std::string, std::string> kWords = {
+      {"string literal", "a text in quotes"}, {"number literal", "a number"}, {"':'", "a colon"}, {"','", "a comma"}};
+  const auto word = [&](const std::string& w) {
+    auto it = kWords.find(w);
+    return it == kWords.end() ? w : it->second;
+  };
+  std::string want;
+  if (expected.find("string literal") != std::string::npos) want = "a name in double quotes";
+  else if (expected.find("'[', '{', or a literal") != std::string::npos) want = "a value";
+  else if (expected == "':'") want = "a colon after the name";
+  else want = expected;
+  return fmt::format("JSON syntax error: {} where {} should be", word(found), want);
+}
+
+std::string WholeCharacter(const std::string& text, size_t at) {
+  if (at >= text.size()) return {};
+  const auto lead = static_cast<unsigned char>(text[at]);
+  size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return text.substr(at, len);
+}
+
+std::string JsonValueMessage(const std::string& what) {
+  // "[json.exception.type_error.302] type must be number, but is string" without the reader's
+  // reference.
+  const size_t close = what.find("] ");
+  std::string m = what.compare(0, 1, "[") == 0 && close != std::string::npos ? what.substr(close + 2) : what;
+  if (m.rfind("key '", 0) == 0) {
+    const size_t end = m.find('\'', 5);
+    return fmt::format("the field \"{}\" is missing", m.substr(5, end - 5));
+  }
+  return m;
+}
+
 base::Result<RoomDesc> LoadRoomDesc(const std::string& path) {
   RoomDesc r;
   r.path = path;
@@ -300,7 +384,12 @@ base::Result<RoomDesc> LoadRoomDesc(const std::string& path) {
   r.text = ss.str();
   json j;
   PositionedParser parser(j);
-  if (!json::sax_parse(r.text, &parser)) return contentError(path, lineAtOffset(r.text, parser.errorByte), parser.errorText);
+  if (!json::sax_parse(r.text, &parser)) {
+    if (!parser.syntax) return contentError(path, lineAtOffset(r.text, parser.errorByte), parser.errorText);
+    int line = 0;
+    const std::string message = JsonSyntaxMessage(r.text, parser.errorByte, parser.errorText, &line);
+    return contentError(path, line, message);
+  }
   if (!parser.tooLarge.empty()) {
     return contentError(path, lineOfNumber(r.text, parser.tooLarge),
                         fmt::format("number {} is too large for a room description", parser.tooLarge));
@@ -311,7 +400,7 @@ base::Result<RoomDesc> LoadRoomDesc(const std::string& path) {
   } catch (const Fail& f) {
     return contentError(path, f.line, f.message);
   } catch (const json::exception& e) {
-    return contentError(path, 0, e.what());
+    return contentError(path, 1, JsonValueMessage(e.what()));
   }
   return r;
 }

@@ -114,6 +114,15 @@ struct RoomDesc {
 // concerns no one line), as every content error does; the demo command prints it and exits 1.
 base::Result<RoomDesc> LoadRoomDesc(const std::string& path);
 
+// A JSON reader's syntax error (`what`, found at `byte` of `text`) in plain words, and the line
+// where the mistake is.
+std::string JsonSyntaxMessage(const std::string& text, size_t byte, const std::string& what, int* line);
+// The character that starts at byte `at` of UTF-8 text, all its bytes, for messages that show it.
+std::string WholeCharacter(const std::string& text, size_t at);
+
+// A JSON reader's error about a value (a missing field, a wrong type) without its reference.
+std::string JsonValueMessage(const std::string& what);
+
 // The room as triangles for the rasteriser, plus the object ids that get masks.
 struct RoomScene {
   Scene scene;

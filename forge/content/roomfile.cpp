@@ -28,6 +28,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The line a key of the room's description is written on (1 when it is not written).
+int descLine(const RoomDesc& room, const std::string& key) {
+  const size_t at = room.text.find("\"" + key + "\"");
+  if (at == std::string::npos) return 1;
+  return 1 + static_cast<int>(std::count(room.text.begin(), room.text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+int messageLine(const RoomDesc& room, size_t k) {
+  return k < room.messageLines.size() ? room.messageLines[k] : descLine(room, "messages");
+}
+
 int16_t i16(float v) { return static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
 uint8_t u8(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
@@ -121,7 +132,8 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
     r.SwitchZones.push_back(h);
   }
   if (r.SwitchZones.size() > 100) {
-    return base::Error(fmt::format("{}:0: {} camera switch zones, the room file holds at most 100", room.path, r.SwitchZones.size()));
+    return base::Error(fmt::format("{}:{}: {} camera switch zones, the room file holds at most 100", room.path,
+                                   descLine(room, "cameras"), r.SwitchZones.size()));
   }
   for (const RoomShape& sh : room.shapes)
     r.Collisions.push_back(MakeSCAElement(static_cast<int16_t>(sh.x), static_cast<int16_t>(sh.z), static_cast<uint16_t>(sh.w),
@@ -131,10 +143,12 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
                              static_cast<uint16_t>(f.depth), static_cast<uint16_t>(f.sound), static_cast<uint16_t>(f.height)});
   static const std::string kMessageChars =
       " .()0123456789:,\"!?ABCDEFGHIJKLMNOPQRSTUVWXYZ[/]'-abcdefghijklmnopqrstuvwxyz\n";
-  for (const std::string& m : room.messages) {
+  for (size_t k = 0; k < room.messages.size(); ++k) {
+    const std::string& m = room.messages[k];
     size_t bad = m.find_first_not_of(kMessageChars);
     if (bad != std::string::npos) {
-      return base::Error(fmt::format("{}:0: message \"{}\" has a character the game's text table lacks: '{}'", room.path, m, m[bad]));
+      return base::Error(fmt::format("{}:{}: message \"{}\" has a character the game's text table lacks: '{}'", room.path,
+                                     messageLine(room, k), m, WholeCharacter(m, bad)));
     }
   }
   // A message is read in the box over the picture: at most three of its five lines, so that it
@@ -143,14 +157,15 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
   for (size_t k = 0; k < room.messages.size(); ++k) {
     const int lines = FontTextLines(font, room.messages[k], kMessageBoxTextWidth);
     if (lines > 3) {
-      return base::Error(fmt::format("{}:0: message {} takes {} lines of the message box, at most 3: \"{}\"", room.path, k, lines,
-                           room.messages[k]));
+      return base::Error(fmt::format("{}:{}: message {} takes {} lines of the message box, at most 3: \"{}\"", room.path,
+                                     messageLine(room, k), k, lines, room.messages[k]));
     }
   }
   r.Messages = room.messages;
   for (size_t k = 0; k < room.effects.size(); ++k) {
     if (room.effects[k] != "flame") {
-      return base::Error(fmt::format("{}:0: unknown sprite effect \"{}\"", room.path, room.effects[k]));
+      return base::Error(fmt::format("{}:{}: unknown sprite effect \"{}\" (the forge has flame)", room.path,
+                                     descLine(room, "effects"), room.effects[k]));
     }
     r.Effects.push_back(FlameEffect(static_cast<uint8_t>(7 + k)));
     r.EffectImages.push_back(flameSheet());
@@ -166,19 +181,22 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
   for (const std::string& surface : room.stepSounds) {
     bank.push_back({SynthesiseFootstep(surface)});
     if (bank.back().pcm.empty()) {
-      return base::Error(fmt::format("{}:0: unknown footstep surface \"{}\"", room.path, surface));
+      return base::Error(fmt::format("{}:{}: unknown footstep surface \"{}\" (the forge has stone, wood and carpet)",
+                                     room.path, descLine(room, "sound"), surface));
     }
   }
   if (!room.ambience.empty()) {
     bank.push_back({SynthesiseAmbience(room.ambience), true, 100});
     if (bank.back().pcm.empty()) {
-      return base::Error(fmt::format("{}:0: unknown ambience \"{}\"", room.path, room.ambience));
+      return base::Error(fmt::format("{}:{}: unknown ambience \"{}\" (the forge has draught, water and clock)", room.path,
+                                     descLine(room, "sound"), room.ambience));
     }
   }
   for (const std::string& effect : room.soundEffects) {
     bank.push_back({SynthesiseEffect(effect), false, 120});
     if (bank.back().pcm.empty()) {
-      return base::Error(fmt::format("{}:0: unknown sound effect \"{}\"", room.path, effect));
+      return base::Error(fmt::format("{}:{}: unknown sound effect \"{}\" (the forge has gate)", room.path,
+                                     descLine(room, "sound"), effect));
     }
   }
   for (size_t k = 0; k < bank.size(); ++k) {
@@ -205,7 +223,8 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
   for (const std::string& m : room.itemModels) {
     ItemModel model;
     if (!BuildItemModel(m, &model)) {
-      return base::Error(fmt::format("{}:{}: unknown item model \"{}\"", room.path, 0, m));
+      return base::Error(fmt::format("{}:{}: unknown item model \"{}\" (the forge has {})", room.path,
+                                     descLine(room, "itemModels"), m, "gem, key, gate and book"));
     }
     r.Items.push_back({model.tim, model.md1});
   }

@@ -1,7 +1,8 @@
 // docs/authoring.md followed as written: its `sh guide` blocks run in order in a copy of the
-// repository's content, its `json guide-add FILE LIST` blocks are put into the files, and the room
-// it makes is then entered in the engine through the hall's door; its reference names every
-// script instruction. A guide whose steps stop working fails here.
+// repository's content, its `json guide-add FILE LIST` blocks are put into the files (at the start
+// of the list), its `dhs guide-add FILE init|end` blocks into the scripts (at the end of the init
+// block, or of the file), and the room it makes is then entered in the engine through the hall's
+// door; its reference names every script instruction. A guide whose steps stop working fails here.
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -20,19 +21,41 @@ namespace fs = std::filesystem;
 const fs::path kGuide = fs::path(DH_SOURCE_DIR) / "docs" / "authoring.md";
 
 struct Step {
-  std::string kind;  // "sh" or "json"
-  std::string file, list;  // json: where the lines go
+  std::string kind;  // "sh", "json" or "dhs"
+  std::string file, list;  // json and dhs: where the lines go
   std::string body;
 };
 
 std::vector<Step> guideSteps(const std::string& text) {
   std::vector<Step> steps;
-  const std::regex block(R"(```(sh guide|json guide-add (\S+) (\S+))\n([\s\S]*?)```)");
+  const std::regex block(R"(```(sh guide|(json|dhs) guide-add (\S+) (\S+))\n([\s\S]*?)```)");
   for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
     const std::smatch& m = *it;
-    steps.push_back({m[2].matched ? "json" : "sh", m[2], m[3], m[4]});
+    steps.push_back({m[2].matched ? m[2].str() : "sh", m[3], m[4], m[5]});
   }
   return steps;
+}
+
+// `body` put into a script: before the brace that closes the top-level `init {` block, or at the
+// end of the file.
+bool addToScript(std::string& text, const std::string& where, const std::string& body) {
+  if (where == "end") {
+    text += (text.empty() || text.back() == '\n' ? "\n" : "\n\n") + body;
+    return true;
+  }
+  const size_t open = text.find("\ninit {");
+  if (open == std::string::npos) return false;
+  int depth = 0;
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    if (text[i] == '#') i = text.find('\n', i);
+    if (i == std::string::npos) return false;
+    if (text[i] == '{') ++depth;
+    if (text[i] == '}' && --depth == 0) {
+      text.insert(text.rfind('\n', i) + 1, body);
+      return true;
+    }
+  }
+  return false;
 }
 
 TEST(e2e_Guide, ReferenceNamesEveryInstruction) {
@@ -55,6 +78,12 @@ TEST(e2e_Guide, StepsMakeARoomTheHallLeadsInto) {
   ASSERT_GE(steps.size(), 4u) << "the guide's steps are not marked";
   for (const Step& step : steps) {
     SCOPED_TRACE(step.body);
+    if (step.kind == "dhs") {
+      std::string text = test::ReadFileText(dir.path() / step.file);
+      ASSERT_TRUE(addToScript(text, step.list, step.body)) << step.file << " has no " << step.list;
+      test::writeText(dir.path() / step.file, text);
+      continue;
+    }
     if (step.kind == "json") {
       std::string text = test::ReadFileText(dir.path() / step.file);
       const std::string open = "\"" + step.list + "\": [";
@@ -89,6 +118,14 @@ TEST(e2e_Guide, StepsMakeARoomTheHallLeadsInto) {
 
   const std::string end = test::WalkThroughHallDoor(game, door);
   EXPECT_NE(end.find("room data/Pl0/RDP/ROOM1030.RDT"), std::string::npos) << end;
+
+  // The language chapter's key and note are in the room file the build wrote.
+  std::string scripts;
+  ASSERT_EQ(test::forge(dir.path(), "disasm my-game-out/data/Pl0/RDP/ROOM1030.RDT --lang --content my-game", &scripts), 0)
+      << scripts;
+  EXPECT_NE(scripts.find("gives: brass_key; picked: lumber_key_taken; model: key"), std::string::npos) << scripts;
+  EXPECT_NE(scripts.find("while not lumber_key_taken {"), std::string::npos) << scripts;
+  EXPECT_NE(scripts.find("as examine { shows: note }"), std::string::npos) << scripts;
 }
 
 }  // namespace

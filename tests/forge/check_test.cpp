@@ -39,6 +39,7 @@ class ContentCopy {
     fs::create_directories(dir_);
     fs::copy(kDemoContent / "rooms", dir_ / "rooms", fs::copy_options::recursive);
     fs::copy(kDemoContent / "scripts", dir_ / "scripts", fs::copy_options::recursive);
+    fs::copy(kDemoContent / "icons", dir_ / "icons", fs::copy_options::recursive);
     fs::copy_file(kDemoContent / "items.json", dir_ / "items.json");
   }
   ~ContentCopy() { fs::remove_all(dir_); }
@@ -71,6 +72,11 @@ struct BrokenCase {
   bool error;
   // The expected line, with {C} standing for the content folder as given.
   const char* expected;
+  // The mistake is the only finding: nothing that follows from it is reported again.
+  bool alone = false;
+  // A second change to the same file, when the case needs one.
+  const char* from2 = nullptr;
+  const char* to2 = nullptr;
 };
 
 // Lines of the scripts are those of the demo's files with the change made: a line put right after
@@ -121,8 +127,61 @@ const BrokenCase kBroken[] = {
     {"rendered background missing", nullptr, "rooms/room1020.json", "\"name\": \"west half\",",
      "\"name\": \"west half\", \"background\": {\"picture\": \"art/west.png\", \"depth\": \"art/west_depth.png\"},", true,
      "{C}/rooms/room1020.json:48: {C}/art/west.png: can't fopen"},
+    // A copy of the study under another number, with a script of its own (the study's holds an
+    // item zone, and two rooms may not share an item's picked flag).
     {"room no door leads to", "rooms/room1020.json", "rooms/room1050.json", "\"room\": 2,", "\"room\": 5,", false,
-     "{C}/rooms/room1050.json:4: warning: no door leads to room 1:5: the game never reaches it"},
+     "{C}/rooms/room1050.json:4: warning: no door leads to room 1:5: the game never reaches it", true,
+     "\"scripts\": \"room1020.dhs\"", "\"scripts\": \"empty.dhs\""},
+    // Cameras: the west half's camera moved north of the study's floor (z 14000..26000) still
+    // sees its floor; turned to look north-east it sees none of it.
+    {"camera outside the room", nullptr, "rooms/room1020.json", "\"from\": [-19000, -3300, 15000]", "\"from\": [-19000, -3300, 9000]",
+     false,
+     "{C}/rooms/room1020.json:48: warning: camera \"west half\" stands at (-19000, 9000), outside the room's floor (-30000 to "
+     "-18000, 14000 to 26000): what it shows is seen through a wall"},
+    {"camera that sees none of its floor", nullptr, "rooms/room1020.json", "\"to\": [-26500, -300, 22000]",
+     "\"to\": [-10000, -300, 0]", true,
+     "{C}/rooms/room1020.json:48: camera \"west half\" sees none of the floor its regions give it: the player walking there is "
+     "never in the picture"},
+    {"unknown look", nullptr, "rooms/room1020.json", "\"kind\": \"pillar\"", "\"kind\": \"pilar\"", true,
+     "{C}/rooms/room1020.json:36: unknown look \"pilar\" (the forge paints wall, block, rail, prism, pillar, table, fountain, "
+     "crate, ramp, plate, gate or none)",
+     true},
+    // The study's bank: wood and carpet steps, then the clock: three programs.
+    {"sound the bank lacks", nullptr, "scripts/room1020.dhs", "init {\n", "init {\n  play 7\n", true,
+     "{C}/scripts/room1020.dhs:7: play (SeOn) names sound program 7, but the sound bank of {C}/rooms/room1020.json has 3 programs"},
+    {"ambience the bank lacks", nullptr, "scripts/room1020.dhs", "init {\n", "init {\n  ambience 5 on\n", true,
+     "{C}/scripts/room1020.dhs:7: ambience (SceBgmControl) names sound program 5, but the sound bank of {C}/rooms/room1020.json "
+     "has 3 programs"},
+    {"shape past the room's list", nullptr, "scripts/room1020.dhs", "init {\n", "init {\n  remove shape 40\n", true,
+     "{C}/scripts/room1020.dhs:7: remove shape (ScaIdSet) removes shape 40, but {C}/rooms/room1020.json has 9 shapes"},
+    {"camera past the room's list", nullptr, "scripts/room1020.dhs", "init {\n", "init {\n  cut to 5\n", true,
+     "{C}/scripts/room1020.dhs:7: cut to (CutChg) camera 5, but {C}/rooms/room1020.json has 2 cameras"},
+    {"picked flag of another room's item", nullptr, "scripts/room1020.dhs", "init {\n",
+     "init {\n  item dup { area: -20000, 15000, 500, 500; gives: 4; picked: hall_emerald_taken; model: 0 }\n", true,
+     "{C}/scripts/room1020.dhs:7: item zone's picked flag 8:0 is also that of the item zone at {C}/scripts/room1000.dhs:19: "
+     "taking one item would take both"},
+    // Mistakes that only putting the room file together finds, at the line they are on.
+    {"unknown item model", nullptr, "rooms/room1020.json", "\"itemModels\": [\"key\", \"book\"]",
+     "\"itemModels\": [\"key\", \"book\", \"vase\"]", true,
+     "{C}/rooms/room1020.json:53: unknown item model \"vase\" (the forge has gem, key, gate and book)"},
+    {"message too long", nullptr, "rooms/room1020.json", "The wax is still warm.", "One\\nTwo\\nThree\\nFour", true,
+     "{C}/rooms/room1020.json:57: message 1 takes 4 lines of the message box, at most 3: \"A candle stub on the desk. One\nTwo\n"
+     "Three\nFour\""},
+    {"character the font lacks", nullptr, "rooms/room1020.json", "The wax is still warm.", "Wax & wick.", true,
+     "{C}/rooms/room1020.json:57: message \"A candle stub on the desk. Wax & wick.\" has a character the game's text table lacks: "
+     "'&'"},
+    {"character beyond ASCII, shown whole", nullptr, "rooms/room1020.json", "The wax is still warm.", "Café.", true,
+     "{C}/rooms/room1020.json:57: message \"A candle stub on the desk. Café.\" has a character the game's text table lacks: 'é'"},
+    // JSON mistakes: said in plain words at the line of the mistake, and the doors into the room
+    // are not reported as doors to a missing room.
+    {"comma before a closing bracket", nullptr, "rooms/room1020.json", "playing.\"}\n", "playing.\"},\n", true,
+     "{C}/rooms/room1020.json:59: a comma before the closing ]: the last entry of a list or object has none", true},
+    {"comma missing", nullptr, "rooms/room1020.json", "\"name\": \"Study\",", "\"name\": \"Study\"", true,
+     "{C}/rooms/room1020.json:2: a comma is missing after this line's entry, before the next one", true},
+    {"room field that is not the file's", nullptr, "rooms/room1020.json", "\"room\": 2,", "\"room\": 6,", true,
+     "{C}/rooms/room1020.json:4: the file's name is that of room 1:2, but its \"stage\" and \"room\" say 1:6: name it "
+     "room1060.json or change them",
+     true},
 };
 
 TEST(forge_Check, FindsEachMistakeAtItsLine) {
@@ -131,6 +190,8 @@ TEST(forge_Check, FindsEachMistakeAtItsLine) {
     ContentCopy content("case" + std::to_string(&c - kBroken));
     if (c.copyOf) fs::copy_file(content.dir() / c.copyOf, content.dir() / c.file);
     content.Replace(c.file, c.from, c.to);
+    if (c.from2) content.Replace(c.file, c.from2, c.to2);
+    writeText(content.dir() / "scripts/empty.dhs", "init {\n}\n");
     const std::string dir = content.dir().string();
     std::string expected = c.expected;
     for (size_t at; (at = expected.find("{C}")) != std::string::npos;) expected.replace(at, 3, dir);
@@ -146,6 +207,8 @@ TEST(forge_Check, FindsEachMistakeAtItsLine) {
     }
     EXPECT_TRUE(found) << "expected: " << expected << "\nfound:\n" << all;
     EXPECT_EQ(HasErrors(findings), c.error) << all;
+    if (c.alone) EXPECT_EQ(findings.size(), 1u) << all;
+    for (const Finding& f : findings) EXPECT_EQ(f.text.find(":0:"), std::string::npos) << f.text;
   }
 }
 

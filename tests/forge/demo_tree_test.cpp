@@ -27,6 +27,7 @@
 #include "fileio/scd_instructions.hpp"
 #include "fileio/tim.hpp"
 #include "fileio/vab.hpp"
+#include "formats/png_io.hpp"
 #include "formats/scd_asm.hpp"
 #include "support/bytes.hpp"
 #include "game/floorsound.hpp"
@@ -235,6 +236,25 @@ TEST(forge_Demo, EveryFileReadsBackThroughTheEngine) {
     auto images = fileio::LoadTIMImages(save(name));
     ASSERT_TRUE(images.ok());
     EXPECT_EQ(images->size(), count) << name;
+  }
+  // The emerald (type 3) has an icon of its own: its cell of the icon sheet (six 40 x 30 cells to
+  // a row) is the PNG items.json names, each pixel's channels cut to 5 bits (its clear pixels 0).
+  {
+    auto sheet = fileio::LoadTIMImages(save("data/Common/DATP/itemall.bin"));
+    ASSERT_TRUE(sheet.ok());
+    auto png = LoadPNG(kContent + "/icons/emerald.png");
+    ASSERT_TRUE(png.ok()) << png.error().message;
+    ASSERT_EQ(png->Width, 40);
+    ASSERT_EQ(png->Height, 30);
+    const auto& cells = (*sheet)[0].PixelData;
+    int differ = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const uint8_t* p = &png->Pixels[(static_cast<size_t>(y) * 40 + x) * 4];
+        const uint16_t want = p[3] < 128 ? 0 : static_cast<uint16_t>((p[0] >> 3) | (p[1] >> 3) << 5 | (p[2] >> 3) << 10);
+        differ += cells[static_cast<size_t>(y)][static_cast<size_t>(3 * 40 + x)] != want;
+      }
+    EXPECT_EQ(differ, 0) << "pixels of the emerald's cell unlike its PNG";
   }
   // Room files: every chunk the loader reads, with the room's cameras, zones, shapes and scripts.
   for (const RoomDesc& room : Rooms()) {
