@@ -36,7 +36,7 @@ namespace {
 
 const std::set<std::string_view>& keywords() {
   static const std::set<std::string_view> k = {
-      "flag", "var", "zone", "init", "main", "function", "asm", "if", "else", "while", "repeat", "switch",
+      "flag", "var", "zone", "init", "function", "asm", "if", "else", "while", "repeat", "switch",
       "case", "default", "break", "call", "start", "on", "thread", "wait", "ticks", "tick", "set", "clear",
       "toggle", "invert", "door", "item", "examine", "event", "disarm", "rearm", "as", "show", "cut", "to",
       "place", "at", "turned", "select", "player", "model", "move", "turn", "play", "volume", "ambience",
