@@ -21,6 +21,7 @@
 #include "content/newroom.hpp"
 #include "content/room.hpp"
 #include "content/scripts.hpp"
+#include "content/watch.hpp"
 #include "fileio/source.hpp"
 #include "formats/adt_writer.hpp"
 #include "formats/dhs.hpp"
@@ -190,6 +191,31 @@ int cmdNewRoom(const Parsed& parsed) {
 }
 
 int cmdCheck(const Parsed& parsed) { return dh::forge::CheckCommand(parsed.positional); }
+
+int cmdInit(const Parsed& parsed) {
+  if (parsed.positional.size() != 1) return fail("init: expected DIR (see init --help)");
+  return dh::forge::InitCommand(parsed.positional[0]);
+}
+
+int cmdWatch(const Parsed& parsed) {
+  if (parsed.positional.size() != 2) return fail("watch: expected CONTENT OUT (see watch --help)");
+  dh::forge::WatchOptions o;
+  o.contentDir = parsed.positional[0];
+  o.outDir = parsed.positional[1];
+  for (const auto& [name, value] : parsed.values) {
+    double v = 0;
+    try {
+      size_t used = 0;
+      v = std::stod(value, &used);
+      if (used != value.size()) throw std::invalid_argument(value);
+    } catch (...) {
+      return fail("watch: " + name + " needs a number of seconds, got '" + value + "'");
+    }
+    if (v < 0 || (name == "--interval" && v < 0.05)) return fail("watch: " + name + " of " + value + " s is too short");
+    (name == "--timeout" ? o.timeoutSeconds : o.intervalSeconds) = v;
+  }
+  return dh::forge::WatchCommand(o);
+}
 int cmdBuild(const Parsed& parsed) { return dh::forge::BuildCommand(parsed.positional); }
 int cmdIcon(const Parsed& parsed) { return dh::forge::IconCommand(parsed.positional); }
 
@@ -247,6 +273,16 @@ const Command kCommands[] = {
      "OUT/.forge-build/ keeps what that takes (manifest.json and each camera's background).\n"
      "Runs the checks of check first and stops on errors.",
      cmdBuild},
+    {"init", "init DIR",
+     "Writes a starting game into the new folder DIR: room 1:0 around the place a new game starts,\n"
+     "with a door (leading back into the room until you add rooms with new-room), its script,\n"
+     "scripts/game.dhs and an item table. It passes check and plays once built.",
+     cmdInit},
+    {"watch", "watch CONTENT OUT [--timeout SECONDS] [--interval SECONDS]",
+     "Builds CONTENT into OUT as build does, then again every time a file of CONTENT is saved,\n"
+     "looking every --interval seconds (0.5); --timeout stops it after that long. Press F5 in the\n"
+     "running game to see the room again after a build.",
+     cmdWatch, {"--timeout", "--interval"}},
     {"new-room", "new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]",
      "Adds a room to a content folder that works as it is: floor, walls, one camera with its\n"
      "region, an init and a main script. With --door-from the room STAGE:ROOM gets a door to it\n"

@@ -250,11 +250,13 @@ Layout layoutFor(char doorWall) {
   return l;
 }
 
-std::string roomJson(const NewRoomOptions& o, const Layout& l, bool door) {
+// The room's description; every X and Z is moved by `c` (a room around another centre than the
+// origin).
+std::string roomJson(const NewRoomOptions& o, const Layout& l, bool door, glm::ivec2 c = {0, 0}, const char* doorName = "door back") {
   const std::string doorBox =
       door ? fmt::format(R"(
-    {{"name": "door back", "kind": "box", "lo": [{}, {}, {}], "hi": [{}, {}, {}], "material": "door"}},)",
-                         l.doorLo.x, l.doorLo.y, l.doorLo.z, l.doorHi.x, l.doorHi.y, l.doorHi.z)
+    {{"name": "{}", "kind": "box", "lo": [{}, {}, {}], "hi": [{}, {}, {}], "material": "door"}},)", doorName,
+                         l.doorLo.x + c.x, l.doorLo.y, l.doorLo.z + c.y, l.doorHi.x + c.x, l.doorHi.y, l.doorHi.z + c.y)
            : std::string();
   return fmt::format(R"({{
   "name": {name},
@@ -272,7 +274,7 @@ std::string roomJson(const NewRoomOptions& o, const Layout& l, bool door) {
   }},
   "ambient": [0.30, 0.28, 0.25],
   "lights": [
-    {{"pos": [0, -2600, 0], "color": [1.0, 0.9, 0.7], "range": 9000}}
+    {{"pos": [{cx}, -2600, {cz}], "color": [1.0, 0.9, 0.7], "range": 9000}}
   ],
   "shapes": [
     {{"name": "south wall", "shape": 0, "x": {wx0}, "z": {z1}, "w": {ww}, "d": 600, "floors": [0, 1], "look": "wall"}},
@@ -281,7 +283,7 @@ std::string roomJson(const NewRoomOptions& o, const Layout& l, bool door) {
     {{"name": "east wall", "shape": 0, "x": {x1}, "z": {wz0}, "w": 600, "d": {wd}, "floors": [0, 1], "look": "wall"}}
   ],
   "scenery": [{door}
-    {{"name": "empty frame", "kind": "quad", "points": [[-800, -2200, {framez}], [800, -2200, {framez}], [800, -1000, {framez}], [-800, -1000, {framez}]], "material": "frame"}}
+    {{"name": "empty frame", "kind": "quad", "points": [[{fx0}, -2200, {framez}], [{fx1}, -2200, {framez}], [{fx1}, -1000, {framez}], [{fx0}, -1000, {framez}]], "material": "frame"}}
   ],
   "cameras": [
     {{"name": "whole room", "from": [{cfx}, {cfy}, {cfz}], "to": [{ctx}, {cty}, {ctz}], "distance": 16000,
@@ -299,21 +301,22 @@ std::string roomJson(const NewRoomOptions& o, const Layout& l, bool door) {
 }}
 )",
                      fmt::arg("name", quoted(o.name)), fmt::arg("stage", o.stage), fmt::arg("room", o.room),
-                     fmt::arg("x0", -kHalfWidth), fmt::arg("z0", -kHalfDepth), fmt::arg("x1", kHalfWidth),
-                     fmt::arg("z1", kHalfDepth), fmt::arg("w", 2 * kHalfWidth), fmt::arg("d", 2 * kHalfDepth),
-                     fmt::arg("wx0", -kHalfWidth - 600), fmt::arg("wz0", -kHalfDepth - 600),
+                     fmt::arg("x0", c.x - kHalfWidth), fmt::arg("z0", c.y - kHalfDepth), fmt::arg("x1", c.x + kHalfWidth),
+                     fmt::arg("z1", c.y + kHalfDepth), fmt::arg("w", 2 * kHalfWidth), fmt::arg("d", 2 * kHalfDepth),
+                     fmt::arg("wx0", c.x - kHalfWidth - 600), fmt::arg("wz0", c.y - kHalfDepth - 600),
                      fmt::arg("ww", 2 * kHalfWidth + 1200), fmt::arg("wd", 2 * kHalfDepth + 1200), fmt::arg("door", doorBox),
-                     fmt::arg("framez", l.frameZ), fmt::arg("cfx", l.camFrom.x), fmt::arg("cfy", l.camFrom.y),
-                     fmt::arg("cfz", l.camFrom.z), fmt::arg("ctx", l.camTo.x), fmt::arg("cty", l.camTo.y),
-                     fmt::arg("ctz", l.camTo.z), fmt::arg("script", RoomScriptFileName(o.stage, o.room)));
+                     fmt::arg("cx", c.x), fmt::arg("cz", c.y), fmt::arg("fx0", c.x - 800), fmt::arg("fx1", c.x + 800),
+                     fmt::arg("framez", c.y + l.frameZ), fmt::arg("cfx", c.x + l.camFrom.x), fmt::arg("cfy", l.camFrom.y),
+                     fmt::arg("cfz", c.y + l.camFrom.z), fmt::arg("ctx", c.x + l.camTo.x), fmt::arg("cty", l.camTo.y),
+                     fmt::arg("ctz", c.y + l.camTo.z), fmt::arg("script", RoomScriptFileName(o.stage, o.room)));
 }
 
-std::string roomScript(const NewRoomOptions& o, const Layout& l, const std::string& doorBack) {
+std::string roomScript(const NewRoomOptions& o, const Layout& l, const std::string& doorBack, glm::ivec2 c = {0, 0}) {
   return fmt::format(R"(# {name}.
 
 init {{
 {door}  # Something to look at (Enter): the empty frame on the wall.
-  examine frame {{ area: -1000, {fz}, 2000, 800; shows: empty_frame }}
+  examine frame {{ area: {fx}, {fz}, 2000, 800; shows: empty_frame }}
   # Item models keep their place from room to room until a room places them again: both slots
   # wait behind the camera until this room has items of its own.
   place key at 6300, -4000, 4550
@@ -324,7 +327,7 @@ function main {{               # runs while the player is in the room: nothing y
   wait 1
 }}
 )",
-                     fmt::arg("name", o.name), fmt::arg("door", doorBack), fmt::arg("fz", l.frameZoneZ));
+                     fmt::arg("name", o.name), fmt::arg("door", doorBack), fmt::arg("fx", c.x - 1000), fmt::arg("fz", c.y + l.frameZoneZ));
 }
 
 // A name for the door to `room` that `text` does not use yet.
@@ -477,6 +480,64 @@ base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& o) {
   DH_TRY(writeText(content / scriptRel, roomScript(o, layout, doorBack)));
   written.insert(written.end(), {descRel, scriptRel});
   return written;
+}
+
+base::Result<std::vector<std::string>> CreateStartingGame(const std::string& dir) {
+  const fs::path content(dir);
+  if (fs::exists(content) && !fs::is_empty(content))
+    return base::Error(fmt::format("init: {} is there and not empty: a new game goes into a new folder", dir));
+  // The first room lies around the place a new game starts the player, who faces west: the door
+  // on the west wall is straight ahead, and leads back into the room at its east side until the
+  // author gives it a room of its own.
+  const glm::vec3 start = game::GetStartPosition({1, 0});
+  const glm::ivec2 c(static_cast<int>(start.x), static_cast<int>(start.z));
+  NewRoomOptions o;
+  o.contentDir = dir;
+  o.stage = 1;
+  o.room = 0;
+  o.name = "First room";
+  const Layout l = layoutFor('w');
+  const glm::ivec4 z = l.doorZone;
+  const std::string door = fmt::format(
+      "  # The door on the west wall: for now it leads back into this room, at its east side.\n"
+      "  door west_door {{ area: {}, {}, {}, {}; to: 1:0; arrive: {}, 0, {} }}\n",
+      c.x + z.x, c.y + z.y, z.z, z.w, c.x + kHalfWidth - 1600, c.y);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"rooms/" + RoomDescFileName(1, 0), roomJson(o, l, true, c, "west door")},
+      {"scripts/" + RoomScriptFileName(1, 0), roomScript(o, l, door, c)},
+      {kGameNamesFile,
+       "# The flags and variables every room's script shares (docs/authoring.md, Part 3):\n"
+       "#   flag NAME = ARRAY:BIT    var NAME = NUMBER\n"
+       "# Bit array 8 holds the items taken, one bit per item zone of the game.\n"},
+      {"items.json", R"({
+  "comment": "The item table: a name and a one-sentence description per item type. Types 1, 2 and 47 are what a new game starts with.",
+  "items": [
+    {"type": 1, "name": "knife", "description": "A short kitchen knife, dull but sturdy."},
+    {"type": 2, "name": "cartridges", "description": "A box of cartridges. You have no gun."},
+    {"type": 4, "name": "brass key", "description": "Heavy and old. Its bow is shaped like a gate."},
+    {"type": 47, "name": "lantern", "description": "An oil lantern, its flame small but steady."}
+  ]
+}
+)"},
+  };
+  std::vector<std::string> written;
+  for (const auto& [rel, text] : files) {
+    fs::create_directories((content / rel).parent_path());
+    DH_TRY(writeText(content / rel, text));
+    written.push_back(rel);
+  }
+  return written;
+}
+
+int InitCommand(const std::string& dir) {
+  auto written = CreateStartingGame(dir);
+  if (!written) {
+    std::fprintf(stderr, "duskhaven-forge: %s\n", written.error().message.c_str());
+    return 1;
+  }
+  for (const std::string& rel : *written) std::printf("wrote %s\n", (fs::path(dir) / rel).string().c_str());
+  std::printf("next: duskhaven-forge build %s %s-out, then duskhaven --data %s-out\n", dir.c_str(), dir.c_str(), dir.c_str());
+  return 0;
 }
 
 int NewRoomCommand(const NewRoomOptions& options) {

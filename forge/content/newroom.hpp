@@ -28,6 +28,13 @@ std::string RoomScriptFileName(int stage, int room);
 // written or changed, relative to the content folder.
 base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& options);
 
+// `duskhaven-forge init DIR`: a starting game in a new folder: room 1:0 around the place a new
+// game starts, with a door (back into itself until the author adds rooms), its script, the
+// game's shared names and an item table. The font and the player model come from the forge.
+// Returns the files written, relative to DIR.
+base::Result<std::vector<std::string>> CreateStartingGame(const std::string& dir);
+int InitCommand(const std::string& dir);
+
 // The subcommand: NewRoomOptions from the arguments; prints each file it wrote.
 int NewRoomCommand(const NewRoomOptions& options);
 

@@ -78,6 +78,57 @@ TEST_F(e2e_Authoring, NewRoomIsCheckedBuiltAndEnteredByItsDoor) {
   EXPECT_NE(end.find("room data/Pl0/RDP/ROOM1030.RDT"), std::string::npos) << end;
 }
 
+// A game started with `init`: nothing for check to say, built, and played: the new game starts
+// facing the room's door, walks into it and comes back into the room at its east side.
+TEST(e2e_StartingGame, InitIsCheckedBuiltAndPlays) {
+  if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built";
+  if (!test::PrivateDisplay::Ensure()) GTEST_SKIP() << "no X display and no Xvfb to start one";
+  test::TempDir dir("init");
+  std::string out;
+  ASSERT_EQ(forge(dir.path(), "init my-game", &out), 0) << out;
+  EXPECT_NE(forge(dir.path(), "init my-game", &out), 0) << "a second init into the same folder replaces nothing";
+  ASSERT_EQ(forge(dir.path(), "check my-game", &out), 0) << out;
+  EXPECT_EQ(out, "");
+  ASSERT_EQ(forge(dir.path(), "build my-game game", &out), 0) << out;
+  // The door's zone starts 3300 units west of the start (18800, -3160): 0.83 s at 4000 units a
+  // second; a second of walking reaches it, the rest of the replay stands in the room.
+  writeReplay(dir.path() / "game" / "walk.replay", 10, 60, 60);
+  Program p(dir.path() / "game", {"--start-room", "1:0", "--replay", "walk.replay", "--exit-after-replay", "--max-fps", "0", "--mute", "--no-autosave",
+                                  "--save-dir", (dir.path() / "saves").string()});
+  ASSERT_EQ(p.Wait(60s), 0) << p.Stderr();
+  const std::string all = p.Stdout();
+  const std::string loaded = "Loaded data/Pl0/RDP/ROOM1000.RDT";
+  size_t count = 0;
+  for (size_t at = all.find(loaded); at != std::string::npos; at = all.find(loaded, at + 1)) ++count;
+  EXPECT_EQ(count, 2u) << "the door leads back into the room: " << all;
+  // Arrived at x 18800 + 2400 and walked on west for the rest of the second.
+  std::smatch end;
+  ASSERT_TRUE(std::regex_search(all, end, std::regex(R"(Replay finished .* room data/Pl0/RDP/ROOM1000.RDT camera 0 position (\S+) 0 -3160 )")))
+      << all;
+  EXPECT_GT(std::stof(end[1]), 18800.0f);
+  EXPECT_LT(std::stof(end[1]), 21200.0f);
+}
+
+// `watch` builds, then builds again when a script is saved, and stops at its timeout.
+TEST(e2e_StartingGame, WatchRebuildsOnEverySave) {
+  if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built";
+  test::TempDir dir("watch");
+  std::string out;
+  ASSERT_EQ(forge(dir.path(), "init my-game", &out), 0) << out;
+  writeText(dir.path() / "edit.sh",
+            std::string("'") + test::kForgeProgram + "' watch my-game game --timeout 6 --interval 0.2 >watch.txt 2>&1 &\n"
+            "sleep 2\n"
+            "sed -i 's/wait 1$/wait 2/' my-game/scripts/room1000.dhs\n"
+            "wait\n");
+  ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && bash edit.sh").c_str()), 0);
+  const std::string log = ReadFileText(dir.path() / "watch.txt");
+  EXPECT_NE(log.find("changed my-game/scripts/room1000.dhs"), std::string::npos) << log;
+  // The first build forges everything; the second only the room whose script changed.
+  EXPECT_NE(log.find("1 room forged, 11 files written"), std::string::npos) << log;
+  EXPECT_NE(log.find("1 room forged, 1 file written"), std::string::npos) << log;
+  EXPECT_TRUE(fs::exists(dir.path() / "game/data/Pl0/RDP/ROOM1000.RDT"));
+}
+
 // The forge's command line: the messages and exit statuses its users and scripts rely on.
 TEST(e2e_ForgeCommandLine, WrongArgumentsSayWhatIsWrong) {
   if (!test::ForgeAvailable()) GTEST_SKIP() << "duskhaven-forge was not built";
@@ -89,8 +140,9 @@ TEST(e2e_ForgeCommandLine, WrongArgumentsSayWhatIsWrong) {
   };
   const std::string usage =
       "usage: duskhaven-forge COMMAND ARGS... (COMMAND --help for details)\ncommands:\n  adt IN OUT.adt\n"
-      "  tim IN.png OUT.tim [--bpp 4|8] [--palettes N]\n  asm IN.s OUT.scd\n  disasm IN.scd\n  check CONTENT\n"
-      "  build CONTENT OUT\n  new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]\n"
+      "  tim IN.png OUT.tim [--bpp 4|8] [--palettes N]\n  asm IN.s OUT.scd\n  disasm IN.scd | disasm ROOM.RDT --lang [--content DIR]\n  check CONTENT\n"
+      "  build CONTENT OUT\n  init DIR\n  watch CONTENT OUT [--timeout SECONDS] [--interval SECONDS]\n"
+      "  new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]\n"
       "  demo OUTDIR [--preview] [--content DIR]\n  icon OUTDIR\n";
   const Case cases[] = {
       {"", 1, ""},
