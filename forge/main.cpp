@@ -17,6 +17,7 @@
 #include "content/build.hpp"
 #include "content/check.hpp"
 #include "content/demo.hpp"
+#include "content/gltf.hpp"
 #include "content/icon.hpp"
 #include "content/newroom.hpp"
 #include "content/room.hpp"
@@ -192,6 +193,16 @@ int cmdNewRoom(const Parsed& parsed) {
 
 int cmdCheck(const Parsed& parsed) { return dh::forge::CheckCommand(parsed.positional); }
 
+int cmdImportModel(const Parsed& parsed) {
+  if (parsed.positional.size() != 2) return fail("import-model: expected FILE.gltf OUT --as player|character|item|door (see import-model --help)");
+  const auto get = [&](const char* name) {
+    auto it = parsed.values.find(name);
+    return it == parsed.values.end() ? std::string() : it->second;
+  };
+  if (get("--as").empty()) return fail("import-model: --as player|character|item|door is needed");
+  return dh::forge::ImportModelCommand(parsed.positional[0], get("--as"), parsed.positional[1], get("--clips"), get("--scale"));
+}
+
 int cmdInit(const Parsed& parsed) {
   if (parsed.positional.size() != 1) return fail("init: expected DIR (see init --help)");
   return dh::forge::InitCommand(parsed.positional[0]);
@@ -273,6 +284,15 @@ const Command kCommands[] = {
      "OUT/.forge-build/ keeps what that takes (manifest.json and each camera's background).\n"
      "Runs the checks of check first and stops on errors.",
      cmdBuild},
+    {"import-model", "import-model FILE.gltf OUT --as player|character|item|door [--clips NAME=N,...] [--scale S]",
+     "Converts a glTF 2.0 model (.gltf or .glb). As a player or character: a skinned mesh to a\n"
+     "jointed model OUT (a PLD): one rigid part per joint, each clip named in --clips played as\n"
+     "that animation number (default: walk = 0, walk back = 1, the player's walks). As an item or\n"
+     "door: the mesh as it stands to OUT.md1 and OUT.tim. The texture is the base colour picture\n"
+     "(at most 256 x 256), else the base and vertex colours. glTF metres become --scale world\n"
+     "units (1000); Y up and +Z forward become the engine's Y down and +X forward. What does not\n"
+     "fit the engine (joints, vertices, 16-bit coordinates, texture size) is said, with the file.",
+     cmdImportModel, {"--as", "--clips", "--scale"}},
     {"init", "init DIR",
      "Writes a starting game into the new folder DIR: room 1:0 around the place a new game starts,\n"
      "with a door (leading back into the room until you add rooms with new-room), its script,\n"

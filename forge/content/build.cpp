@@ -14,6 +14,7 @@
 
 #include "content/check.hpp"
 #include "content/demo.hpp"
+#include "content/gltf.hpp"
 #include "content/items.hpp"
 #include "content/room.hpp"
 #include "content/scripts.hpp"
@@ -56,6 +57,13 @@ json roomInputs(const fs::path& content, const std::string& name, const RoomDesc
   for (const RoomCamera& cam : room.cameras)
     for (const std::string& p : {cam.picture, cam.depthPicture})
       if (!p.empty()) inputs[p] = fingerprint(content / p);
+  // A model file and what lies beside it (its buffers and pictures).
+  for (const std::string& m : room.itemModels)
+    if (IsModelFile(m)) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator((content / m).parent_path(), ec))
+        if (e.is_regular_file()) inputs[fs::relative(e.path(), content).string()] = fingerprint(e.path());
+    }
   return inputs;
 }
 
@@ -128,6 +136,12 @@ base::Result<BuildReport> BuildContent(const std::string& contentDir, const std:
     if (LoadItemTable((content / "items.json").string(), &items, &ignored))
       for (const ItemEntry& item : items)
         if (!item.icon.empty()) common += " " + item.icon + "=" + fingerprint(content / item.icon);
+  }
+  common += " models.json=" + fingerprint(content / "models.json");
+  if (auto models = LoadContentModels(contentDir); models && models->player) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(models->playerModel.file).parent_path(), ec))
+      if (e.is_regular_file()) common += " " + e.path().filename().string() + "=" + fingerprint(e.path());
   }
   manifest["common"] = common;
   bool commonThere = old.contains("commonFiles") && old.value("common", std::string()) == common;

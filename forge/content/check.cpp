@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "content/demo.hpp"
+#include "content/gltf.hpp"
 #include "content/items.hpp"
 #include "content/room.hpp"
 #include "content/roomfile.hpp"
@@ -90,6 +91,14 @@ class Checker {
     }
     for (const ItemEntry& i : items) itemTypes_.insert(i.type);
     if (auto icons = LoadItemIcons(content_, items); !icons) contentError(icons.error().message);
+    // The player model the content names, imported as the forge will.
+    auto models = LoadContentModels(content_);
+    if (!models) {
+      contentError(models.error().message);
+    } else if (models->player) {
+      if (auto player = ImportJointedModel(models->playerModel); !player)
+        error(path("models.json"), 1, "the player: " + player.error().message);
+    }
   }
 
   // The room a description's file name says it is (roomSRR0.json), if it says one.

@@ -14,6 +14,7 @@
 
 #include "content/check.hpp"
 #include "content/font.hpp"
+#include "content/gltf.hpp"
 #include "content/items.hpp"
 #include "content/menus.hpp"
 #include "content/models.hpp"
@@ -140,7 +141,15 @@ base::Result<DemoTree> BuildDemoTree(const DemoOptions& options) {
 base::Status ForgeCommonFiles(const DemoOptions& options, DemoTree& tree) {
   const fs::path content(options.contentDir);
   std::map<std::string, std::vector<uint8_t>>& files = tree.files;
-  files[fileio::datatree::kPlayerModel] = BuildPlayerModel();
+  // The player: the content's own model when models.json names one, else the forge's.
+  DH_ASSIGN_OR_RETURN(const ContentModels models, LoadContentModels(options.contentDir));
+  if (models.player) {
+    auto player = ImportJointedModel(models.playerModel);
+    if (!player) return base::Error(fmt::format("{}:1: the player: {}", (content / "models.json").string(), player.error().message));
+    files[fileio::datatree::kPlayerModel] = player->pld;
+  } else {
+    files[fileio::datatree::kPlayerModel] = BuildPlayerModel();
+  }
   files[fileio::datatree::kCommonSprites] = WriteESP({FlameEffect(7), FlameEffect(12)});
 
   // The text font and the item table: the engine draws texts and item names only when both are

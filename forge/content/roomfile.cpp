@@ -10,6 +10,7 @@
 #include "content/ambience.hpp"
 #include "content/font.hpp"
 #include "content/footsteps.hpp"
+#include "content/gltf.hpp"
 #include "content/models.hpp"
 #include "content/scripts.hpp"
 #include "fileio/rdt_scd.hpp"
@@ -221,9 +222,21 @@ base::Result<std::vector<uint8_t>> BuildRoomFile(const RoomDesc& room, const std
     r.Sounds.Samples.push_back(EncodeSPUADPCM(bank[k].pcm, bank[k].loop));
   }
   for (const std::string& m : room.itemModels) {
+    if (IsModelFile(m)) {
+      // A model of the author's: the mesh of a glTF file.
+      ModelImport o;
+      o.file = (fs::path(contentDir) / m).string();
+      auto model = ImportStillModel(o);
+      if (!model) {
+        return base::Error(fmt::format("{}:{}: item model \"{}\": {}", room.path, descLine(room, "itemModels"), m,
+                                       model.error().message));
+      }
+      r.Items.push_back({model->tim, model->md1});
+      continue;
+    }
     ItemModel model;
     if (!BuildItemModel(m, &model)) {
-      return base::Error(fmt::format("{}:{}: unknown item model \"{}\" (the forge has {})", room.path,
+      return base::Error(fmt::format("{}:{}: unknown item model \"{}\" (the forge has {}, or a .gltf or .glb file)", room.path,
                                      descLine(room, "itemModels"), m, "gem, key, gate and book"));
     }
     r.Items.push_back({model.tim, model.md1});

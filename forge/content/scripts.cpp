@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "content/gltf.hpp"
 #include "content/items.hpp"
 #include "fileio/source.hpp"
 
@@ -32,7 +33,8 @@ ScriptNames RoomScriptNames(const RoomDesc& room, const std::string& contentDir)
   std::string error;
   if (LoadItemTable((fs::path(contentDir) / "items.json").string(), &items, &error))
     for (const ItemEntry& i : items) n.items[i.type] = i.name;
-  n.itemModels = room.itemModels;
+  // A model of the author's is called by its file's name: models/lantern.gltf is lantern.
+  for (const std::string& m : room.itemModels) n.itemModels.push_back(IsModelFile(m) ? fs::path(m).stem().string() : m);
   for (const RoomCamera& c : room.cameras) n.cameras.push_back(c.name);
   for (const RoomShape& s : room.shapes) n.shapes.push_back(s.name);
   // The bank's programs in the order the room file writes them: steps, ambience, effects.
