@@ -43,7 +43,7 @@ class e2e_Authoring : public testing::Test {
     content = dir->path() / "content";
     game = dir->path() / "game";
     fs::create_directories(content);
-    for (const char* sub : {"rooms", "scripts", "icons"}) fs::copy(kDemoContent / sub, content / sub, fs::copy_options::recursive);
+    for (const char* sub : {"rooms", "scripts", "icons", "models"}) fs::copy(kDemoContent / sub, content / sub, fs::copy_options::recursive);
     fs::copy_file(kDemoContent / "items.json", content / "items.json");
   }
 

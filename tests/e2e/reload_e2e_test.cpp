@@ -32,7 +32,7 @@ TEST(e2e_Reload, F5ReadsTheChangedRoomFromDiskWithThePlayerWhereTheyStand) {
   test::TempDir dir("e2e_reload");
   const fs::path content = dir.path() / "content", game = dir.path() / "game";
   fs::create_directories(content);
-  for (const char* sub : {"rooms", "scripts", "icons"}) fs::copy(test::kDemoContent / sub, content / sub, fs::copy_options::recursive);
+  for (const char* sub : {"rooms", "scripts", "icons", "models"}) fs::copy(test::kDemoContent / sub, content / sub, fs::copy_options::recursive);
   fs::copy_file(test::kDemoContent / "items.json", content / "items.json");
   std::string out;
   ASSERT_EQ(forge(dir.path(), "build content game", &out), 0) << out;
@@ -74,7 +74,7 @@ TEST(e2e_Reload, F5ReadsTheChangedRoomFromDiskWithThePlayerWhereTheyStand) {
 struct AuthorsGame {
   explicit AuthorsGame(const char* name) : dir(name) {
     fs::create_directories(content);
-    for (const char* sub : {"rooms", "scripts", "icons"}) {
+    for (const char* sub : {"rooms", "scripts", "icons", "models"}) {
       fs::copy(test::kDemoContent / sub, content / sub, fs::copy_options::recursive);
     }
     fs::copy_file(test::kDemoContent / "items.json", content / "items.json");

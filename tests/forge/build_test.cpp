@@ -62,6 +62,7 @@ class forge_Build : public testing::Test {
     fs::copy(kDemoContent / "rooms", content / "rooms", fs::copy_options::recursive);
     fs::copy(kDemoContent / "scripts", content / "scripts", fs::copy_options::recursive);
     fs::copy(kDemoContent / "icons", content / "icons", fs::copy_options::recursive);
+    fs::copy(kDemoContent / "models", content / "models", fs::copy_options::recursive);
     fs::copy_file(kDemoContent / "items.json", content / "items.json");
   }
   void TearDown() override { fs::remove_all(root); }

@@ -37,9 +37,7 @@ class ContentCopy {
       : dir_(fs::temp_directory_path() / ("dh-check-" + std::to_string(::getpid()) + "-" + name)) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    fs::copy(kDemoContent / "rooms", dir_ / "rooms", fs::copy_options::recursive);
-    fs::copy(kDemoContent / "scripts", dir_ / "scripts", fs::copy_options::recursive);
-    fs::copy(kDemoContent / "icons", dir_ / "icons", fs::copy_options::recursive);
+    for (const char* sub : {"rooms", "scripts", "icons", "models"}) fs::copy(kDemoContent / sub, dir_ / sub, fs::copy_options::recursive);
     fs::copy_file(kDemoContent / "items.json", dir_ / "items.json");
   }
   ~ContentCopy() { fs::remove_all(dir_); }
@@ -163,7 +161,7 @@ const BrokenCase kBroken[] = {
     // Mistakes that only putting the room file together finds, at the line they are on.
     {"unknown item model", nullptr, "rooms/room1020.json", "\"itemModels\": [\"key\", \"book\"]",
      "\"itemModels\": [\"key\", \"book\", \"vase\"]", true,
-     "{C}/rooms/room1020.json:53: unknown item model \"vase\" (the forge has gem, key, gate and book)"},
+     "{C}/rooms/room1020.json:53: unknown item model \"vase\" (the forge has gem, key, gate and book, or a .gltf or .glb file)"},
     {"message too long", nullptr, "rooms/room1020.json", "The wax is still warm.", "One\\nTwo\\nThree\\nFour", true,
      "{C}/rooms/room1020.json:57: message 1 takes 4 lines of the message box, at most 3: \"A candle stub on the desk. One\nTwo\n"
      "Three\nFour\""},
