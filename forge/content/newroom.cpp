@@ -15,6 +15,7 @@
 #include "base/atomicfile.hpp"
 #include "content/check.hpp"
 #include "content/scripts.hpp"
+#include "raster/raster.hpp"
 #include "game/gamemain.hpp"
 #include "world/aot.hpp"
 
@@ -61,13 +62,19 @@ struct DoorSpot {
   char wall = 'w';            // which edge of the floor it stands against: n, s, w, e
 };
 
-// The camera whose region holds `p` has a clear view of it: walking the floor plan from the
-// camera towards p, once on walkable floor, meets no collision shape (a pillar, a table) before p.
+// The camera whose region holds `p` sees it: p (at a door's middle height) is in its picture,
+// and walking the floor plan from the camera towards p, once on walkable floor, meets no
+// collision shape (a pillar, a table) before p.
 bool seenByItsCamera(const ContentRoom& room, glm::ivec2 p) {
   for (const RoomCamera& cam : room.desc.cameras) {
     ContentRoom one;
     one.desc.cameras = {cam};
     if (!one.Shown({p.x, 0, p.y}, 0)) continue;
+    for (const float y : {-100.0f, -1300.0f}) {
+      const Projected at = ProjectToScreen(cam.spec, {static_cast<float>(p.x), y, static_cast<float>(p.y)});
+      if (!at.visible || at.pixel.x < 16 || at.pixel.x > kScreenWidth - 16 || at.pixel.y < 8 || at.pixel.y > kScreenHeight - 8)
+        return false;
+    }
     const glm::vec2 from(cam.spec.from.x, cam.spec.from.z), to(p);
     const float length = glm::length(to - from);
     bool inside = false;
@@ -389,7 +396,7 @@ std::string RoomDescFileName(int stage, int room) { return fmt::format("room{}{:
 
 std::string RoomScriptFileName(int stage, int room) { return fmt::format("room{}{:02x}0.dhs", stage, room); }
 
-base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& o) {
+base::Result<NewRoomReport> CreateRoom(const NewRoomOptions& o) {
   const fs::path content(o.contentDir);
   if (o.stage < 1 || o.stage > 9 || o.room < 0 || o.room > 255)
     return base::Error(fmt::format("new-room: stage must be 1-9 and room 0-255, not {}:{}", o.stage, o.room));
@@ -404,7 +411,7 @@ base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& o) {
     return base::Error(fmt::format("new-room: room {}:{} is already described by {}", o.stage, o.room,
                                    model.Find(o.stage, o.room)->file));
   std::vector<std::string> written;
-  std::string doorBack;
+  std::string doorBack, placed;
   Layout layout = layoutFor('w');
   if (o.doorFrom) {
     const auto [fs_, fr] = *o.doorFrom;
@@ -471,6 +478,11 @@ base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& o) {
     doorBack = fmt::format("  # The door back to {}.\n  door {} {{ area: {}, {}, {}, {}; to: {}:{}; camera: {}; arrive: {}, 0, {} }}\n",
                            from->desc.name, doorName(from->desc.name, ""), z.x, z.y, z.z, z.w, fs_, fr, spot->camera,
                            spot->arrival.x, spot->arrival.y);
+    const char* wallName = spot->wall == 'n' ? "north" : spot->wall == 's' ? "south" : spot->wall == 'w' ? "west" : "east";
+    placed = fmt::format("the door to {} is on the {} wall of {}, at x {} to {}, z {} to {}; coming back, the player "
+                         "arrives at ({}, {}) in camera {} (\"{}\")",
+                         o.name, wallName, from->desc.name, spot->x, spot->x + kDoorSize, spot->z, spot->z + kDoorSize,
+                         spot->arrival.x, spot->arrival.y, spot->camera, from->desc.cameras[static_cast<size_t>(spot->camera)].name);
     DH_TRY(writeText(fromInit, *newInit));
     written.push_back("scripts/" + from->desc.initScript);
     DH_TRY(writeText(from->desc.path, *withDoor));
@@ -479,7 +491,7 @@ base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& o) {
   DH_TRY(writeText(content / descRel, roomJson(o, layout, o.doorFrom.has_value())));
   DH_TRY(writeText(content / scriptRel, roomScript(o, layout, doorBack)));
   written.insert(written.end(), {descRel, scriptRel});
-  return written;
+  return NewRoomReport{written, placed};
 }
 
 base::Result<std::vector<std::string>> CreateStartingGame(const std::string& dir) {
@@ -541,12 +553,13 @@ int InitCommand(const std::string& dir) {
 }
 
 int NewRoomCommand(const NewRoomOptions& options) {
-  auto written = CreateRoom(options);
-  if (!written) {
-    std::fprintf(stderr, "duskhaven-forge: %s\n", written.error().message.c_str());
+  auto report = CreateRoom(options);
+  if (!report) {
+    std::fprintf(stderr, "duskhaven-forge: %s\n", report.error().message.c_str());
     return 1;
   }
-  for (const std::string& rel : *written) std::printf("wrote %s\n", (fs::path(options.contentDir) / rel).string().c_str());
+  for (const std::string& rel : report->files) std::printf("wrote %s\n", (fs::path(options.contentDir) / rel).string().c_str());
+  if (!report->door.empty()) std::printf("%s\n", report->door.c_str());
   return 0;
 }
 

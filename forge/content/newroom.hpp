@@ -24,9 +24,12 @@ std::string RoomDescFileName(int stage, int room);
 std::string RoomScriptFileName(int stage, int room);
 
 // Writes the new room's two files and, with doorFrom, adds the door to that room's init script
-// and paints it on that room's wall. Never replaces a file that is there. Returns the files
-// written or changed, relative to the content folder.
-base::Result<std::vector<std::string>> CreateRoom(const NewRoomOptions& options);
+// and paints it on that room's wall. Never replaces a file that is there.
+struct NewRoomReport {
+  std::vector<std::string> files;  // written or changed, relative to the content folder
+  std::string door;                // where the door to the new room went, in words
+};
+base::Result<NewRoomReport> CreateRoom(const NewRoomOptions& options);
 
 // `duskhaven-forge init DIR`: a starting game in a new folder: room 1:0 around the place a new
 // game starts, with a door (back into itself until the author adds rooms), its script, the

@@ -141,7 +141,8 @@ TEST(e2e_ForgeCommandLine, WrongArgumentsSayWhatIsWrong) {
   const std::string usage =
       "usage: duskhaven-forge COMMAND ARGS... (COMMAND --help for details)\ncommands:\n  adt IN OUT.adt\n"
       "  tim IN.png OUT.tim [--bpp 4|8] [--palettes N]\n  asm IN.s OUT.scd\n  disasm IN.scd | disasm ROOM.RDT --lang [--content DIR]\n  check CONTENT\n"
-      "  build CONTENT OUT\n  init DIR\n  watch CONTENT OUT [--timeout SECONDS] [--interval SECONDS]\n"
+      "  build CONTENT OUT\n"
+      "  import-model FILE.gltf OUT --as player|character|item|door [--clips NAME=N,...] [--scale S]\n  init DIR\n  watch CONTENT OUT [--timeout SECONDS] [--interval SECONDS]\n"
       "  new-room CONTENT STAGE ROOM --name NAME [--door-from STAGE:ROOM]\n"
       "  demo OUTDIR [--preview] [--content DIR]\n  icon OUTDIR\n";
   const Case cases[] = {
@@ -159,6 +160,12 @@ TEST(e2e_ForgeCommandLine, WrongArgumentsSayWhatIsWrong) {
       {"check", 1, "duskhaven-forge: check: expected CONTENT (see check --help)\n"},
       {"new-room c 1 3 --name", 1, "duskhaven-forge: new-room: --name needs a value\n"},
       {"new-room c 1 3 --name N --door-from 1", 1, "duskhaven-forge: new-room: --door-from needs STAGE:ROOM, got '1'\n"},
+      {"init", 1, "duskhaven-forge: init: expected DIR (see init --help)\n"},
+      {"watch c", 1, "duskhaven-forge: watch: expected CONTENT OUT (see watch --help)\n"},
+      {"watch c o --timeout x", 1, "duskhaven-forge: watch: --timeout needs a number of seconds, got 'x'\n"},
+      {"import-model a.gltf out", 1, "duskhaven-forge: import-model: --as player|character|item|door is needed\n"},
+      {"import-model a.gltf out --as tree", 1,
+       "duskhaven-forge: import-model: --as takes player, character, item or door, not 'tree'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

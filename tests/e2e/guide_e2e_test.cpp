@@ -107,14 +107,13 @@ TEST(e2e_Guide, StepsMakeARoomTheHallLeadsInto) {
   ASSERT_TRUE(fs::exists(game / "data/Pl0/RDP/ROOM1030.RDT"));
   EXPECT_NE(test::ReadFileText(content / "rooms/room1030.json").find("\"crate\""), std::string::npos);
 
-  // Where the guide says the door is: on the hall's east wall (the floor ends at x 22000), a few
-  // steps north of a new game's start at (18800, -3160).
+  // Where the guide says the door is: on the first room's east wall (its floor ends at x 22800),
+  // level with a new game's start at (18800, -3160), behind the player.
   const test::HallDoor door = test::FindHallDoor(content, 3);
   ASSERT_TRUE(door.found);
-  EXPECT_EQ(door.corner.x + door.size.x, 22000);
-  const float north = -3160 - (door.corner.y + door.size.y / 2);
-  EXPECT_GT(north, 0);
-  EXPECT_LT(north, 1500);
+  EXPECT_EQ(door.corner.x + door.size.x, 22800);
+  EXPECT_LT(door.corner.y, -3160);
+  EXPECT_GT(door.corner.y + door.size.y, -3160);
 
   const std::string end = test::WalkThroughHallDoor(game, door);
   EXPECT_NE(end.find("room data/Pl0/RDP/ROOM1030.RDT"), std::string::npos) << end;

@@ -9,6 +9,7 @@
 
 #include "content/check.hpp"
 #include "content/newroom.hpp"
+#include "raster/raster.hpp"
 
 namespace dh::forge {
 namespace {
@@ -52,8 +53,8 @@ TEST(forge_NewRoom, DoorStandsClearAndTheWayBackIsBehindTheArrival) {
   o.room = 3;
   o.name = "Lumber room";
   o.doorFrom = std::pair{1, 0};
-  auto written = CreateRoom(o);
-  ASSERT_TRUE(written.ok()) << written.error().message;
+  auto report = CreateRoom(o);
+  ASSERT_TRUE(report.ok()) << report.error().message;
   const ContentModel model = LoadContent(dir.string());
   for (const Finding& f : model.findings) ADD_FAILURE() << f.text;
   const ContentRoom* hall = model.Find(1, 0);
@@ -69,17 +70,40 @@ TEST(forge_NewRoom, DoorStandsClearAndTheWayBackIsBehindTheArrival) {
     if (s.look.kind == "wall" || s.look.kind == "prism") continue;
     EXPECT_GE(gap(doorBox, {float(s.x), float(s.z), float(s.x + s.w), float(s.z + s.d)}), 400.0f) << s.name;
   }
-  // The hall's door is on its east wall (its floor ends at x 22000): the player walks east into
-  // it and arrives in the new room still walking east, the door back on the west, behind them,
-  // and at least 1600 units from them.
-  EXPECT_EQ(doorBox.x1, 22000.0f);
+  // A camera whose region holds the door has it in its picture, at the floor and at head height.
+  bool seen = false;
+  for (const RoomCamera& cam : hall->desc.cameras) {
+    ContentRoom one;
+    one.desc.cameras = {cam};
+    const glm::vec3 centre((doorBox.x0 + doorBox.x1) / 2, 0, (doorBox.z0 + doorBox.z1) / 2);
+    if (!one.Shown(centre, 0)) continue;
+    const Projected low = ProjectToScreen(cam.spec, centre), high = ProjectToScreen(cam.spec, centre + glm::vec3(0, -1300, 0));
+    seen = low.visible && high.visible && low.pixel.x >= 0 && low.pixel.x < 320 && low.pixel.y >= 0 && low.pixel.y < 240 &&
+           high.pixel.y >= 0;
+    break;
+  }
+  EXPECT_TRUE(seen) << "no camera shows the door";
+  // The door stands against one of the hall's walls: the player walks towards that wall into it
+  // (`out`, the wall's side) and arrives in the new room still walking that way, the door back
+  // behind them and at least 1600 units from them.
+  const glm::ivec4 f = hall->desc.floorRect;
+  glm::vec2 out(0);
+  if (doorBox.x0 == f.x) out = {-1, 0};
+  if (doorBox.x1 == f.z) out = {1, 0};
+  if (doorBox.z0 == f.y) out = {0, -1};
+  if (doorBox.z1 == f.w) out = {0, 1};
+  ASSERT_NE(out, glm::vec2(0)) << "the door is against no wall";
   const Box backBox = boxOf(back->bounds);
-  EXPECT_LT(backBox.x1, door->arrival.x);
-  EXPECT_GE(gap(backBox, {door->arrival.x, door->arrival.z, door->arrival.x, door->arrival.z}), 1600.0f);
-  // And walking west through the door back puts the player in the hall in front of the door,
-  // walking west, away from it.
-  EXPECT_LT(back->arrival.x, doorBox.x0);
-  EXPECT_GE(gap(doorBox, {back->arrival.x, back->arrival.z, back->arrival.x, back->arrival.z}), 1000.0f);
+  const glm::vec2 arrival(door->arrival.x, door->arrival.z);
+  const glm::vec2 backCentre((backBox.x0 + backBox.x1) / 2, (backBox.z0 + backBox.z1) / 2);
+  EXPECT_GT(glm::dot(arrival - backCentre, out), 0.0f) << "the door back is not behind the arriving player";
+  EXPECT_GE(gap(backBox, {arrival.x, arrival.y, arrival.x, arrival.y}), 1600.0f);
+  // Walking back through the door back puts the player in the hall in front of the door, walking
+  // away from it.
+  const glm::vec2 doorCentre((doorBox.x0 + doorBox.x1) / 2, (doorBox.z0 + doorBox.z1) / 2);
+  const glm::vec2 hallArrival(back->arrival.x, back->arrival.z);
+  EXPECT_GT(glm::dot(doorCentre - hallArrival, out), 0.0f);
+  EXPECT_GE(gap(doorBox, {hallArrival.x, hallArrival.y, hallArrival.x, hallArrival.y}), 1000.0f);
   fs::remove_all(dir);
 }
 
