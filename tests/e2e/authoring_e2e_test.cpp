@@ -16,6 +16,7 @@
 #include "authoring.hpp"
 #include "demodata.hpp"
 #include "display.hpp"
+#include "content/room.hpp"
 #include "formats/png_io.hpp"
 #include "program.hpp"
 #include "raster/raster.hpp"
@@ -127,6 +128,55 @@ TEST(e2e_StartingGame, WatchRebuildsOnEverySave) {
   EXPECT_NE(log.find("1 room forged, 11 files written"), std::string::npos) << log;
   EXPECT_NE(log.find("1 room forged, 1 file written"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(dir.path() / "game/data/Pl0/RDP/ROOM1000.RDT"));
+}
+
+// The hall's lantern, a glTF model of ours, stands in the game where the hall's script places it:
+// the picture there holds its lit glass, and the same picture with the lantern placed out of
+// sight does not.
+TEST_F(e2e_Authoring, GltfLanternStandsInTheHall) {
+  const fs::path script = content / "scripts/room1000.dhs";
+  const std::string placed = "place lantern at 20300, 0, -6500";
+  ASSERT_NE(ReadFileText(script).find(placed), std::string::npos);
+  writeReplay(dir->path() / "still.replay", 12, 0, 0);
+  auto shoot = [&](const std::string& name) {
+    std::string out;
+    EXPECT_EQ(forge(dir->path(), "build content game", &out), 0) << out;
+    fs::copy_file(dir->path() / "still.replay", game / "still.replay", fs::copy_options::overwrite_existing);
+    const std::string end = play(game, {"--start-room", "1:0", "--replay", "still.replay", "--overlays", "off", "--screenshot-at",
+                                        "10:" + name});
+    EXPECT_NE(end.find("ROOM1000.RDT"), std::string::npos) << end;
+    auto png = forge::LoadPNG((game / name).string());
+    EXPECT_TRUE(png.ok()) << (png.ok() ? "" : png.error().message);
+    return png.ok() ? *png : forge::RGBAImage{};
+  };
+  const forge::RGBAImage with = shoot("with.png");
+  std::string text = ReadFileText(script);
+  text.replace(text.find(placed), placed.size(), "place lantern at 6300, -4000, 4550");
+  writeText(script, text);
+  const forge::RGBAImage without = shoot("without.png");
+  ASSERT_EQ(with.Width, 1024);
+  ASSERT_EQ(without.Width, 1024);
+
+  // Where the hall's first camera ("east end") shows the lantern's glass, 220 units above the
+  // floor: the picture's 320 x 240 pixels are 3.2 window pixels each.
+  auto hall = forge::LoadRoomDesc((content / "rooms/room1000.json").string());
+  ASSERT_TRUE(hall.ok()) << hall.error().message;
+  const forge::Projected glass = forge::ProjectToScreen(hall->cameras[0].spec, {20300, -220, -6500});
+  ASSERT_TRUE(glass.visible);
+  const int cx = static_cast<int>(glass.pixel.x * 3.2f), cy = static_cast<int>(glass.pixel.y * 3.2f);
+  ASSERT_TRUE(cx > 20 && cx < 1004 && cy > 20 && cy < 748) << cx << ", " << cy;
+  // The glass is a warm yellow (250, 210, 110 in its picture, shaded by the room's light).
+  auto yellow = [&](const forge::RGBAImage& img) {
+    int n = 0;
+    for (int y = cy - 20; y <= cy + 20; ++y)
+      for (int x = cx - 20; x <= cx + 20; ++x) {
+        const uint8_t* p = &img.Pixels[(static_cast<size_t>(y) * 1024 + x) * 4];
+        n += p[0] > 120 && p[1] > 90 && p[0] > p[2] + 60 && p[1] > p[2] + 40;
+      }
+    return n;
+  };
+  EXPECT_GT(yellow(with), 20) << "no lantern glass at (" << cx << ", " << cy << ")";
+  EXPECT_EQ(yellow(without), 0);
 }
 
 // The forge's command line: the messages and exit statuses its users and scripts rely on.
