@@ -64,7 +64,13 @@ for path in rooms:
         for label, o in (('init', offsets[16]), ('main', offsets[17])):
             open(f'{out}/{name}.{label}', 'wb').write(room[o:after(o)])
 PY
-      if [[ "$target" == scd_asm ]]; then cp forge/content/scripts/*.s "$dir/"; fi
+      # The assembler's seeds: the rooms' script chunks in its text form.
+      if [[ "$target" == scd_asm ]]; then
+        for chunk in "$dir"/*.init "$dir"/*.main; do
+          build/fuzz/duskhaven-forge disasm "$chunk" > "$chunk.s" 2>/dev/null || rm -f "$chunk.s"
+          rm -f "$chunk"
+        done
+      fi
       ;;
     room_content) cp forge/content/rooms/*.json "$dir/" ;;
   esac
