@@ -88,7 +88,7 @@ function(dh_web_page target)
     "SHELL:--preload-file ${DUSKHAVEN_WEB_DEMO}/data@/game/data"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/src/render/duskhaven.vert@/game/render/duskhaven.vert"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/src/render/duskhaven.frag@/game/render/duskhaven.frag"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/forge/content/route.replay@/game/route.replay")
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/demo/route.replay@/game/route.replay")
   # Relinked (and repacked) when the page's script, the shaders, the replay or the forged demo
   # (scripts/web.sh leaves forged.stamp beside it) change.
   if(EXISTS ${DUSKHAVEN_WEB_DEMO}/forged.stamp)
@@ -96,7 +96,7 @@ function(dh_web_page target)
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_web}/prejs.js ${CMAKE_BINARY_DIR}/folders.js
                ${CMAKE_SOURCE_DIR}/src/render/duskhaven.vert ${CMAKE_SOURCE_DIR}/src/render/duskhaven.frag
-               ${CMAKE_SOURCE_DIR}/forge/content/route.replay)
+               ${CMAKE_SOURCE_DIR}/demo/route.replay)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/index.html
                      COMMAND ${CMAKE_COMMAND} -E copy ${_web}/index.html ${CMAKE_BINARY_DIR}/index.html
                      DEPENDS ${_web}/index.html)

@@ -309,7 +309,7 @@ const Command kCommands[] = {
      "(painted on one of its walls) and the new room a door back. Files already there are never\n"
      "replaced.",
      cmdNewRoom, {"--name", "--door-from"}},
-    {"demo", "demo OUTDIR [--preview] [--content DIR]", "Forges the demo game from forge/content into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview. The content folder is --content DIR, else forge/content under the working folder, beside the program or in its installed share folder, else in the source tree it was built from.", cmdDemo, {"--content"}, {"--preview"}},
+    {"demo", "demo OUTDIR [--preview] [--content DIR]", "Forges the demo game from demo/ into OUTDIR/data (byte-identical on every run); --preview also writes PNGs to OUTDIR/preview. The content folder is --content DIR, else demo/ under the working folder, beside the program or in its installed share folder, else in the source tree it was built from.", cmdDemo, {"--content"}, {"--preview"}},
     {"icon", "icon OUTDIR", "Draws the program's icon as OUTDIR/hicolor/NxN/apps/duskhaven.png, 16 to 256 pixels.",
      cmdIcon},
 };

@@ -72,7 +72,7 @@ PY
         done
       fi
       ;;
-    room_content) cp forge/content/rooms/*.json "$dir/" ;;
+    room_content) cp demo/rooms/*.json "$dir/" ;;
   esac
   if [[ -d "tests/fuzz/$target" ]]; then cp tests/fuzz/"$target"/* "$dir/" 2>/dev/null || true; fi
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the demo's own art that is not drawn by the forge: the emerald's inventory icon
-(forge/content/icons/emerald.png, 40 x 30) and a small skinned model, a lantern on a hook that
-swings (forge/content/models/lantern.gltf and its texture lantern.png). Run from the repository
+(demo/icons/emerald.png, 40 x 30) and a small skinned model, a lantern on a hook that
+swings (demo/models/lantern.gltf and its texture lantern.png). Run from the repository
 root; the files it writes are checked in, so only a change to this script needs a run."""
 import base64
 import json
@@ -178,10 +178,10 @@ def lantern_gltf():
 def main():
     root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(".")
     w, h, rows = emerald_icon()
-    write_png(root / "forge/content/icons/emerald.png", w, h, rows)
+    write_png(root / "demo/icons/emerald.png", w, h, rows)
     w, h, rows = lantern_texture()
-    write_png(root / "forge/content/models/lantern.png", w, h, rows)
-    (root / "forge/content/models/lantern.gltf").write_text(json.dumps(lantern_gltf(), indent=1) + "\n")
+    write_png(root / "demo/models/lantern.png", w, h, rows)
+    (root / "demo/models/lantern.gltf").write_text(json.dumps(lantern_gltf(), indent=1) + "\n")
 
 
 if __name__ == "__main__":

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Turns the demo's held-key route (forge/content/route.txt) into a recording the engine replays
+# Turns the demo's held-key route (demo/route.txt) into a recording the engine replays
 # with --replay: 60 frames per second from the title menu (wait, Down to "new game", Enter, wait
 # for the entrance hall) through every step of the route, then a moment standing still. An Enter
 # step presses confirm on its first frame and holds nothing after it; a Wait step holds nothing.
-# Usage: scripts/route-to-replay.sh [ROUTE] > forge/content/route.replay
+# Usage: scripts/route-to-replay.sh [ROUTE] > demo/route.replay
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-route="${1:-$root/forge/content/route.txt}"
+route="${1:-$root/demo/route.txt}"
 
 # The route's times are what a player holding the keys needs. The engine also spends a frame on
 # every camera change (switch zone or script cut) during which held keys move nothing, so the

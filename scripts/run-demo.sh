@@ -16,7 +16,7 @@ if [[ -x "$forge" ]] && "$forge" demo --help >/dev/null 2>&1; then
   # forged: the stamp beside run/data names the sources' hash and the forged folder's inode, so a
   # data tree that somebody copied in (another inode, or no stamp) is never replaced. The stamp
   # stays out of run/data, which then holds exactly what the forge wrote.
-  stamp="$( (find forge/content -type f -print0 | sort -z | xargs -0 sha256sum; sha256sum "$forge") \
+  stamp="$( (find demo -type f -print0 | sort -z | xargs -0 sha256sum; sha256sum "$forge") \
             | sha256sum | cut -d' ' -f1)"
   stampfile=run/.forge-stamp
   # Trees forged before the stamp moved out carry it inside: take it over.

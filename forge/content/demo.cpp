@@ -232,15 +232,15 @@ std::vector<std::string> ListRoomFiles(const std::string& contentDir) {
 }
 
 std::string FindContentDir(const char* argv0) {
-  std::vector<fs::path> candidates = {fs::current_path() / "forge" / "content"};
+  std::vector<fs::path> candidates = {fs::current_path() / "demo"};
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec && argv0) exe = fs::absolute(argv0, ec);
   if (!exe.empty()) {
     for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
-      candidates.push_back(p / "forge" / "content");
+      candidates.push_back(p / "demo");
       // Where cmake --install puts it: PREFIX/share/duskhaven beside PREFIX/bin.
-      candidates.push_back(p / "share" / "duskhaven" / "forge" / "content");
+      candidates.push_back(p / "share" / "duskhaven" / "content");
     }
   }
 #ifdef DUSKHAVEN_SOURCE_CONTENT_DIR
@@ -255,7 +255,7 @@ std::string FindContentDir(const char* argv0) {
 int RunDemo(DemoOptions options) {
   if (options.contentDir.empty()) options.contentDir = FindContentDir(nullptr);
   if (options.contentDir.empty()) {
-    std::fprintf(stderr, "duskhaven-forge: demo: cannot find forge/content (run from the source tree or give --content DIR)\n");
+    std::fprintf(stderr, "duskhaven-forge: demo: cannot find demo/ (run from the source tree or give --content DIR)\n");
     return 1;
   }
   auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,5 @@
 #pragma once
-// `duskhaven-forge demo OUTDIR [--preview] [--content DIR]`: compiles the demo game in forge/content into a data
+// `duskhaven-forge demo OUTDIR [--preview] [--content DIR]`: compiles the demo game in demo/ into a data
 // tree the engine plays (OUTDIR/data/...), byte-identical on every run.
 #include <cstdint>
 #include <map>
@@ -12,7 +12,7 @@ namespace dh::forge {
 
 struct DemoOptions {
   std::string outDir;
-  std::string contentDir;  // forge/content of the source tree
+  std::string contentDir;  // demo/ of the source tree
   bool preview = false;    // also write PNG previews under OUTDIR/preview
 };
 
@@ -47,7 +47,7 @@ base::Result<std::map<int, std::vector<uint8_t>>> LoadItemIcons(const std::strin
 // The room descriptions of a content folder: the names of rooms/*.json, sorted.
 std::vector<std::string> ListRoomFiles(const std::string& contentDir);
 
-// Finds forge/content from the working directory or the program's location.
+// Finds demo/ from the working directory or the program's location.
 std::string FindContentDir(const char* argv0);
 
 // The subcommand once its arguments are read: finds the content folder when none is given,

@@ -1,6 +1,6 @@
 #pragma once
 // The item table data/Common/DATP/items.msg: a message chunk in which message 2n names item type
-// n and message 2n + 1 describes it. Its content is forge/content/items.json.
+// n and message 2n + 1 describes it. Its content is demo/items.json.
 #include <cstdint>
 #include <string>
 #include <vector>

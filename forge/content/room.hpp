@@ -1,5 +1,5 @@
 #pragma once
-// A demo room as the forge reads it from forge/content/rooms/*.json: floor plan, collision shapes
+// A demo room as the forge reads it from demo/rooms/*.json: floor plan, collision shapes
 // (each with the look the background painter gives it), extra scenery, lights, cameras with the
 // floor regions they show, and the names of the room's scripts, models and effects.
 #include <array>

@@ -21,7 +21,7 @@
 
 namespace dh::test {
 
-inline const std::filesystem::path kDemoContent = std::filesystem::path(DH_SOURCE_DIR) / "forge" / "content";
+inline const std::filesystem::path kDemoContent = std::filesystem::path(DH_SOURCE_DIR) / "demo";
 inline constexpr double kReplayFrame = 1.0 / 60.0;
 
 inline void writeText(const std::filesystem::path& p, const std::string& text) {

@@ -71,7 +71,7 @@ TEST(e2e_Guide, StepsMakeARoomTheHallLeadsInto) {
   test::TempDir dir("guide");
   // The repository as the guide's reader has it, built: its content folder and the two programs.
   fs::create_directories(dir.path() / "forge");
-  fs::copy(test::kDemoContent, dir.path() / "forge" / "content", fs::copy_options::recursive);
+  fs::copy(test::kDemoContent, dir.path() / "demo", fs::copy_options::recursive);
   const std::string path = std::string(DH_BINARY_DIR) + ":" + std::getenv("PATH");
 
   const std::vector<Step> steps = guideSteps(test::ReadFileText(kGuide));

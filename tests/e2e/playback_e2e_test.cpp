@@ -258,11 +258,11 @@ TEST_F(e2e_Playback, ARecordingReplaysToTheSameFrames) {
   EXPECT_NEAR(std::stod(m[2]), -3160, 1);
 }
 
-// The demo's route (forge/content/route.replay) played to the end of the game, replayed twice at
+// The demo's route (demo/route.replay) played to the end of the game, replayed twice at
 // once: the rooms load in the route's order, the player ends in the study past the gate with the
 // key and both emeralds, and both runs print the same final line and save the same pictures.
 TEST_F(e2e_Playback, DemoRouteFinishesTheGameTheSameEveryRun) {
-  const std::string route = DH_SOURCE_DIR "/forge/content/route.replay";
+  const std::string route = DH_SOURCE_DIR "/demo/route.replay";
   std::vector<fs::path> runs = {dir->path() / "run1", dir->path() / "run2"};
   std::vector<std::unique_ptr<Program>> programs;
   for (const fs::path& run : runs) {

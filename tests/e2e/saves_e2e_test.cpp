@@ -39,7 +39,7 @@ void frames(std::string& replay, int count, const std::string& actions = "") {
 
 // The demo's route up to and including its step `steps` (counted as route.txt counts them).
 std::string routeUpToStep(int steps) {
-  std::istringstream route(ReadFileText(DH_SOURCE_DIR "/forge/content/route.replay"));
+  std::istringstream route(ReadFileText(DH_SOURCE_DIR "/demo/route.replay"));
   const std::regex step("# (Up|Down|Left|Right|Enter|Wait) .*");
   std::string out, line;
   int seen = 0;

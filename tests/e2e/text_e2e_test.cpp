@@ -40,7 +40,7 @@ struct Cut {
   int Frames = 0;
 };
 Cut RouteUpTo(int steps, const std::vector<std::string>& extra) {
-  std::ifstream in(DH_SOURCE_DIR "/forge/content/route.replay");
+  std::ifstream in(DH_SOURCE_DIR "/demo/route.replay");
   static const std::regex stepLine("# (Up|Left|Right|Enter|Wait) .*");
   Cut cut;
   std::string line;

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDemoContent = fs::path(DH_SOURCE_DIR) / "forge" / "content";
+const fs::path kDemoContent = fs::path(DH_SOURCE_DIR) / "demo";
 
 std::string readText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kContent = std::string(DH_SOURCE_DIR) + "/forge/content";
+const std::string kContent = std::string(DH_SOURCE_DIR) + "/demo";
 
 const DemoTree& Forged() {
   static DemoTree tree = [] {
@@ -381,7 +381,7 @@ TEST(forge_Demo, EveryWalkableSpotHasAFloorSoundThatPlays) {
   EXPECT_GE(distinct.size(), 3u) << "stone, wood and carpet";
 }
 
-// The written route (forge/content/route.txt), played at 60 frames per second with the engine's
+// The written route (demo/route.txt), played at 60 frames per second with the engine's
 // own movement and collision and the game's rules for the rest: each door leads where the route
 // says; Enter reads the thing or takes the item under the player; a message box stops the world
 // until Enter has shown it whole and closed it (40 characters a second); the switch plate raises

@@ -363,7 +363,7 @@ namespace {
 // Every room of the demo: its script file compiled, written back in the language (with the
 // room's names and without any) and compiled again gives the same two chunks.
 TEST(forge_ScriptLanguage, DemoRoomsComeBackTheSame) {
-  const std::string content = std::string(DH_SOURCE_DIR) + "/forge/content";
+  const std::string content = std::string(DH_SOURCE_DIR) + "/demo";
   const std::vector<std::string> rooms = ListRoomFiles(content);
   ASSERT_FALSE(rooms.empty());
   for (const std::string& name : rooms) {

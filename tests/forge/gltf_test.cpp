@@ -1,4 +1,4 @@
-// Models from glTF: the demo's lantern (forge/content/models/lantern.gltf, written by
+// Models from glTF: the demo's lantern (demo/models/lantern.gltf, written by
 // scripts/make-demo-art.py) imported as a jointed model and as an item, then read back with the
 // engine's own readers. Expected values are worked from the script's numbers: the hook joint at
 // (0, 0.5, 0) m, the lantern joint 0.08 m below it, the clip "swing" turning the lantern 0.35 rad
@@ -17,7 +17,7 @@
 namespace dh::forge {
 namespace {
 
-const std::string kLantern = std::string(DH_SOURCE_DIR) + "/forge/content/models/lantern.gltf";
+const std::string kLantern = std::string(DH_SOURCE_DIR) + "/demo/models/lantern.gltf";
 
 struct Range {
   int lo = 1 << 30, hi = -(1 << 30);
@@ -111,7 +111,7 @@ TEST(forge_Gltf, LimitsAreSaid) {
   auto big = ImportStillModel(o);
   ASSERT_FALSE(big.ok());
   EXPECT_NE(big.error().message.find("16-bit"), std::string::npos) << big.error().message;
-  o.file = std::string(DH_SOURCE_DIR) + "/forge/content/items.json";
+  o.file = std::string(DH_SOURCE_DIR) + "/demo/items.json";
   auto notGltf = ImportStillModel(o);
   ASSERT_FALSE(notGltf.ok());
   EXPECT_EQ(notGltf.error().message.rfind(o.file + ": ", 0), 0u) << notGltf.error().message;

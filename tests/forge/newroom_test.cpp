@@ -46,7 +46,7 @@ const ContentZone* doorTo(const ContentRoom& r, int stage, int room) {
 TEST(forge_NewRoom, DoorStandsClearAndTheWayBackIsBehindTheArrival) {
   const fs::path dir = fs::temp_directory_path() / ("dh-newroom-" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  fs::copy(fs::path(DH_SOURCE_DIR) / "forge/content", dir, fs::copy_options::recursive);
+  fs::copy(fs::path(DH_SOURCE_DIR) / "demo", dir, fs::copy_options::recursive);
   NewRoomOptions o;
   o.contentDir = dir.string();
   o.stage = 1;

@@ -82,7 +82,7 @@ TEST(fuzz_Replay, GoodFilesPassEveryTarget) {
   test::TempDir dir("fuzz_seeds");
   ASSERT_TRUE(test::ForgeDemo(dir.path()));
   const fs::path data = dir.path() / "data";
-  const fs::path content = fs::path(DH_SOURCE_DIR) / "forge/content";
+  const fs::path content = fs::path(DH_SOURCE_DIR) / "demo";
 
   const std::vector<uint8_t> room = readBytes(data / "Pl0/RDP/ROOM1000.RDT");
   // The room's sound bank (header and bodies) and script chunk, cut out by the header offsets;

@@ -62,7 +62,7 @@ TEST(package_Install, TheInstalledLauncherPlaysTheRouteLikeTheBuiltEngine) {
 
   // The route, played by the installed game through its launcher, and by this build's engine on
   // the installed data; both from folders of their own.
-  const std::string route = DH_SOURCE_DIR "/forge/content/route.replay";
+  const std::string route = DH_SOURCE_DIR "/demo/route.replay";
   const std::vector<std::string> play = {"--replay", route, "--exit-after-replay", "--vsync", "off", "--max-fps", "0"};
   fs::create_directories(dir.path() / "installed");
   fs::create_directories(dir.path() / "built");

@@ -75,7 +75,7 @@ class tools_Dhtool : public testing::Test {
   bool forgeDemo() {
     forge::DemoOptions options;
     options.outDir = (dir_ / "demo").string();
-    options.contentDir = std::string(DH_SOURCE_DIR) + "/forge/content";
+    options.contentDir = std::string(DH_SOURCE_DIR) + "/demo";
     const base::Result<forge::DemoTree> tree = forge::BuildDemoTree(options);
     if (!tree) {
       ADD_FAILURE() << tree.error().message;
