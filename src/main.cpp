@@ -16,7 +16,6 @@
 
 #include "app/options.hpp"
 #include "app/settings.hpp"
-#include "app/settingstable.hpp"
 #include "app/startup.hpp"
 #include "audio/soundoutput.hpp"
 #include "base/log.hpp"
@@ -69,14 +68,7 @@ int main(int argc, char** argv) {
 
   launch.LaunchDir = fs::current_path();
   launch.SettingsFile = start->SettingsFile;
-  // What the command line gave holds for this run: the options screen shows it, unchangeable.
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!arg.starts_with("--")) continue;
-    const std::string name(arg.substr(2, arg.find('=') == std::string_view::npos ? std::string_view::npos : arg.find('=') - 2));
-    if (app::FindSetting(name) != nullptr) launch.FixedByCommandLine.insert(name);
-    if (name == "no-autosave") launch.FixedByCommandLine.insert("autosave");
-  }
+  launch.FixedByCommandLine = start->GivenOnCommandLine;
   if (!options.DataDir.empty()) {
     if (auto why = unusableFolder(options.DataDir)) {
       return usageError(fmt::format("--data: cannot use the folder {}: {}", options.DataDir, *why));

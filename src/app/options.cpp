@@ -79,6 +79,12 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args) 
 }
 
 base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, ProgramOptions base) {
+  std::set<std::string> given;
+  return ParseOptions(args, std::move(base), given);
+}
+
+base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, ProgramOptions base,
+                                          std::set<std::string>& given) {
   CommandLineRead read{base};
   // Checked before anything else, so that a player who asks for help gets it whatever else the
   // line holds (even a bad value, which the parser would stop at first).
@@ -129,6 +135,7 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, 
   std::map<const CLI::Option*, size_t> used;
   for (const CLI::Option* option : app.parse_order()) {
     const SettingRow& row = *rowOf.at(option);
+    given.insert(row.Name);
     if (!row.TakesValue()) {
       row.Set(base, 1);
       continue;

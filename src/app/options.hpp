@@ -4,6 +4,7 @@
 // a second.
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,9 @@ base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args);
 // The same, starting from `base` (the settings file's values) instead of the defaults: what the
 // command line gives wins.
 base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, ProgramOptions base);
+// The same, also naming the settings the line gave (their rows' names, without "--").
+base::Result<ProgramOptions> ParseOptions(const std::vector<std::string>& args, ProgramOptions base,
+                                          std::set<std::string>& given);
 
 // The usage text printed by --help and after a command-line error.
 std::string UsageText();

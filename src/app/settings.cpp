@@ -434,22 +434,50 @@ base::Result<std::string> ApplySettingsChanges(std::string_view text, const std:
   return ApplySettingsChanges(text, fileName, ChangeList(changes));
 }
 
-base::Result<std::string> ApplySettingsChanges(std::string_view text, const std::string& fileName,
-                                               const std::vector<SettingChange>& changes) {
-  toml::table root;
+namespace {
+
+// A settings file's text read to be edited in place: its table, where its lines start and the
+// line end it uses; not TOML at all is the error.
+struct EditedText {
+  toml::table Root;
+  LineIndex Lines;
+  std::string Newline;
+};
+
+base::Result<EditedText> readForEditing(std::string_view text, const std::string& fileName) {
   try {
-    root = toml::parse(text, std::string_view(fileName));
+    toml::table root = toml::parse(text, std::string_view(fileName));
+    return EditedText{std::move(root), LineIndex(text), text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n"};
   } catch (const toml::parse_error& e) {
     return base::Error(fmt::format("{}:{}: not valid TOML ({})", fileName, e.source().begin.line, e.description()));
   }
-  const LineIndex lines(text);
-  const std::string newline = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+}
 
-  struct Replacement {
-    size_t Begin, End;
-    std::string Text;
-  };
-  std::vector<Replacement> replacements;
+// Bytes [Begin, End) of the text replaced by Text (an insertion when both are the same).
+struct TextEdit {
+  size_t Begin, End;
+  std::string Text;
+};
+
+// The edits made from the last to the first, so that each one's offsets still hold.
+std::string withEdits(std::string_view text, std::vector<TextEdit> edits) {
+  std::string result(text);
+  std::stable_sort(edits.begin(), edits.end(), [](const TextEdit& a, const TextEdit& b) { return a.Begin > b.Begin; });
+  for (const TextEdit& e : edits) result.replace(e.Begin, e.End - e.Begin, e.Text);
+  return result;
+}
+
+}  // namespace
+
+base::Result<std::string> ApplySettingsChanges(std::string_view text, const std::string& fileName,
+                                               const std::vector<SettingChange>& changes) {
+  auto edited = readForEditing(text, fileName);
+  if (!edited) return edited.error();
+  const toml::table& root = edited->Root;
+  const LineIndex& lines = edited->Lines;
+  const std::string& newline = edited->Newline;
+
+  std::vector<TextEdit> replacements;
   std::string added;
   for (const SettingChange& change : changes) {
     const SettingRow* row = FindSetting(change.Name);
@@ -467,10 +495,7 @@ base::Result<std::string> ApplySettingsChanges(std::string_view text, const std:
     replacements.push_back({lines.Offset(node->source().begin), lines.Offset(node->source().end), value});
   }
 
-  std::string result(text);
-  std::sort(replacements.begin(), replacements.end(),
-            [](const Replacement& a, const Replacement& b) { return a.Begin > b.Begin; });
-  for (const Replacement& r : replacements) result.replace(r.Begin, r.End - r.Begin, r.Text);
+  std::string result = withEdits(text, replacements);
   if (added.empty()) return result;
 
   // New top-level keys go after the last top-level value, or else before the first [table]
@@ -487,7 +512,7 @@ base::Result<std::string> ApplySettingsChanges(std::string_view text, const std:
   // The replaced values all come before the insertion point or on its line, so offsets in the
   // original text are shifted by what the replacements changed before it.
   auto shifted = [&](size_t at) {
-    for (const Replacement& r : replacements) {
+    for (const TextEdit& r : replacements) {
       if (r.Begin < at) at = at + r.Text.size() - (r.End - r.Begin);
     }
     return at;
@@ -516,19 +541,12 @@ base::Status SaveSettingsChanges(const fs::path& given, const SettingsChanges& c
 
 base::Result<std::string> ApplyBindingChanges(std::string_view text, const std::string& fileName,
                                               const client::Bindings& before, const client::Bindings& after) {
-  toml::table root;
-  try {
-    root = toml::parse(text, std::string_view(fileName));
-  } catch (const toml::parse_error& e) {
-    return base::Error(fmt::format("{}:{}: not valid TOML ({})", fileName, e.source().begin.line, e.description()));
-  }
-  const LineIndex lines(text);
-  const std::string newline = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-  struct Edit {
-    size_t Begin, End;
-    std::string Text;
-  };
-  std::vector<Edit> edits;
+  auto edited = readForEditing(text, fileName);
+  if (!edited) return edited.error();
+  toml::table& root = edited->Root;
+  const LineIndex& lines = edited->Lines;
+  const std::string& newline = edited->Newline;
+  std::vector<TextEdit> edits;
   std::string appended;
   auto quoted = [](const std::vector<std::string>& names) {
     std::string out = "[";
@@ -578,9 +596,7 @@ base::Result<std::string> ApplyBindingChanges(std::string_view text, const std::
       edits.push_back({at, at, added});
     }
   }
-  std::string result(text);
-  std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.Begin > b.Begin; });
-  for (const Edit& e : edits) result.replace(e.Begin, e.End - e.Begin, e.Text);
+  std::string result = withEdits(text, std::move(edits));
   if (!appended.empty()) {
     if (result.empty()) appended = appended.substr(newline.size());
     else if (result.back() != '\n') appended = newline + appended;

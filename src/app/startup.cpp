@@ -17,7 +17,8 @@ base::Result<StartOptions> ReadStartOptions(const std::vector<std::string>& args
   base::SetLogLevels(line.Log);
   // Read twice so that every option keeps one meaning: the second reading only starts from the
   // file's values instead of the defaults, and cannot fail where the first did not.
-  DH_ASSIGN_OR_RETURN(start.Options, ParseOptions(args, OptionsFromSettings(LoadSettings(start.SettingsFile))));
+  DH_ASSIGN_OR_RETURN(start.Options, ParseOptions(args, OptionsFromSettings(LoadSettings(start.SettingsFile)),
+                                                  start.GivenOnCommandLine));
   base::SetLogLevels(start.Options.Log);
   return start;
 }

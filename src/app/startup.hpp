@@ -3,6 +3,7 @@
 // and, when the run ends, what the player changed while playing going back into that file.
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct StartOptions {
   // The file the settings came from and where changes go back (may not exist yet; empty when
   // neither --config, XDG_CONFIG_HOME nor HOME names one).
   std::filesystem::path SettingsFile;
+  // The settings the command line gave, by their names in the settings table: they hold for this
+  // run whatever the file says.
+  std::set<std::string> GivenOnCommandLine;
 };
 
 // Reads the command line, then the settings file it names with --config (else `defaultFile`),

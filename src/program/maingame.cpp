@@ -54,10 +54,15 @@ void handleMainGameInput(game::GameDef& gameDef, GameStateManager& manager, bool
     movement.RotateLeft = keys.IsActive(client::ActionPlayerRotateLeft);
     movement.RotateRight = keys.IsActive(client::ActionPlayerRotateRight);
   }
-  game::ApplyMovementInput(*gameDef.Player,
-                           game::WithCharacterBlockers(gameDef.GameWorld->GameRoom->CollisionEntities,
-                                                       gameDef.Characters, gameDef.Player->Position),
-                           movement, frameSeconds);
+  const std::vector<fileio::CollisionEntity>& shapes = gameDef.GameWorld->GameRoom->CollisionEntities;
+  // The room's shapes as they are when nobody else is there: no copy of them every frame.
+  if (gameDef.Characters.PresentCount() == 0) {
+    game::ApplyMovementInput(*gameDef.Player, shapes, movement, frameSeconds);
+  } else {
+    game::ApplyMovementInput(*gameDef.Player,
+                             game::WithCharacterBlockers(shapes, gameDef.Characters, gameDef.Player->Position),
+                             movement, frameSeconds);
+  }
   if (worldWaits) return;
   if (manager.Pressed(client::ActionInventory) && manager.CanUpdateGameState()) {
     manager.UpdateGameState(Screen::Inventory);
@@ -80,13 +85,14 @@ void reloadRoom(MainGameStateInput& input) {
   }
 }
 
-// What the characters' steps and cries sound like; a hostile one's blow is counted by the
-// characters themselves (and said on standard output).
-game::CharacterHooks characterHooks(MainGameStateInput& input) {
+}  // namespace
+
+game::CharacterHooks NewCharacterHooks(MainGameStateInput& input) {
   game::CharacterHooks hooks;
-  audio::SoundOutput* out = input.Sound.Output;
-  if (out == nullptr) return hooks;
-  hooks.Sound = [out, &input](const game::Character& c, game::CharacterSound sound) {
+  // The output is looked up when a sound plays: it comes once the title's first frame is shown.
+  hooks.Sound = [&input](const game::Character& c, game::CharacterSound sound) {
+    audio::SoundOutput* out = input.Sound.Output;
+    if (out == nullptr) return;
     if (sound == game::CharacterSound::Step) {
       if (const fileio::FLRSound* area = game::FindFloorSound(input.Sound.FloorAreas, c.Position)) {
         out->PlayStep(area->SoundEffect, c.Position);
@@ -99,6 +105,8 @@ game::CharacterHooks characterHooks(MainGameStateInput& input) {
   };
   return hooks;
 }
+
+namespace {
 
 // Seconds until the player's pose or a flame's sprite shows its next frame (infinity: never),
 // with a millisecond more: woken exactly at the step, rounding could still show the frame before.
@@ -186,7 +194,7 @@ void runGameLoop(MainGameStateInput& input, GameStateManager& manager) {
   gameDef.HandleCameraSwitch(gameDef.Player->Position);
   gameDef.HandleRoomSwitch(gameDef.Player->Position);
   handleEventTrigger(*input.ScriptDef, gameDef);
-  game::UpdateCharacters(gameDef, frameSeconds, characterHooks(input));
+  game::UpdateCharacters(gameDef, frameSeconds, input.CharacterHooks);
   input.ScriptDef->RunScript(gameDef.RoomScript.RoomScriptData, &gameDef, render.ScriptRenderHooks.get(),
                              frameSeconds);
 }

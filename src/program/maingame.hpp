@@ -83,6 +83,9 @@ struct MainGameStateInput {
   std::unique_ptr<script::GameEvents> Events;
   // The characters' models, read the first time a room places one (none: nobody is drawn).
   std::optional<game::CharacterModels> CharacterModels;
+  // What the characters' steps and cries play (NewCharacterHooks, made with the game events);
+  // a hostile one's blow is counted by the characters themselves and said on standard output.
+  game::CharacterHooks CharacterHooks;
   // A room file already read and checked (F5), which the next room load uses instead of reading
   // the file again.
   std::optional<fileio::RDTOutput> PreparedRoom;
@@ -97,6 +100,9 @@ struct MainGameStateInput {
 // lent by the caller and must outlive the bundle.
 MainGameStateInput NewMainGameStateInput(render::RenderDef& renderDef, GameSession& session,
                                          const fileio::DataTree& data, GameText& text);
+
+// The characters' sounds through this bundle's output. The bundle must stay where it is.
+game::CharacterHooks NewCharacterHooks(MainGameStateInput& input);
 
 // One main-game step, chosen by the game definition's StateStatus: load the room, load the
 // camera, or run one game frame. Every step counts towards the play time.

@@ -170,7 +170,11 @@ const app::ProgramOptions& Program::Current() const {
   return inForce_;
 }
 
-bool Program::FixedByCommandLine(const std::string& name) const { return launch_.FixedByCommandLine.count(name) != 0; }
+bool Program::FixedByCommandLine(const std::string& name) const {
+  // --no-autosave decides the autosave for the run as much as the setting itself would.
+  if (name == "autosave" && launch_.FixedByCommandLine.count("no-autosave") != 0) return true;
+  return launch_.FixedByCommandLine.count(name) != 0;
+}
 
 void Program::Apply(const app::ProgramOptions& options) {
   launch_.Options = options;

@@ -85,6 +85,7 @@ void pickUpItem(MainGameStateInput& input, size_t zoneIndex) {
 void AttachGameEvents(MainGameStateInput& input) {
   input.Events = std::make_unique<RoomEvents>(input);
   input.ScriptDef->SetGameEvents(input.Events.get());
+  input.CharacterHooks = NewCharacterHooks(input);
 }
 
 void interactWithZone(MainGameStateInput& input) {

@@ -9,20 +9,6 @@
 
 namespace dh::render {
 
-namespace {
-
-// One line of text at (x, y), cut at the last word that fits before `right`.
-void drawListLine(RGBAPicture& page, const fileio::FontSheet& font, const std::string& text, int x, int y, int right,
-                  RGBA colour) {
-  if (text.empty() || right <= x) return;
-  const gui::TextLayout layout =
-      gui::LayoutText(fileio::EncodeMSGText(text), font.Widths, {.Width = right - x, .LinesPerPage = 1});
-  if (layout.Pages.empty()) return;
-  DrawText(page, layout.Pages[0], font, x, y, {x, y, right, y + fileio::kFontLineHeight}, colour);
-}
-
-}  // namespace
-
 int ListPageFirstRow(int rows, int selected) {
   if (rows <= kListVisibleRows || selected < 0) return 0;
   return std::clamp(selected - kListVisibleRows / 2, 0, rows - kListVisibleRows);
@@ -31,7 +17,7 @@ int ListPageFirstRow(int rows, int selected) {
 void composeListPage(RGBAPicture& page, const RGBAPicture& background, const ListPageView& view,
                      const fileio::FontSheet& font) {
   composeSaveScreen(page, background);
-  drawListLine(page, font, view.Heading, kSaveRowLeft, kListHeadingTop, kSaveFrame.MaxX, kListHeadingColour);
+  DrawTextLine(page, font, view.Heading, kSaveRowLeft, kListHeadingTop, kSaveFrame.MaxX, kListHeadingColour);
 
   const int rows = static_cast<int>(view.Rows.size());
   const int first = ListPageFirstRow(rows, view.Selected);
@@ -42,17 +28,11 @@ void composeListPage(RGBAPicture& page, const RGBAPicture& background, const Lis
     if (selected) page.FillPixels(kSaveRowLeft - 2, y - 1, {0, 0, kSaveFrame.MaxX - kSaveRowLeft, kSaveRowStep}, kSaveSelectedBar);
     const RGBA colour = row.Dim ? kListDimColour : selected ? kSaveSelectedColour : kSaveRowColour;
     const int labelRight = row.Value.empty() ? kSaveFrame.MaxX - 2 : kListValueLeft - 4;
-    drawListLine(page, font, row.Label, kSaveRowLeft, y, labelRight, colour);
-    drawListLine(page, font, row.Value, kListValueLeft, y, kSaveFrame.MaxX - 2, colour);
+    DrawTextLine(page, font, row.Label, kSaveRowLeft, y, labelRight, colour);
+    DrawTextLine(page, font, row.Value, kListValueLeft, y, kSaveFrame.MaxX - 2, colour);
   }
 
-  if (!view.Help.empty()) {
-    const gui::TextLayout layout = gui::LayoutText(fileio::EncodeMSGText(view.Help), font.Widths,
-                                                   {.Width = kSaveStatus.MaxX - kSaveStatus.MinX, .LinesPerPage = 2});
-    if (!layout.Pages.empty()) {
-      DrawText(page, layout.Pages[0], font, kSaveStatus.MinX, kSaveStatus.MinY, kSaveStatus, kSaveStatusColour);
-    }
-  }
+  DrawTextBlock(page, font, view.Help, kSaveStatus, 2, kSaveStatusColour);
 }
 
 }  // namespace dh::render

@@ -15,6 +15,7 @@
 //
 // A list longer than the frame scrolls so that the picked row stays in sight.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileio/fontsheet.hpp"
@@ -23,6 +24,8 @@
 namespace dh::render {
 
 struct ListPageRow {
+  ListPageRow(std::string label, std::string value = {}, bool dim = false)
+      : Label(std::move(label)), Value(std::move(value)), Dim(dim) {}
   std::string Label;
   std::string Value;  // drawn in the value column; empty: none
   bool Dim = false;   // drawn greyed (a value the command line fixed, an unused entry)

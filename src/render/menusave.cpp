@@ -13,15 +13,6 @@ namespace {
 constexpr RGBA kPictureEdge{180, 140, 80, 255};
 constexpr RGBA kPictureEmpty{10, 6, 5, 255};
 
-// One line of text at (x, y), cut at the last word that fits before `right` (and at `right`).
-void drawLine(RGBAPicture& page, const fileio::FontSheet& font, const std::string& text, int x, int y, int right,
-              RGBA colour) {
-  const gui::TextLayout layout =
-      gui::LayoutText(fileio::EncodeMSGText(text), font.Widths, {.Width = right - x, .LinesPerPage = 1});
-  if (layout.Pages.empty()) return;
-  DrawText(page, layout.Pages[0], font, x, y, {x, y, right, y + fileio::kFontLineHeight}, colour);
-}
-
 // The picture shrunk into the box by taking the pixel at each box pixel's centre.
 void drawPicture(RGBAPicture& page, const RGBAPicture& picture) {
   const int w = picture.GetWidth(), h = picture.GetHeight();
@@ -71,8 +62,8 @@ void composeSaveScreen(RGBAPicture& page, const RGBAPicture& background, const S
       page.FillPixels(kSaveRowLeft - 2, y - 1, bar, kSaveSelectedBar);
     }
     const RGBA colour = selected ? kSaveSelectedColour : kSaveRowColour;
-    drawLine(page, font, view.Rows[i].Name, kSaveRowLeft, y, kSaveRowTextLeft - 2, colour);
-    drawLine(page, font, view.Rows[i].Text, kSaveRowTextLeft, y, kSaveListRight, colour);
+    DrawTextLine(page, font, view.Rows[i].Name, kSaveRowLeft, y, kSaveRowTextLeft - 2, colour);
+    DrawTextLine(page, font, view.Rows[i].Text, kSaveRowTextLeft, y, kSaveListRight, colour);
   }
 
   // The picture's box, empty when the slot has no picture.
@@ -86,17 +77,10 @@ void composeSaveScreen(RGBAPicture& page, const RGBAPicture& background, const S
   for (size_t i = 0; i < view.Details.size(); ++i) {
     const int y = kSaveDetailTop + static_cast<int>(i) * kSaveRowStep;
     if (y + fileio::kFontLineHeight > kSaveStatus.MinY) break;
-    drawLine(page, font, view.Details[i], kSavePictureLeft, y, kSaveFrame.MaxX, kSaveRowColour);
+    DrawTextLine(page, font, view.Details[i], kSavePictureLeft, y, kSaveFrame.MaxX, kSaveRowColour);
   }
 
-  if (!view.Status.empty()) {
-    const gui::TextLayout layout =
-        gui::LayoutText(fileio::EncodeMSGText(view.Status), font.Widths,
-                        {.Width = kSaveStatus.MaxX - kSaveStatus.MinX, .LinesPerPage = 2});
-    if (!layout.Pages.empty()) {
-      DrawText(page, layout.Pages[0], font, kSaveStatus.MinX, kSaveStatus.MinY, kSaveStatus, kSaveStatusColour);
-    }
-  }
+  DrawTextBlock(page, font, view.Status, kSaveStatus, 2, kSaveStatusColour);
 }
 
 }  // namespace dh::render

@@ -116,4 +116,21 @@ void DrawItemDescription(RGBAPicture& page, const fileio::FontSheet& font, std::
   DrawText(page, text.Pages.front(), font, left, top + fileio::kFontLineStep, box);
 }
 
+void DrawTextLine(RGBAPicture& image, const fileio::FontSheet& font, const std::string& text, int x, int y, int right,
+                  RGBA colour) {
+  if (text.empty() || right <= x) return;
+  const gui::TextLayout layout =
+      gui::LayoutText(fileio::EncodeMSGText(text), font.Widths, {.Width = right - x, .LinesPerPage = 1});
+  if (layout.Pages.empty()) return;
+  DrawText(image, layout.Pages[0], font, x, y, {x, y, right, y + fileio::kFontLineHeight}, colour);
+}
+
+void DrawTextBlock(RGBAPicture& image, const fileio::FontSheet& font, const std::string& text, Rect box, int lines,
+                   RGBA colour) {
+  if (text.empty()) return;
+  const gui::TextLayout layout =
+      gui::LayoutText(fileio::EncodeMSGText(text), font.Widths, {.Width = box.MaxX - box.MinX, .LinesPerPage = lines});
+  if (!layout.Pages.empty()) DrawText(image, layout.Pages[0], font, box.MinX, box.MinY, box, colour);
+}
+
 }  // namespace dh::render

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 
 #include "fileio/fontsheet.hpp"
 #include "gui/messagebox.hpp"
@@ -30,6 +31,14 @@ inline constexpr Rect kWholeScreen{0, 0, 320, 240};
 void DrawText(RGBAPicture& image, const gui::TextPage& page, const fileio::FontSheet& font, int x, int y,
               Rect clip = kWholeScreen, RGBA colour = kTextColour,
               size_t count = std::numeric_limits<size_t>::max());
+
+// One line of plain text (UTF-8 words, as the game's own screens word them) with its top-left
+// corner at (x, y), cut at the last word that fits before `right` and clipped there.
+void DrawTextLine(RGBAPicture& image, const fileio::FontSheet& font, const std::string& text, int x, int y, int right,
+                  RGBA colour);
+// Plain text wrapped into the box, at most `lines` lines of it; what does not fit is left out.
+void DrawTextBlock(RGBAPicture& image, const fileio::FontSheet& font, const std::string& text, Rect box, int lines,
+                   RGBA colour);
 
 // The message box's panel at gui::kMessageBox*: a light border round a dark body in which one
 // pixel in four is left transparent, so the picture shows through as if the panel were

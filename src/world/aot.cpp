@@ -24,36 +24,18 @@ void printOutline(const fileio::Zone& z) {
 }
 
 AotDoor doorOf(const fileio::Zone& z) {
-  const fileio::ZoneDoor& in = z.Door;
   AotDoor d;
+  static_cast<fileio::ZoneDoor&>(d) = z.Door;
   d.Header = headerOf(z);
   d.Bounds = ZoneBounds(z);
-  d.NextX = in.NextX;
-  d.NextY = in.NextY;
-  d.NextZ = in.NextZ;
-  d.NextDir = in.NextDir;
-  d.Stage = in.Stage;
-  d.Room = in.Room;
-  d.Camera = in.Camera;
-  d.NextFloor = in.NextFloor;
-  d.TextureType = in.TextureType;
-  d.DoorType = in.DoorType;
-  d.KnockType = in.KnockType;
-  d.KeyId = in.KeyId;
-  d.KeyType = in.KeyType;
-  d.Free = in.Free;
   return d;
 }
 
 AotItem itemOf(const fileio::Zone& z) {
   AotItem it;
+  static_cast<fileio::ZoneItem&>(it) = z.Item;
   it.Header = headerOf(z);
   it.Bounds = ZoneBounds(z);
-  it.ItemId = z.Item.ItemId;
-  it.Amount = z.Item.Amount;
-  it.ItemPickedIndex = z.Item.ItemPickedIndex;
-  it.Md1ModelId = z.Item.Md1ModelId;
-  it.Act = z.Item.Act;
   return it;
 }
 

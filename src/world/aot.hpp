@@ -34,33 +34,17 @@ struct AotHeader {
   uint8_t Super = 0;
 };
 
-struct AotDoor {
-  AotHeader Header;
-  geometry::Quad Bounds;  // outline on the floor plane at height 0
-  int16_t NextX = 0;      // where the player arrives
-  int16_t NextY = 0;
-  int16_t NextZ = 0;
-  int16_t NextDir = 0;
-  uint8_t Stage = 0;  // destination, stage 0-based
-  uint8_t Room = 0;
-  uint8_t Camera = 0;
-  uint8_t NextFloor = 0;
-  uint8_t TextureType = 0;
-  uint8_t DoorType = 0;
-  uint8_t KnockType = 0;
-  uint8_t KeyId = 0;
-  uint8_t KeyType = 0;
-  uint8_t Free = 0;
-};
-
-struct AotItem {
+// A door zone: where it leads and how it opens (NextX ... Free, as the zone instruction gives
+// them), with its header and its outline on the floor plane at height 0.
+struct AotDoor : fileio::ZoneDoor {
   AotHeader Header;
   geometry::Quad Bounds;
-  uint16_t ItemId = 0;
-  uint16_t Amount = 0;
-  uint16_t ItemPickedIndex = 0;
-  uint8_t Md1ModelId = 0;
-  uint8_t Act = 0;
+};
+
+// An item zone: the item it holds (ItemId ... Act), with its header and outline.
+struct AotItem : fileio::ZoneItem {
+  AotHeader Header;
+  geometry::Quad Bounds;
 };
 
 struct AotObject {

@@ -109,6 +109,16 @@ class Program {
   bool exited = false;
 };
 
+// The settings file of a program started in `dir` (Program points XDG_CONFIG_HOME at dir/config).
+inline std::filesystem::path SettingsFileIn(const std::filesystem::path& dir) {
+  return dir / "config" / "duskhaven" / "settings.toml";
+}
+
+inline void WriteSettingsFile(const std::filesystem::path& dir, const std::string& text) {
+  std::filesystem::create_directories(SettingsFileIn(dir).parent_path());
+  std::ofstream(SettingsFileIn(dir), std::ios::binary) << text;
+}
+
 // The id of the window titled Duskhaven, waiting up to 10 s for it; empty if none appears.
 inline std::string FindProgramWindow() {
   using namespace std::chrono_literals;

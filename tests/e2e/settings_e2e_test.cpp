@@ -22,17 +22,12 @@ using namespace std::chrono_literals;
 using test::Program;
 using test::ReadFileText;
 
-// The settings file of a program started in `dir` (the test harness points XDG_CONFIG_HOME there).
-fs::path settingsIn(const fs::path& dir) { return dir / "config" / "duskhaven" / "settings.toml"; }
-
-void writeSettings(const fs::path& dir, const std::string& text) {
-  fs::create_directories(settingsIn(dir).parent_path());
-  std::ofstream(settingsIn(dir), std::ios::binary) << text;
-}
+using test::SettingsFileIn;
+using test::WriteSettingsFile;
 
 TEST(e2e_Settings, PrintedSettingsAreTheFileUnderTheCommandLine) {
   test::TempDir dir("e2e_settings_print");
-  writeSettings(dir.path(), "# mine\nvolume = 30\nmute = true\ncolour = 1\n[keys]\nforward = [\"I\"]\n");
+  WriteSettingsFile(dir.path(), "# mine\nvolume = 30\nmute = true\ncolour = 1\n[keys]\nforward = [\"I\"]\n");
   Program p(dir.path(), {"--print-settings", "--volume", "70"});
   ASSERT_EQ(p.Wait(20s), 0) << p.Stderr();
   const std::string out = p.Stdout();
@@ -41,7 +36,7 @@ TEST(e2e_Settings, PrintedSettingsAreTheFileUnderTheCommandLine) {
     EXPECT_NE(out.find(line), std::string::npos) << line << " missing from\n" << out;
   }
   EXPECT_TRUE(std::regex_match(p.Stderr(), std::regex("\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2} " +
-                                                      settingsIn(dir.path()).string() +
+                                                      SettingsFileIn(dir.path()).string() +
                                                       ":4: unknown setting \"colour\" is ignored\n")))
       << p.Stderr();
 
@@ -58,7 +53,7 @@ TEST(e2e_Settings, AReboundKeyWalksAndFullScreenIsKeptForTheNextStart) {
   test::TempDir dir("e2e_settings_play");
   const fs::path game = dir.path();
   ASSERT_TRUE(test::ForgeDemo(game)) << ReadFileText(game / "forge.log");
-  writeSettings(game, "# my keys\n[keys]\nforward = [\"I\"]\n");
+  WriteSettingsFile(game, "# my keys\n[keys]\nforward = [\"I\"]\n");
   {
     Program program(game, {"--record", "play.replay"});
     ASSERT_FALSE(test::FindProgramWindow().empty()) << program.Stderr();
@@ -82,7 +77,7 @@ TEST(e2e_Settings, AReboundKeyWalksAndFullScreenIsKeptForTheNextStart) {
   EXPECT_NE(recording.find(" forward\n"), std::string::npos);
   // The player's file, with full screen added before its table and everything else as it was.
   const std::string kept = "fullscreen = true\n\n# my keys\n[keys]\nforward = [\"I\"]\n";
-  EXPECT_EQ(ReadFileText(settingsIn(game)), kept);
+  EXPECT_EQ(ReadFileText(SettingsFileIn(game)), kept);
 
   // The next start is in full screen; the replay walks where I walked, and writes nothing back.
   Program replay(game, {"--replay", "play.replay", "--exit-after-replay", "--vsync", "off", "--max-fps", "0"});
@@ -94,7 +89,7 @@ TEST(e2e_Settings, AReboundKeyWalksAndFullScreenIsKeptForTheNextStart) {
       << out;
   // Facing west from the start at (18800, 0, -3160).
   EXPECT_LT(std::stod(m[1]), 18800.0 - 500) << "the player did not walk with the rebound key";
-  EXPECT_EQ(ReadFileText(settingsIn(game)), kept);
+  EXPECT_EQ(ReadFileText(SettingsFileIn(game)), kept);
   Program printed(game, {"--print-settings"});
   ASSERT_EQ(printed.Wait(20s), 0);
   EXPECT_NE(printed.Stdout().find("\nfullscreen = true\n"), std::string::npos) << printed.Stdout();

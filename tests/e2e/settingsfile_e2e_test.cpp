@@ -22,13 +22,8 @@ using namespace std::chrono_literals;
 using test::Program;
 using test::ReadFileText;
 
-// The settings file of a program started in `dir` (the harness points XDG_CONFIG_HOME there).
-fs::path configFileIn(const fs::path& dir) { return dir / "config" / "duskhaven" / "settings.toml"; }
-
-void writeConfigFile(const fs::path& dir, const std::string& text) {
-  fs::create_directories(configFileIn(dir).parent_path());
-  std::ofstream(configFileIn(dir), std::ios::binary) << text;
-}
+using test::SettingsFileIn;
+using test::WriteSettingsFile;
 
 using e2e_SettingsFile = test::DemoGameTest;
 
@@ -36,7 +31,7 @@ using e2e_SettingsFile = test::DemoGameTest;
 // written back lands on its value, the mark stays, and the next start keeps every value.
 TEST_F(e2e_SettingsFile, AFileWithAByteOrderMarkKeepsEveryValue) {
   const std::string mark = "\xEF\xBB\xBF";
-  writeConfigFile(game, mark + "fullscreen = false\nvsync = true\nvolume = 80\n");
+  WriteSettingsFile(game, mark + "fullscreen = false\nvsync = true\nvolume = 80\n");
   {
     Program program(game);
     ASSERT_FALSE(test::FindProgramWindow().empty()) << program.Stderr();
@@ -47,7 +42,7 @@ TEST_F(e2e_SettingsFile, AFileWithAByteOrderMarkKeepsEveryValue) {
     ASSERT_EQ(program.Wait(20s), 0) << program.Stderr();
     EXPECT_EQ(program.Stderr().find("settings not saved"), std::string::npos) << program.Stderr();
   }
-  EXPECT_EQ(ReadFileText(configFileIn(game)), mark + "fullscreen = true\nvsync = true\nvolume = 80\n");
+  EXPECT_EQ(ReadFileText(SettingsFileIn(game)), mark + "fullscreen = true\nvsync = true\nvolume = 80\n");
   Program next(game, {"--print-settings"});
   ASSERT_EQ(next.Wait(20s), 0);
   EXPECT_EQ(next.Stderr(), "") << "the file the program wrote must read back without a warning";
@@ -90,7 +85,7 @@ TEST_F(e2e_SettingsFile, QuietedChannelsDropOnlyTheirLines) {
   EXPECT_EQ(outputLines(quiet.Stdout()), kept);
 
   // The same from the settings file.
-  writeConfigFile(game, "log = \"zones=info,script=info,room=info\"\n");
+  WriteSettingsFile(game, "log = \"zones=info,script=info,room=info\"\n");
   Program fromFile(game, run);
   ASSERT_EQ(fromFile.Wait(60s), 0) << fromFile.Stderr();
   EXPECT_EQ(outputLines(fromFile.Stdout()), kept);

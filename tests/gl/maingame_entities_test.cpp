@@ -1,6 +1,7 @@
 // The main-game frame's 3D layers on a real driver: the animated player where its model matrix
-// puts it and under the camera masks' depth, the debug overlays' geometry and blending, and the
-// sprite effects (see-through texels, bad sheets refused).
+// puts it and under the camera masks' depth, the room's characters, the debug overlays' geometry
+// and blending, and the sprite effects (see-through texels, bad sheets refused).
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 
 #include "base/log.hpp"
 #include "fileio/pld.hpp"
+#include "game/character.hpp"
 #include "game/player.hpp"
 #include "geometry/quad.hpp"
 #include "render/cameramask.hpp"
+#include "render/characterentity.hpp"
 #include "render/debugentity.hpp"
 #include "render/playerentity.hpp"
 #include "render/rendermain.hpp"
@@ -271,6 +274,116 @@ TEST_F(gl_MainGameEntities, SpriteSheetFaultsEndTheProgramNamingTheRoom) {
       EXPECT_EQ(std::string(e.what()).rfind("data/Pl0/RDP/ROOM1000.RDT: sprite effect 7 frame 0", 0), 0u) << e.what();
     }
   }
+}
+
+// The room's characters: drawn after the player where their position and facing put them, each in
+// the animation its number picks from its own model, lit as the player is, hidden by the camera
+// masks in front of them; their overlay outlines.
+
+// The square of SquareModel with a second animation: 1 turns it a quarter about Y, edge-on to a
+// camera looking along -Z (animation 0 leaves it as it is).
+std::shared_ptr<fileio::PLDOutput> TwoPoseSquare(uint16_t colour) {
+  auto m = SquareModel(colour);
+  m->SkeletonData.FrameData.push_back(fileio::AnimationFrame{{}, {glm::vec3(0.0f, 1.5707964f, 0.0f)}});
+  m->AnimationData.AnimationIndexFrames.push_back({{1, 0}});
+  return m;
+}
+
+class gl_MainGameCharacters : public gl_MainGameEntities {
+ protected:
+  using gl_MainGameEntities::Colour;
+  std::vector<uint8_t> Colour(const std::vector<uint8_t>& rgba, glm::vec3 world) const {
+    return Colour(rgba, Screen(world));
+  }
+  std::vector<uint8_t> Frame() {
+    renderDef->RenderFrame(nullptr, nullptr, {}, 1.0 / 60.0);
+    return ReadFramebufferRGBA();
+  }
+};
+
+TEST_F(gl_MainGameCharacters, CharactersAppearWhereTheyStandUnderCloserMasks) {
+  const auto green = TwoPoseSquare(kGreen);
+  const auto white = TwoPoseSquare(kWhite);
+  renderDef->Characters = {{0, green, {300, 0, -2000}, 0.0f, 0}, {1, white, {-300, 0, -2000}, 0.0f, render::kNoPose}};
+  auto rgba = Frame();
+  EXPECT_EQ(Colour(rgba, {300, 0, -2000}), kGreenPixel);
+  EXPECT_EQ(Colour(rgba, {380, 80, -2000}), kGreenPixel);
+  EXPECT_EQ(Colour(rgba, {-300, 0, -2000}), (std::vector<uint8_t>{255, 255, 255, 255})) << "the rest posture";
+  EXPECT_EQ(Colour(rgba, {0, 0, -2000}), kRedPixel) << "nothing between them";
+  EXPECT_EQ(Colour(rgba, {520, 0, -2000}), kRedPixel);
+  EXPECT_EQ(renderDef->CharacterEntityCache.Models.size(), 2u);
+
+  // A mask behind them (3200 units away) leaves them in view, one in front (992) hides them.
+  FullScreenMask(100);
+  rgba = Frame();
+  EXPECT_EQ(Colour(rgba, {300, 0, -2000}), kGreenPixel);
+  EXPECT_EQ(Colour(rgba, {0, 0, -2000}), kBluePixel);
+  FullScreenMask(31);
+  rgba = Frame();
+  EXPECT_EQ(Colour(rgba, {300, 0, -2000}), kBluePixel);
+  EXPECT_EQ(Colour(rgba, {-300, 0, -2000}), kBluePixel);
+}
+
+TEST_F(gl_MainGameCharacters, EachAnimationByNumberAndFacing) {
+  const auto green = TwoPoseSquare(kGreen);
+  // Animation 1 turns the square edge-on; so does facing 90 degrees with animation 0.
+  const struct {
+    int animation;
+    float degrees;
+    bool seen;
+  } rows[] = {{0, 0.0f, true}, {1, 0.0f, false}, {0, 90.0f, false}, {1, 90.0f, true}, {7, 0.0f, true}};
+  for (const auto& r : rows) {
+    renderDef->Characters = {{4, green, {0, 0, -2000}, r.degrees, r.animation}};
+    EXPECT_EQ(Colour(Frame(), {0, 50, -2000}), r.seen ? kGreenPixel : kRedPixel) << r.animation << " " << r.degrees;
+  }
+  // Out of the list, out of the picture, its animation forgotten.
+  renderDef->Characters.clear();
+  EXPECT_EQ(Colour(Frame(), {0, 50, -2000}), kRedPixel);
+  EXPECT_TRUE(renderDef->CharacterEntityCache.Animations.empty());
+}
+
+TEST_F(gl_MainGameCharacters, LitByTheCamerasLightAsThePlayerIs) {
+  renderDef->EnvironmentLight = glm::vec3(0.2f, 0.1f, 0.0f);
+  const auto model = TwoPoseSquare(kWhite);
+  auto player = render::NewPlayerEntity(model);
+  game::Player who = game::NewPlayer({0, 0, -2000});
+  who.RotationAngle = 0;
+  player->UpdatePlayerEntity(who);
+  renderDef->RenderFrame(player.get(), nullptr, {}, 1.0 / 60.0);
+  const auto asPlayer = Colour(ReadFramebufferRGBA(), {0, 0, -2000});
+  renderDef->Characters = {{0, model, {0, 0, -2000}, 0.0f, render::kNoPose}};
+  const auto asCharacter = Colour(Frame(), {0, 0, -2000});
+  EXPECT_EQ(asCharacter, asPlayer);
+  EXPECT_LT(asCharacter[0], 255) << "darker than full light";
+  EXPECT_GT(asCharacter[0], asCharacter[2]) << "in the light's colour";
+}
+
+TEST_F(gl_MainGameCharacters, OverlayOutlinesEachPresentCharacterAndItsFacing) {
+  game::RoomCharacters room;
+  fileio::ScriptInstrSceEmSet p;
+  p.Id = 1;
+  p.X = 1000;
+  p.Y = -1800;
+  p.Z = 2000;
+  p.DirY = 1024;  // facing -Z
+  room.Place(game::NewCharacter(p));
+  p.Id = 2;
+  p.Status = game::kCharacterRemoved;
+  room.Place(game::NewCharacter(p));
+  auto overlay = render::NewCharacterDebugEntity();
+  EXPECT_EQ(overlay->Color, render::kCharacterColor);
+  render::UpdateCharacterDebugEntity(*overlay, room);
+  const std::vector<float>& v = overlay->VertexBuffer;
+  ASSERT_EQ(v.size(), 72u + 9u) << "a circle fan and an arrow for the one present character";
+  EXPECT_FLOAT_EQ(v[0], 1000);
+  EXPECT_FLOAT_EQ(v[1], -1800) << "at its feet";
+  EXPECT_FLOAT_EQ(v[3], 1700) << "the rim 700 from the centre";
+  // The arrow's tip, 980 ahead along -Z.
+  EXPECT_NEAR(v[72 + 3], 1000, 0.01);
+  EXPECT_NEAR(v[72 + 5], 2000 - 980, 0.01);
+  room.Find(1)->Status = game::kCharacterRemoved;
+  render::UpdateCharacterDebugEntity(*overlay, room);
+  EXPECT_TRUE(overlay->VertexBuffer.empty());
 }
 
 }  // namespace
